@@ -1,0 +1,19 @@
+// The headless host: no output, no live input, no sound device.  With a
+// virtual clock a run takes only the time its work takes.
+#pragma once
+
+#include "pc/host.h"
+
+namespace hosts {
+
+class HeadlessHost : public pc::Host {
+ public:
+  void present(const pc::Machine&, std::uint64_t frame) override { frames_presented_ = frame; }
+  void pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) override;
+  std::uint64_t last_frame() const { return frames_presented_; }
+
+ private:
+  std::uint64_t frames_presented_ = 0;
+};
+
+}  // namespace hosts

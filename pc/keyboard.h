@@ -1,0 +1,64 @@
+// The keyboard controller and the BIOS keystroke queue.
+//
+// Hardware modelled: the keyboard sends set-1 scan codes (make code, release
+// = make | 0x80, extended keys prefixed by 0xE0) to port 0x60 and raises
+// IRQ 1.  The BIOS handler tracks the shift state, turns make codes into
+// keystrokes (character, scan code) and queues up to 15 of them.  A program
+// may hook the interrupt: the filter sees every byte first and decides
+// whether the BIOS handler gets it.  Ctrl+Break sets the break flag that the
+// console library notices.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <optional>
+
+namespace pc {
+
+struct Keystroke {
+  std::uint8_t ascii = 0;  // 0 for extended keys (arrows, Alt+letter, ...)
+  std::uint8_t scan = 0;
+};
+
+class Keyboard {
+ public:
+  static constexpr std::size_t queue_capacity = 15;
+
+  // --- what hosts and the key script feed in ---
+  // A key pressed and released that produced `ascii` (CP437, 0 for none) with
+  // the given scan code; `extended` for keys behind the 0xE0 prefix.  The
+  // bytes pass the filter; a make byte that reaches the BIOS queues
+  // (ascii, scan), or for extended keys (0, scan).
+  void type(std::uint8_t scan, std::uint8_t ascii, bool extended = false);
+  // A raw scan-code byte; the BIOS translates make codes with a US layout and
+  // its own shift state.
+  void scan_byte(std::uint8_t byte);
+  // Ctrl+Break: sets the break flag (and passes the filter as 0xE0 0x46 bytes).
+  void ctrl_break();
+
+  // --- the intro's interrupt hook ---
+  // Returns true when the byte goes on to the BIOS handler.
+  using Filter = std::function<bool(std::uint8_t byte)>;
+  void set_filter(Filter filter) { filter_ = std::move(filter); }
+  void clear_filter() { filter_ = nullptr; }
+
+  // --- BIOS interrupt 16h ---
+  bool available() const { return !queue_.empty(); }
+  std::optional<Keystroke> peek() const;
+  std::optional<Keystroke> take();
+  std::size_t queued() const { return queue_.size(); }
+
+  bool break_pending() const { return break_flag_; }
+  void clear_break() { break_flag_ = false; }
+
+ private:
+  void bios_byte(std::uint8_t byte, std::optional<std::uint8_t> ascii);
+  Filter filter_;
+  std::deque<Keystroke> queue_;
+  bool break_flag_ = false;
+  bool extended_prefix_ = false;
+  bool shift_ = false, ctrl_ = false, alt_ = false;
+};
+
+}  // namespace pc

@@ -1,0 +1,115 @@
+// The emulated PC: the one object a program gets.  It owns the VGA, the
+// keyboard, the clock, the console and DOS, and the host they run on.
+//
+// Every wait goes through the machine: it moves the clock (jumping on a
+// virtual clock, sleeping through the host on a real one), presents a frame
+// to the host when one falls due, feeds the key script and the host's input
+// into the keyboard, and notices the end of a key script.  Port accesses of
+// the DAC cost dac_port_us of program time each, as on an ISA VGA.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pc/clock.h"
+#include "pc/console.h"
+#include "pc/dos.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/keyscript.h"
+#include "pc/vga.h"
+
+namespace pc {
+
+// Told as program time passes (snapshots at a time, recordings).
+class TimeObserver {
+ public:
+  virtual ~TimeObserver() = default;
+  // Program time is about to move from `from_us` to `to_us`; the machine's
+  // state is what it will be all through that span.
+  virtual void time_passing(const class Machine& machine, std::uint64_t from_us,
+                            std::uint64_t to_us) = 0;
+};
+
+class Machine {
+ public:
+  static constexpr std::uint64_t dac_port_us = 1;
+
+  Machine(Host& host, ClockKind clock_kind);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  Vga& vga() { return vga_; }
+  const Vga& vga() const { return vga_; }
+  Keyboard& keyboard() { return keyboard_; }
+  const Clock& clock() const { return clock_; }
+  Console& console() { return console_; }
+  Dos& dos() { return dos_; }
+  Host& host() { return host_; }
+
+  // --- ports ---
+  void out8(std::uint16_t port, std::uint8_t value);
+  void out16(std::uint16_t port, std::uint16_t value);  // low byte to port, high to port + 1
+  std::uint8_t in8(std::uint16_t port);
+
+  // --- BIOS ---
+  void bios_set_mode(std::uint8_t mode);
+  void bios_set_cursor_type(std::uint8_t ch, std::uint8_t cl);
+  void bios_set_dac_block(int first, int count, const std::uint8_t* rgb);
+  void bios_read_dac_block(int first, int count, std::uint8_t* rgb);
+  bool bios_key_available();     // interrupt 16h function 01h
+  Keystroke bios_read_key();     // interrupt 16h function 00h (waits)
+
+  // --- waits ---
+  // Lets a running retrace pass, then returns at the start of the next one.
+  void wait_retrace();
+  void delay_ms(std::uint32_t ms);
+  // Waits until a keystroke is queued.
+  void wait_for_key();
+  // Program time spent by the hardware (port costs).
+  void charge_us(std::uint64_t us);
+
+  // --- run control ---
+  void set_key_script(std::vector<ScriptKey> keys);
+  bool scripted() const { return script_ != nullptr; }
+  // The host asks the program to end as Ctrl+Break would (window closed, SIGTERM).
+  void request_break() { quit_requested_ = true; }
+  void add_time_observer(TimeObserver* o) { observers_.push_back(o); }
+  void remove_time_observer(TimeObserver* o);
+  // Guards that must run on every way out (music stop, ...), last added first.
+  void at_exit(std::function<void()> guard) { exit_guards_.push_back(std::move(guard)); }
+  void run_exit_guards();
+
+  [[noreturn]] void exit(int code) { throw ProgramExit{code}; }
+
+  std::string program_name = "pc";
+  std::string exit_reason;  // set when the machine itself ends the run ("key script ended")
+
+ private:
+  friend class Console;
+  // Moves program time to `deadline_us`, or until a key is queued when `until_key`.
+  void pass_time(std::uint64_t deadline_us, bool until_key);
+  void advance_to(std::uint64_t t_us);
+  void poll_input();  // host input and due script keys, no waiting
+  void key_taken();
+  void check_script_end();
+  void check_quit();
+
+  Host& host_;
+  Clock clock_;
+  Vga vga_;
+  Keyboard keyboard_;
+  Console console_;
+  Dos dos_;
+  std::unique_ptr<KeyScriptPlayer> script_;
+  std::vector<TimeObserver*> observers_;
+  std::vector<std::function<void()>> exit_guards_;
+  std::uint64_t last_presented_frame_ = ~0ull;
+  Host::WallTime wall_origin_;
+  bool quit_requested_ = false;
+};
+
+}  // namespace pc
