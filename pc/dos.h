@@ -51,6 +51,11 @@ class Dos {
   // The directory the program runs in (the process's current directory by default).
   void set_current_dir(std::filesystem::path dir) { cwd_ = std::move(dir); }
   const std::filesystem::path& current_dir() const { return cwd_; }
+  // The directory the program was installed in (empty when unknown).  Data
+  // files shipped with the program are looked up there when the current
+  // directory lacks them.
+  void set_program_dir(std::filesystem::path dir) { program_dir_ = std::move(dir); }
+  const std::filesystem::path& program_dir() const { return program_dir_; }
 
   // Where a CP437 name in the current directory lives on this system, or an
   // empty path when the name is not a valid DOS file name.
@@ -71,6 +76,7 @@ class Dos {
  private:
   Machine& m_;
   std::filesystem::path cwd_;
+  std::filesystem::path program_dir_;
 };
 
 // The DOS I/O error number for a system errno.

@@ -50,6 +50,10 @@ class Machine {
   Dos& dos() { return dos_; }
   Host& host() { return host_; }
 
+  // Where sound goes: the host's output, a recording, or none.
+  void set_audio_out(AudioOut* out) { audio_out_ = out; }
+  AudioOut* audio_out() const { return audio_out_; }
+
   // --- ports ---
   void out8(std::uint16_t port, std::uint8_t value);
   void out16(std::uint16_t port, std::uint16_t value);  // low byte to port, high to port + 1
@@ -106,6 +110,7 @@ class Machine {
   Dos dos_;
   std::unique_ptr<KeyScriptPlayer> script_;
   std::vector<TimeObserver*> observers_;
+  AudioOut* audio_out_ = nullptr;
   std::vector<std::function<void()>> exit_guards_;
   std::uint64_t last_presented_frame_ = ~0ull;
   Host::WallTime wall_origin_;
