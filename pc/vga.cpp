@@ -171,9 +171,11 @@ void Vga::set_cursor(int column, int row) {
 }
 
 void Vga::set_cursor_type(std::uint8_t start, std::uint8_t end) {
-  // The BIOS keeps bits 0..5 of CH (bit 5: cursor off) and bits 0..4 of CL.
-  crtc_[0x0A] = static_cast<std::uint8_t>((crtc_[0x0A] & 0xC0) | (start & 0x3F));
-  crtc_[0x0B] = static_cast<std::uint8_t>((crtc_[0x0B] & 0xE0) | (end & 0x1F));
+  // The BIOS writes CH and CL to the cursor start and end registers as they
+  // are: bits 0..4 the scan lines, bit 5 of the start turns the cursor off
+  // (bits 5..6 of the end, the cursor skew, are kept but not shown).
+  crtc_[0x0A] = start;
+  crtc_[0x0B] = end;
 }
 
 bool Vga::cursor_visible() const {
