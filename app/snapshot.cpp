@@ -20,7 +20,8 @@ void set_error(std::string* error, std::string what) {
   if (error) *error = std::move(what);
 }
 
-bool write_bytes(const std::filesystem::path& path, const void* data, std::size_t n, std::string* error) {
+bool write_bytes(const std::filesystem::path& path, const void* data, std::size_t n,
+                 std::string* error) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
   out.close();
@@ -68,8 +69,9 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
     return false;
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width), static_cast<png_uint_32>(frame.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+               static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < frame.height; ++y) {
     for (int x = 0; x < frame.width; ++x) {
@@ -99,10 +101,12 @@ bool write_snapshot(const pc::Vga& vga, std::uint64_t frame, const std::filesyst
     return write_bytes(path, page.data(), page.size(), error);
   }
   if (ext == ".bin") {
-    if (vga.mode() == pc::VideoMode::graphics320x200) return write_bytes(path, vga.a000().data(), 64000, error);
+    if (vga.mode() == pc::VideoMode::graphics320x200)
+      return write_bytes(path, vga.a000().data(), 64000, error);
     return write_bytes(path, vga.b800().data(), pc::text_page_bytes, error);
   }
-  set_error(error, "unknown snapshot type '" + ext + "' for " + path.string() + " (use .png, .txt or .bin)");
+  set_error(error, "unknown snapshot type '" + ext + "' for " + path.string() +
+                       " (use .png, .txt or .bin)");
   return false;
 }
 

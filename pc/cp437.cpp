@@ -112,7 +112,8 @@ std::optional<std::uint8_t> from_unicode(char32_t cp) {
   if (cp < 0x20 || cp == 0x7F) return static_cast<std::uint8_t>(cp);
   if (cp < 0x7F) return static_cast<std::uint8_t>(cp);
   static const ReverseTable reverse = make_reverse();
-  const auto it = std::lower_bound(reverse.begin(), reverse.end(), std::pair<char32_t, std::uint8_t>{cp, 0});
+  const auto it =
+      std::lower_bound(reverse.begin(), reverse.end(), std::pair<char32_t, std::uint8_t>{cp, 0});
   if (it != reverse.end() && it->first == cp) return it->second;
   return std::nullopt;
 }

@@ -55,14 +55,17 @@ Palette make_graphics_palette() {
   Palette p{};
   const Palette& text = default_text_palette();
   // The CGA colours are the EGA codes the attribute controller uses for 0..15.
-  constexpr std::array<int, 16> cga = {0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  constexpr std::array<int, 16> cga = {0,    1,    2,    3,    4,    5,    0x14, 7,
+                                       0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   for (int i = 0; i < 16; ++i) {
     const auto c = static_cast<std::size_t>(cga[static_cast<std::size_t>(i)] * 3);
     put(p, i, text[c], text[c + 1], text[c + 2]);
   }
   constexpr std::array<int, 16> greys = {0x00, 0x05, 0x08, 0x0B, 0x0E, 0x11, 0x14, 0x18,
                                          0x1C, 0x20, 0x24, 0x28, 0x2D, 0x32, 0x38, 0x3F};
-  for (int i = 0; i < 16; ++i) put(p, 16 + i, greys[static_cast<std::size_t>(i)], greys[static_cast<std::size_t>(i)], greys[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < 16; ++i)
+    put(p, 16 + i, greys[static_cast<std::size_t>(i)], greys[static_cast<std::size_t>(i)],
+        greys[static_cast<std::size_t>(i)]);
 
   int entry = 32;
   for (const Ramp& r : ramps) {

@@ -36,8 +36,8 @@ std::array<std::uint32_t, 256> dac_colours(const Vga& vga) {
   std::array<std::uint32_t, 256> c{};
   const Palette& dac = vga.dac();
   for (std::size_t i = 0; i < 256; ++i)
-    c[i] = static_cast<std::uint32_t>(widen6(dac[i * 3])) << 16 | static_cast<std::uint32_t>(widen6(dac[i * 3 + 1])) << 8 |
-           widen6(dac[i * 3 + 2]);
+    c[i] = static_cast<std::uint32_t>(widen6(dac[i * 3])) << 16 |
+           static_cast<std::uint32_t>(widen6(dac[i * 3 + 1])) << 8 | widen6(dac[i * 3 + 2]);
   return c;
 }
 
@@ -66,9 +66,11 @@ void render_text(const Vga& vga, std::uint64_t frame, Frame& out, bool eight_dot
       const bool cursor_here = cursor_on && row == cursor_row && col == cursor_col;
       for (int line = 0; line < cell_height; ++line) {
         std::uint8_t dots = hidden ? 0 : font[ch * cell_height + line];
-        if (cursor_here && line >= vga.cursor_start_line() && line <= vga.cursor_end_line()) dots = 0xFF;
-        std::uint32_t* px = &out.pixels[static_cast<std::size_t>(row * cell_height + line) * out.width +
-                                        static_cast<std::size_t>(col * cell_width)];
+        if (cursor_here && line >= vga.cursor_start_line() && line <= vga.cursor_end_line())
+          dots = 0xFF;
+        std::uint32_t* px =
+            &out.pixels[static_cast<std::size_t>(row * cell_height + line) * out.width +
+                        static_cast<std::size_t>(col * cell_width)];
         for (int x = 0; x < 8; ++x) px[x] = (dots & (0x80 >> x)) ? fg : bg;
         if (!eight_dot) px[8] = (line_char && (dots & 1)) ? fg : bg;
       }
@@ -93,7 +95,8 @@ void render_graphics(const Vga& vga, Frame& out) {
     }
     std::uint32_t* px = &out.pixels[static_cast<std::size_t>(s) * out.width];
     for (int x = 0; x < 320; ++x) {
-      const std::uint32_t at = (base + static_cast<std::uint32_t>(pixel_row * 320 + x)) % vga_memory_bytes;
+      const std::uint32_t at =
+          (base + static_cast<std::uint32_t>(pixel_row * 320 + x)) % vga_memory_bytes;
       const std::uint8_t v = at < Segment::size ? vga.a000()[static_cast<std::uint16_t>(at)] : 0;
       px[2 * x] = px[2 * x + 1] = dac[v];
     }

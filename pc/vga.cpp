@@ -49,19 +49,21 @@ constexpr std::array<std::uint8_t, 0x19> crtc_mode13 = {
     0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
 
-constexpr std::array<std::uint8_t, 16> ac_default = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
-                                                     0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B,
-                                                     0x3C, 0x3D, 0x3E, 0x3F};
+constexpr std::array<std::uint8_t, 16> ac_default = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
 }  // namespace
 
-Vga::Vga() : ac_palette_(ac_default) { set_mode(0x03); }
+Vga::Vga() : ac_palette_(ac_default) {
+  set_mode(0x03);
+}
 
 void Vga::set_mode(std::uint8_t mode) {
   mode_ = mode == 0x13 ? VideoMode::graphics320x200 : VideoMode::text80x25;
   a000_.fill(0);
   if (mode_ == VideoMode::text80x25) {
-    for (std::uint32_t i = 0; i < Segment::size; i += 2) b800_.set_word(static_cast<std::uint16_t>(i), 0x0720);
+    for (std::uint32_t i = 0; i < Segment::size; i += 2)
+      b800_.set_word(static_cast<std::uint16_t>(i), 0x0720);
     dac_ = default_text_palette();
     crtc_ = crtc_mode3;
   } else {
@@ -129,7 +131,8 @@ std::uint8_t Vga::in8(std::uint16_t port) {
     case dac_write_index_port:
       return static_cast<std::uint8_t>(dac_write_index_);
     case dac_data_port: {
-      const std::uint8_t v = dac_[static_cast<std::size_t>(dac_read_index_ * 3 + dac_read_component_)];
+      const std::uint8_t v =
+          dac_[static_cast<std::size_t>(dac_read_index_ * 3 + dac_read_component_)];
       if (++dac_read_component_ == 3) {
         dac_read_component_ = 0;
         dac_read_index_ = (dac_read_index_ + 1) & 0xFF;
@@ -165,7 +168,8 @@ int Vga::cursor_row() const {
 }
 
 void Vga::set_cursor(int column, int row) {
-  const auto location = static_cast<std::uint16_t>(std::max(0, row) * text_columns + std::max(0, column));
+  const auto location =
+      static_cast<std::uint16_t>(std::max(0, row) * text_columns + std::max(0, column));
   crtc_[0x0E] = static_cast<std::uint8_t>(location >> 8);
   crtc_[0x0F] = static_cast<std::uint8_t>(location);
 }

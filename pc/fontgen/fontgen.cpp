@@ -46,7 +46,9 @@ struct Font {
   std::map<char32_t, std::size_t> glyph_of;  // code point -> glyph index (first one wins)
 };
 
-void add(Font& f, char32_t cp, std::size_t glyph) { f.glyph_of.emplace(cp, glyph); }
+void add(Font& f, char32_t cp, std::size_t glyph) {
+  f.glyph_of.emplace(cp, glyph);
+}
 
 Font parse_psf1(const std::vector<std::uint8_t>& d) {
   Font f;
@@ -97,11 +99,13 @@ Font parse_psf2(const std::vector<std::uint8_t>& d) {
     }
     std::size_t len = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
     if (at + len > d.size()) fail("Unicode table truncated");
-    const std::string utf8(d.begin() + static_cast<long>(at), d.begin() + static_cast<long>(at + len));
+    const std::string utf8(d.begin() + static_cast<long>(at),
+                           d.begin() + static_cast<long>(at + len));
     at += len;
     if (in_sequence) continue;
     char32_t cp = len == 1 ? b : b & (0x7F >> len);
-    for (std::size_t k = 1; k < len; ++k) cp = cp << 6 | (static_cast<unsigned char>(utf8[k]) & 0x3F);
+    for (std::size_t k = 1; k < len; ++k)
+      cp = cp << 6 | (static_cast<unsigned char>(utf8[k]) & 0x3F);
     add(f, cp, g);
   }
   return f;
@@ -136,7 +140,8 @@ int main(int argc, char** argv) {
       continue;
     }
     for (int row = 0; row < 16; ++row)
-      out[static_cast<std::size_t>(code * 16 + row)] = d[f.glyph_offset + it->second * 16 + static_cast<std::size_t>(row)];
+      out[static_cast<std::size_t>(code * 16 + row)] =
+          d[f.glyph_offset + it->second * 16 + static_cast<std::size_t>(row)];
   }
   if (!missing.empty()) fail(std::string(argv[1]) + " has no glyph for CP437 code(s)" + missing);
 
@@ -153,7 +158,8 @@ int main(int argc, char** argv) {
     }
     o << "  // " << code << "\n";
   }
-  o << "};\n}  // namespace\n\nconst std::uint8_t* font8x16() { return font_data; }\n\n}  // namespace pc\n";
+  o << "};\n}  // namespace\n\nconst std::uint8_t* font8x16() { return font_data; }\n\n}  // "
+       "namespace pc\n";
   if (!o) fail(std::string("cannot write ") + argv[2]);
   return 0;
 }

@@ -1,6 +1,8 @@
 // The renderer: text cells against a checked-in picture of a test pattern
 // (ninth dot, cursor phase, blink phase), and mode 13h scan lines with the
 // split line and start address.
+#include "pc/renderer.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,16 +10,17 @@
 #include <sstream>
 #include <string>
 
-#include "pc/renderer.h"
-
 namespace {
 
 using pc::Vga;
 
-constexpr std::uint32_t rgb(int r, int g, int b) { return static_cast<std::uint32_t>(r << 16 | g << 8 | b); }
+constexpr std::uint32_t rgb(int r, int g, int b) {
+  return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+}
 
 TEST(Renderer, WidensSixBitDacValuesByRounding) {
-  const std::pair<int, int> cases[] = {{0, 0}, {1, 4}, {21, 85}, {31, 125}, {32, 130}, {42, 170}, {62, 251}, {63, 255}};
+  const std::pair<int, int> cases[] = {{0, 0},    {1, 4},    {21, 85},  {31, 125},
+                                       {32, 130}, {42, 170}, {62, 251}, {63, 255}};
   for (auto [v, want] : cases) EXPECT_EQ(pc::widen6(static_cast<std::uint8_t>(v)), want) << v;
 }
 
@@ -27,7 +30,8 @@ TEST(Renderer, WidensSixBitDacValuesByRounding) {
 //   0xDF and 0xB2 grey on black (the ends of the ninth-dot range: repeats, does not)
 void draw_pattern(Vga& vga) {
   vga.set_mode(3);
-  const std::uint8_t cells[] = {'A', 0x07, 0xC4, 0x1E, 0xB3, 0x4F, 0xDB, 0x02, 'B', 0x8E, 'C', 0xF1, 0xDF, 0x07, 0xB2, 0x07};
+  const std::uint8_t cells[] = {'A', 0x07, 0xC4, 0x1E, 0xB3, 0x4F, 0xDB, 0x02,
+                                'B', 0x8E, 'C',  0xF1, 0xDF, 0x07, 0xB2, 0x07};
   vga.b800().write(0, cells, sizeof cells);
   vga.set_cursor(0, 0);
 }
@@ -35,8 +39,8 @@ void draw_pattern(Vga& vga) {
 // The pattern's 72 x 16 dots as letters, one per default text colour.
 std::string picture(const pc::Frame& f) {
   const std::map<std::uint32_t, char> legend = {
-      {rgb(0, 0, 0), '.'},         {rgb(0, 0, 170), 'b'},    {rgb(0, 170, 0), 'g'},
-      {rgb(170, 0, 0), 'r'},       {rgb(170, 170, 170), '7'}, {rgb(255, 255, 85), 'Y'},
+      {rgb(0, 0, 0), '.'},       {rgb(0, 0, 170), 'b'},     {rgb(0, 170, 0), 'g'},
+      {rgb(170, 0, 0), 'r'},     {rgb(170, 170, 170), '7'}, {rgb(255, 255, 85), 'Y'},
       {rgb(255, 255, 255), 'W'},
   };
   std::string s;
@@ -66,7 +70,8 @@ TEST(Renderer, TextPatternMatchesFixtureInEachPhase) {
   want << in.rdbuf();
   if (got != want.str()) {
     std::ofstream("text_pattern.actual.txt") << got;
-    FAIL() << "rendered pattern differs from " << path << " (actual in text_pattern.actual.txt):\n" << got;
+    FAIL() << "rendered pattern differs from " << path << " (actual in text_pattern.actual.txt):\n"
+           << got;
   }
 }
 
@@ -132,7 +137,8 @@ class SplitScreen : public ::testing::Test {
   void SetUp() override {
     vga.set_mode(0x13);
     for (int r = 0; r < 200; ++r)
-      for (int x = 0; x < 320; ++x) vga.a000()[static_cast<std::uint16_t>(r * 320 + x)] = static_cast<std::uint8_t>(r + 1);
+      for (int x = 0; x < 320; ++x)
+        vga.a000()[static_cast<std::uint16_t>(r * 320 + x)] = static_cast<std::uint8_t>(r + 1);
     pc::Palette p{};
     for (int i = 0; i < 256; ++i) {
       p[static_cast<std::size_t>(i * 3)] = static_cast<std::uint8_t>(i & 63);
@@ -154,7 +160,8 @@ class SplitScreen : public ::testing::Test {
   void expect_rows(const pc::Frame& f, const std::map<int, int>& rows) {
     for (auto [scan, row] : rows) {
       const std::uint32_t want = row < 0 ? colour(0) : colour(row + 1);
-      for (int x : {0, 1, 320, 639}) EXPECT_EQ(f.at(x, scan), want) << "scan " << scan << " x " << x;
+      for (int x : {0, 1, 320, 639})
+        EXPECT_EQ(f.at(x, scan), want) << "scan " << scan << " x " << x;
     }
   }
   Vga vga;
@@ -182,7 +189,8 @@ TEST_F(SplitScreen, SplitLinesShowMemoryFromOffsetZeroBelowTheLine) {
     ASSERT_EQ(f.height, 400);
     expect_rows(f, c.rows);
     // Below the split every scan line shows the next memory row every second line.
-    for (int s = c.split + 1; s < 400; ++s) ASSERT_EQ(f.at(5, s), colour((s - c.split - 1) / 2 + 1)) << s;
+    for (int s = c.split + 1; s < 400; ++s)
+      ASSERT_EQ(f.at(5, s), colour((s - c.split - 1) / 2 + 1)) << s;
     for (int s = 0; s <= c.split && s < 400; ++s) ASSERT_EQ(f.at(5, s), colour(0)) << s;
   }
 }

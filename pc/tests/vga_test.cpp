@@ -1,11 +1,11 @@
 // The VGA model: DAC port protocol, BIOS blocks, mode-set defaults, CRTC.
+#include "pc/vga.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cctype>
 #include <string>
-
-#include "pc/vga.h"
 
 namespace {
 
@@ -21,7 +21,9 @@ Rgb entry(const pc::Palette& p, int i) {
           p[static_cast<std::size_t>(i * 3 + 2)]};
 }
 
-void PrintTo(const Rgb& c, std::ostream* os) { *os << "(" << c.r << "," << c.g << "," << c.b << ")"; }
+void PrintTo(const Rgb& c, std::ostream* os) {
+  *os << "(" << c.r << "," << c.g << "," << c.b << ")";
+}
 
 TEST(VgaDac, PortWritesAndReadsRunAcrossEntriesAndWrapAt255) {
   Vga vga;
@@ -84,17 +86,20 @@ TEST(VgaModeSet, GraphicsModeLoadsTheStandard256ColourPalette) {
   Vga vga;
   vga.set_mode(0x13);
   const pc::Palette& d = vga.dac();
-  const Rgb cga[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-                       {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+  const Rgb cga[16] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                       {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                       {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
   for (int i = 0; i < 16; ++i) EXPECT_EQ(entry(d, i), cga[i]) << "entry " << i;
   const int greys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(entry(d, 16 + i), (Rgb{greys[i], greys[i], greys[i]})) << "entry " << 16 + i;
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(entry(d, 16 + i), (Rgb{greys[i], greys[i], greys[i]})) << "entry " << 16 + i;
   // The first ramp in full: bright, saturated.
-  const Rgb ramp1[24] = {{0, 0, 63},  {16, 0, 63}, {31, 0, 63}, {47, 0, 63}, {63, 0, 63}, {63, 0, 47},
-                         {63, 0, 31}, {63, 0, 16}, {63, 0, 0},  {63, 16, 0}, {63, 31, 0}, {63, 47, 0},
-                         {63, 63, 0}, {47, 63, 0}, {31, 63, 0}, {16, 63, 0}, {0, 63, 0},  {0, 63, 16},
-                         {0, 63, 31}, {0, 63, 47}, {0, 63, 63}, {0, 47, 63}, {0, 31, 63}, {0, 16, 63}};
+  const Rgb ramp1[24] = {{0, 0, 63},  {16, 0, 63}, {31, 0, 63}, {47, 0, 63}, {63, 0, 63},
+                         {63, 0, 47}, {63, 0, 31}, {63, 0, 16}, {63, 0, 0},  {63, 16, 0},
+                         {63, 31, 0}, {63, 47, 0}, {63, 63, 0}, {47, 63, 0}, {31, 63, 0},
+                         {16, 63, 0}, {0, 63, 0},  {0, 63, 16}, {0, 63, 31}, {0, 63, 47},
+                         {0, 63, 63}, {0, 47, 63}, {0, 31, 63}, {0, 16, 63}};
   for (int i = 0; i < 24; ++i) EXPECT_EQ(entry(d, 32 + i), ramp1[i]) << "entry " << 32 + i;
   // A sample of the other eight ramps.
   const std::pair<int, Rgb> samples[] = {
@@ -119,11 +124,18 @@ TEST(VgaModeSet, TextModeLoadsTheEgaPaletteAndBlackAbove63) {
     Rgb want{0, 0, 0};
     for (int k = 0; k < 6; ++k) {
       if (!(code & (32 >> k))) continue;
-      const int level = std::isupper(static_cast<unsigned char>(bits[static_cast<std::size_t>(k)])) ? 42 : 21;
+      const int level =
+          std::isupper(static_cast<unsigned char>(bits[static_cast<std::size_t>(k)])) ? 42 : 21;
       switch (std::tolower(bits[static_cast<std::size_t>(k)])) {
-        case 'r': want.r += level; break;
-        case 'g': want.g += level; break;
-        default: want.b += level; break;
+        case 'r':
+          want.r += level;
+          break;
+        case 'g':
+          want.g += level;
+          break;
+        default:
+          want.b += level;
+          break;
       }
     }
     EXPECT_EQ(entry(d, code), want) << "entry " << code;
@@ -132,7 +144,8 @@ TEST(VgaModeSet, TextModeLoadsTheEgaPaletteAndBlackAbove63) {
   EXPECT_EQ(entry(d, 0x3A), (Rgb{21, 63, 21}));
   for (int i = 64; i < 256; ++i) EXPECT_EQ(entry(d, i), (Rgb{0, 0, 0})) << "entry " << i;
 
-  const int mapping[16] = {0, 1, 2, 3, 4, 5, 0x14, 7, 0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
+  const int mapping[16] = {0,    1,    2,    3,    4,    5,    0x14, 7,
+                           0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
   for (int c = 0; c < 16; ++c) EXPECT_EQ(vga.attribute_palette(c), mapping[c]) << "colour " << c;
 }
 
@@ -151,7 +164,8 @@ TEST(VgaModeSet, ClearsMemoryResetsCrtcAndHomesTheCursor) {
     EXPECT_EQ(vga.cursor_row(), 0);
     EXPECT_EQ(vga.start_address(), 0);
     EXPECT_EQ(vga.line_compare(), 0x3FF);
-    for (std::uint32_t i = 0; i < pc::Segment::size; ++i) ASSERT_EQ(vga.a000()[static_cast<std::uint16_t>(i)], 0) << i;
+    for (std::uint32_t i = 0; i < pc::Segment::size; ++i)
+      ASSERT_EQ(vga.a000()[static_cast<std::uint16_t>(i)], 0) << i;
     for (std::uint32_t i = 0; i < pc::Segment::size; i += 2) {
       // The BIOS blanks the text page with spaces in light grey; mode 13h zeroes it.
       const std::uint16_t want = mode == 3 ? 0x0720 : 0x0000;
@@ -189,7 +203,8 @@ TEST(VgaCrtc, LineCompareSplitsOverThreeRegistersAndReadsBack) {
     vga.out8(0x3D4, 0x18);
     EXPECT_EQ(vga.in8(0x3D5), v & 0xFF);
     vga.out8(0x3D4, 0x07);
-    EXPECT_EQ(vga.in8(0x3D5), 0x0F | ((v & 0x100) ? 0x10 : 0));  // other bits as the mode set left them
+    EXPECT_EQ(vga.in8(0x3D5),
+              0x0F | ((v & 0x100) ? 0x10 : 0));  // other bits as the mode set left them
     vga.out8(0x3D4, 0x09);
     EXPECT_EQ(vga.in8(0x3D5), 0x01 | ((v & 0x200) ? 0x40 : 0));
   }
@@ -232,8 +247,8 @@ TEST(VgaCrtc, StartAddressCursorAndIndexRegister) {
     std::uint8_t start, end;
     bool visible;
   };
-  for (const Shape& s : {Shape{13, 14, true}, Shape{0x20, 0x20, false}, Shape{1, 0, false}, Shape{0, 0, true},
-                         Shape{0, 15, true}, Shape{0x2D, 0x0E, false}}) {
+  for (const Shape& s : {Shape{13, 14, true}, Shape{0x20, 0x20, false}, Shape{1, 0, false},
+                         Shape{0, 0, true}, Shape{0, 15, true}, Shape{0x2D, 0x0E, false}}) {
     vga.set_cursor_type(s.start, s.end);
     EXPECT_EQ(vga.cursor_visible(), s.visible) << int(s.start) << "," << int(s.end);
     vga.out8(0x3D4, 0x0A);
