@@ -12,7 +12,8 @@ class ArtError : public std::runtime_error {
  public:
   // `line` and `column` are 1-based; 0 leaves them out of the text.
   ArtError(std::string file, int line, int column, const std::string& message);
-  ArtError(std::string file, const std::string& message) : ArtError(std::move(file), 0, 0, message) {}
+  ArtError(std::string file, const std::string& message)
+      : ArtError(std::move(file), 0, 0, message) {}
 
   const std::string& file() const { return file_; }
   int line() const { return line_; }

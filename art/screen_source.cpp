@@ -18,7 +18,9 @@ std::optional<int> hex_digit(char32_t c) {
   return std::nullopt;
 }
 
-bool is_fixed_key(char32_t c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool is_fixed_key(char32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
 
 std::vector<std::string_view> words(std::string_view s) {
   std::vector<std::string_view> out;
@@ -69,7 +71,8 @@ class Parser {
 
   char32_t single_key(std::string_view word, int line_no, int column) const {
     const std::u32string k = decoded(word, line_no);
-    if (k.size() != 1) fail(line_no, column, "an attribute key is one character, not '" + std::string(word) + "'");
+    if (k.size() != 1)
+      fail(line_no, column, "an attribute key is one character, not '" + std::string(word) + "'");
     return k[0];
   }
 
@@ -86,20 +89,26 @@ class Parser {
 
     if (word == "screen") {
       if (!src_.name.empty()) fail(line_no, column, "a second 'screen' line");
-      if (w.size() != 2 || !is_identifier(w[1])) fail(line_no, column, "expected 'screen NAME' with NAME a C++ identifier");
+      if (w.size() != 2 || !is_identifier(w[1]))
+        fail(line_no, column, "expected 'screen NAME' with NAME a C++ identifier");
       src_.name = std::string(w[1]);
     } else if (word == "fill") {
-      if (w.size() != 2) fail(line_no, column, "expected 'fill KEY'");
-      src_.fill_key = single_key(w[1], line_no, column);
+      // A key, or two hex digits for the attribute itself.
+      if (w.size() != 2) fail(line_no, column, "expected 'fill KEY' or 'fill HH'");
+      fill_text_ = std::string(w[1]);
       fill_line_ = line_no;
     } else if (word == "title" || word == "author" || word == "group") {
       const std::size_t limit = word == "title" ? 35 : 20;
       const std::u32string text = decoded(rest, line_no);
       if (text.size() > limit)
-        fail(line_no, column, std::string(word) + " is longer than " + std::to_string(limit) + " characters");
+        fail(line_no, column,
+             std::string(word) + " is longer than " + std::to_string(limit) + " characters");
       for (char32_t cp : text)
-        if (!source_char_to_cp437(cp)) fail(line_no, column, describe_char(cp) + " is not in CP437");
-      (word == "title" ? src_.info.title : word == "author" ? src_.info.author : src_.info.group) = std::string(rest);
+        if (!source_char_to_cp437(cp))
+          fail(line_no, column, describe_char(cp) + " is not in CP437");
+      (word == "title"    ? src_.info.title
+       : word == "author" ? src_.info.author
+                          : src_.info.group) = std::string(rest);
     } else if (word == "chars") {
       if (have_chars_) fail(line_no, column, "a second 'chars' grid");
       have_chars_ = true;
@@ -123,7 +132,8 @@ class Parser {
   std::size_t grid_lines(int keyword_line, const char* what) {
     if (lines_.size() - next_ < static_cast<std::size_t>(grid_rows))
       fail(keyword_line, 0,
-           std::string(what) + " needs 25 lines, the file has " + std::to_string(lines_.size() - next_) + " after it");
+           std::string(what) + " needs 25 lines, the file has " +
+               std::to_string(lines_.size() - next_) + " after it");
     const std::size_t first = next_;
     next_ += grid_rows;
     after_grid_ = static_cast<int>(next_) + 1;
@@ -146,7 +156,8 @@ class Parser {
           if (!c) {
             const bool control = cp < 0x20 || cp == 0x7F;
             fail(line_no, col + 1,
-                 describe_char(cp) + (control ? " is a control character; use its glyph" : " is not in CP437"));
+                 describe_char(cp) +
+                     (control ? " is a control character; use its glyph" : " is not in CP437"));
           }
           code = *c;
         }
@@ -161,7 +172,8 @@ class Parser {
       const int line_no = static_cast<int>(first) + row + 1;
       AttrLine a{decoded(lines_[first + row], line_no), line_no};
       if (a.keys.size() > static_cast<std::size_t>(grid_columns))
-        fail(line_no, grid_columns + 1, "the row has " + std::to_string(a.keys.size()) + " keys, a screen row has 80");
+        fail(line_no, grid_columns + 1,
+             "the row has " + std::to_string(a.keys.size()) + " keys, a screen row has 80");
       attrs_.push_back(std::move(a));
     }
   }
@@ -188,14 +200,17 @@ class Parser {
       std::optional<int> hi, lo;
       if (i + 1 < cps.size()) hi = hex_digit(cps[i]), lo = hex_digit(cps[i + 1]);
       const bool ends = i + 2 >= cps.size() || cps[i + 2] == ' ' || cps[i + 2] == '\t';
-      if (!hi || !lo || !ends) fail(line_no, column + static_cast<int>(i), "expected two hex digits for the attribute");
+      if (!hi || !lo || !ends)
+        fail(line_no, column + static_cast<int>(i), "expected two hex digits for the attribute");
       const std::u32string after = cps.substr(i + 2);
       const std::string after_text = encode_utf8(after);
       const std::string_view rest = trim(after_text);
-      if (!rest.empty() && rest[0] != '#') fail(line_no, column + static_cast<int>(i) + 2, "unexpected text after the attribute");
+      if (!rest.empty() && rest[0] != '#')
+        fail(line_no, column + static_cast<int>(i) + 2, "unexpected text after the attribute");
       const char32_t key = cps[0];
       if (is_fixed_key(key))
-        fail(line_no, column, "'" + encode_utf8(key) + "' always means colour " + encode_utf8(key) + " on black");
+        fail(line_no, column,
+             "'" + encode_utf8(key) + "' always means colour " + encode_utf8(key) + " on black");
       for (const auto& k : src_.keys)
         if (k.first == key) fail(line_no, column, "key '" + encode_utf8(key) + "' defined twice");
       src_.keys.emplace_back(key, static_cast<std::uint8_t>(*hi * 16 + *lo));
@@ -215,22 +230,28 @@ class Parser {
     if (p.column < 1 || p.column > grid_columns || p.row < 1 || p.row > grid_rows)
       fail(line_no, column, "the place is off the screen (columns 1-80, rows 1-25)");
     p.key = single_key(w[3], line_no, column);
-    if (!is_identifier(w[4])) fail(line_no, column, "'" + std::string(w[4]) + "' is not a setting name");
+    if (!is_identifier(w[4]))
+      fail(line_no, column, "'" + std::string(w[4]) + "' is not a setting name");
     p.setting = std::string(w[4]);
     src_.places.push_back(std::move(p));
   }
 
   void resolve() {
-    auto fill = key_attr(src_, src_.fill_key);
-    if (!fill || src_.fill_key == ' ')
-      fail(fill_line_, 0, "undefined attribute key '" + encode_utf8(src_.fill_key) + "' for fill");
+    std::optional<std::uint8_t> fill;
+    if (fill_text_.size() == 2 && hex_digit(fill_text_[0]) && hex_digit(fill_text_[1]))
+      fill = static_cast<std::uint8_t>(*hex_digit(fill_text_[0]) * 16 + *hex_digit(fill_text_[1]));
+    else
+      fill = key_attr(src_, single_key(fill_text_, fill_line_, 0));
+    if (!fill) fail(fill_line_, 0, "undefined attribute key '" + fill_text_ + "' for fill");
+    src_.fill_attr = *fill;
     for (int row = 0; row < grid_rows; ++row) {
       const AttrLine& a = attrs_[row];
       for (int col = 0; col < grid_columns; ++col) {
         std::uint8_t attr = *fill;
         if (col < static_cast<int>(a.keys.size()) && a.keys[col] != ' ') {
           auto v = key_attr(src_, a.keys[col]);
-          if (!v) fail(a.line, col + 1, "undefined attribute key '" + encode_utf8(a.keys[col]) + "'");
+          if (!v)
+            fail(a.line, col + 1, "undefined attribute key '" + encode_utf8(a.keys[col]) + "'");
           attr = *v;
         }
         src_.grid[(row * grid_columns + col) * 2 + 1] = attr;
@@ -238,7 +259,8 @@ class Parser {
     }
     for (Placement& p : src_.places) {
       auto v = key_attr(src_, p.key);
-      if (!v || p.key == ' ') fail(p.line, 0, "undefined attribute key '" + encode_utf8(p.key) + "'");
+      if (!v || p.key == ' ')
+        fail(p.line, 0, "undefined attribute key '" + encode_utf8(p.key) + "'");
       p.attr = *v;
     }
   }
@@ -249,6 +271,7 @@ class Parser {
   ScreenSource src_;
   bool have_chars_ = false, have_attrs_ = false;
   int fill_line_ = 0;
+  std::string fill_text_ = "7";
   int after_grid_ = -1;
   std::vector<AttrLine> attrs_;
 };
@@ -262,9 +285,13 @@ std::optional<std::uint8_t> key_attr(const ScreenSource& source, char32_t key) {
   return std::nullopt;
 }
 
-ScreenSource parse_screen(std::string_view text, const std::string& file) { return Parser(text, file).run(); }
+ScreenSource parse_screen(std::string_view text, const std::string& file) {
+  return Parser(text, file).run();
+}
 
-ScreenSource load_screen(const std::string& path) { return parse_screen(read_file_bytes(path), path); }
+ScreenSource load_screen(const std::string& path) {
+  return parse_screen(read_file_bytes(path), path);
+}
 
 pc::TextScreen compose(const ScreenSource& source, const Settings& settings) {
   pc::TextScreen cells = source.grid;
@@ -276,7 +303,8 @@ pc::TextScreen compose(const ScreenSource& source, const Settings& settings) {
                      "setting '" + p.setting + "' (" + std::to_string(s->value.size()) +
                          " characters) runs past column 80");
     for (std::size_t i = 0; i < s->value.size(); ++i) {
-      const std::size_t cell = static_cast<std::size_t>((p.row - 1) * grid_columns + p.column - 1) + i;
+      const std::size_t cell =
+          static_cast<std::size_t>((p.row - 1) * grid_columns + p.column - 1) + i;
       cells[cell * 2] = static_cast<std::uint8_t>(s->value[i]);
       cells[cell * 2 + 1] = p.attr;
     }
@@ -285,10 +313,10 @@ pc::TextScreen compose(const ScreenSource& source, const Settings& settings) {
 }
 
 std::string describe_attr(std::uint8_t attr) {
-  static const char* const names[16] = {"black",     "blue",       "green",       "cyan",
-                                        "red",       "magenta",    "brown",       "light grey",
-                                        "dark grey", "light blue", "light green", "light cyan",
-                                        "light red", "light magenta", "yellow",   "white"};
+  static const char* const names[16] = {"black",     "blue",          "green",       "cyan",
+                                        "red",       "magenta",       "brown",       "light grey",
+                                        "dark grey", "light blue",    "light green", "light cyan",
+                                        "light red", "light magenta", "yellow",      "white"};
   std::string s = std::string(names[attr & 15]) + " on " + names[(attr >> 4) & 7];
   if (attr & 0x80) s += ", blinking";
   return s;

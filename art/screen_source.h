@@ -36,7 +36,7 @@ struct ScreenSource {
   std::string file;
   std::string name;
   ScreenInfo info;
-  char32_t fill_key = '7';
+  std::uint8_t fill_attr = 0x07;  // `fill`: for short lines and spaces in attrs
   std::vector<std::pair<char32_t, std::uint8_t>> keys;  // the `keys` block, in order
   pc::TextScreen grid{};                                // the two grids, before placements
   std::vector<Placement> places;

@@ -11,7 +11,8 @@ namespace artfmt {
 bool is_identifier(std::string_view s) {
   if (s.empty() || (s[0] >= '0' && s[0] <= '9')) return false;
   for (char c : s) {
-    const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     if (!ok) return false;
   }
   return true;
@@ -25,7 +26,9 @@ std::string read_file_bytes(const std::string& path) {
   return buf.str();
 }
 
-Settings Settings::load(const std::string& path) { return parse(read_file_bytes(path), path); }
+Settings Settings::load(const std::string& path) {
+  return parse(read_file_bytes(path), path);
+}
 
 const Setting* Settings::find(std::string_view key) const {
   auto it = index_.find(key);
@@ -42,12 +45,15 @@ Settings Settings::parse(std::string_view text, const std::string& file) {
     const std::size_t eq = line.find('=');
     if (eq == std::string_view::npos) throw ArtError(file, line_no, 1, "expected key = \"value\"");
     const std::string key(trim(line.substr(0, eq)));
-    if (!is_identifier(key)) throw ArtError(file, line_no, 1, "'" + key + "' is not a setting name");
-    if (out.index_.count(key)) throw ArtError(file, line_no, 1, "setting '" + key + "' defined twice");
+    if (!is_identifier(key))
+      throw ArtError(file, line_no, 1, "'" + key + "' is not a setting name");
+    if (out.index_.count(key))
+      throw ArtError(file, line_no, 1, "setting '" + key + "' defined twice");
 
     // The quoted value, with its column in the raw line for messages.
     const std::size_t open = raw.find('"', raw.find('='));
-    if (open == std::string_view::npos) throw ArtError(file, line_no, 1, "the value must be in double quotes");
+    if (open == std::string_view::npos)
+      throw ArtError(file, line_no, 1, "the value must be in double quotes");
     int bad = 0;
     auto cps = decode_utf8(raw, &bad);
     if (!cps) throw ArtError(file, line_no, bad, "not valid UTF-8");
@@ -71,7 +77,8 @@ Settings Settings::parse(std::string_view text, const std::string& file) {
       if (!code) throw ArtError(file, line_no, column, describe_char(cp) + " is not in CP437");
       value += static_cast<char>(*code);
     }
-    if (!closed) throw ArtError(file, line_no, static_cast<int>(cps->size()), "missing closing quote");
+    if (!closed)
+      throw ArtError(file, line_no, static_cast<int>(cps->size()), "missing closing quote");
     const std::string after = encode_utf8(std::u32string_view(*cps).substr(i + 1));
     const std::string_view rest = strip_comment(after);
     // strip_comment keeps a leading '#' (no blank before it); accept it as a comment too.

@@ -31,13 +31,15 @@ std::vector<TextArtPiece> parse_text_art(std::string_view text, const std::strin
       std::string bytes;
       for (std::size_t i = first + 1; i + 1 < last; ++i) {
         auto code = source_char_to_cp437((*cps)[i]);
-        if (!code) throw ArtError(file, line_no, static_cast<int>(i) + 1, describe_char((*cps)[i]) + " is not in CP437");
+        if (!code)
+          throw ArtError(file, line_no, static_cast<int>(i) + 1,
+                         describe_char((*cps)[i]) + " is not in CP437");
         bytes += static_cast<char>(*code);
       }
       if (width >= 0 && static_cast<int>(bytes.size()) != width)
         throw ArtError(file, line_no, static_cast<int>(first) + 1,
-                       "the line has " + std::to_string(bytes.size()) + " characters, the piece's width is " +
-                           std::to_string(width));
+                       "the line has " + std::to_string(bytes.size()) +
+                           " characters, the piece's width is " + std::to_string(width));
       open->lines.push_back(std::move(bytes));
       continue;
     }
@@ -49,27 +51,33 @@ std::vector<TextArtPiece> parse_text_art(std::string_view text, const std::strin
       continue;
     }
     if (d.substr(0, 6) == "piece " || d == "piece") {
-      if (open) throw ArtError(file, line_no, column, "'piece' inside piece '" + open->name + "' (missing 'end')");
+      if (open)
+        throw ArtError(file, line_no, column,
+                       "'piece' inside piece '" + open->name + "' (missing 'end')");
       std::string_view rest = trim(d.substr(5));
       std::string_view name = rest.substr(0, rest.find_first_of(" \t"));
       rest = trim(rest.substr(name.size()));
-      if (!is_identifier(name)) throw ArtError(file, line_no, column, "expected 'piece NAME' with NAME a C++ identifier");
+      if (!is_identifier(name))
+        throw ArtError(file, line_no, column, "expected 'piece NAME' with NAME a C++ identifier");
       for (const auto& p : pieces)
-        if (p.name == name) throw ArtError(file, line_no, column, "piece '" + std::string(name) + "' defined twice");
+        if (p.name == name)
+          throw ArtError(file, line_no, column, "piece '" + std::string(name) + "' defined twice");
       width = -1;
       if (!rest.empty()) {
         const std::string digits(trim(rest.substr(std::min<std::size_t>(6, rest.size()))));
         const bool ok = rest.substr(0, 6) == "width " && !digits.empty() && digits.size() < 4 &&
                         digits.find_first_not_of("0123456789") == std::string::npos;
         if (ok) width = std::stoi(digits);
-        if (width < 0) throw ArtError(file, line_no, column, "expected 'piece NAME' or 'piece NAME width N'");
+        if (width < 0)
+          throw ArtError(file, line_no, column, "expected 'piece NAME' or 'piece NAME width N'");
       }
       pieces.push_back({std::string(name), {}, line_no});
       open = &pieces.back();
       continue;
     }
     throw ArtError(file, line_no, column,
-                   open ? "an art line starts with '|'" : "expected 'piece NAME' (art lines go inside a piece)");
+                   open ? "an art line starts with '|'"
+                        : "expected 'piece NAME' (art lines go inside a piece)");
   }
   if (open) throw ArtError(file, open->line, 0, "piece '" + open->name + "' has no 'end'");
   return pieces;

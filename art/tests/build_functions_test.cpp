@@ -8,8 +8,12 @@
 
 namespace {
 
-std::uint8_t ch(const pc::TextScreen& s, int column, int row) { return s[((row - 1) * 80 + column - 1) * 2]; }
-std::uint8_t at(const pc::TextScreen& s, int column, int row) { return s[((row - 1) * 80 + column - 1) * 2 + 1]; }
+std::uint8_t ch(const pc::TextScreen& s, int column, int row) {
+  return s[((row - 1) * 80 + column - 1) * 2];
+}
+std::uint8_t at(const pc::TextScreen& s, int column, int row) {
+  return s[((row - 1) * 80 + column - 1) * 2 + 1];
+}
 
 TEST(BuildFunctions, ScreenCellsKeysAndFill) {
   const pc::TextScreen& s = art_test::placed_screen;
