@@ -27,9 +27,10 @@ struct Args {
 
 [[noreturn]] void usage(const std::string& why) {
   std::fprintf(stderr, "screenc: %s\n", why.c_str());
-  std::fprintf(stderr,
-               "usage: screenc screens|art --namespace NS --include NAME.h --out-header H --out-source CPP "
-               "[--settings FILE] SOURCES...\n       screenc settings --out-header H FILE\n");
+  std::fprintf(
+      stderr,
+      "usage: screenc screens|art --namespace NS --include NAME.h --out-header H --out-source CPP "
+      "[--settings FILE] SOURCES...\n       screenc settings --out-header H FILE\n");
   std::exit(2);
 }
 
@@ -81,7 +82,8 @@ int run(const Args& a) {
     std::map<std::string, std::string> seen;
     for (const auto& path : a.inputs) {
       const ScreenSource src = load_screen(path);
-      if (seen.count(src.name)) throw ArtError(path, "screen '" + src.name + "' is also in " + seen[src.name]);
+      if (seen.count(src.name))
+        throw ArtError(path, "screen '" + src.name + "' is also in " + seen[src.name]);
       seen[src.name] = path;
       screens.push_back({src.name, path, compose(src, settings)});
     }
