@@ -251,7 +251,7 @@ ArtFile read_ans(std::string_view bytes, const std::string& file) {
 }
 
 std::string write_ans(const pc::TextScreen& cells, const ScreenInfo& info, const std::string& date,
-                      const std::string& file) {
+                      const std::string& file, int chars_line) {
   const auto blank = [&](int cell) {
     return cells[cell * 2] == ' ' && cells[cell * 2 + 1] == blank_attr;
   };
@@ -270,10 +270,12 @@ std::string write_ans(const pc::TextScreen& cells, const ScreenInfo& info, const
       if (is_control(ch)) {
         char code[8];
         std::snprintf(code, sizeof code, "0x%02X", ch);
-        throw ArtError(file,
-                       "column " + std::to_string(c + 1) + ", row " + std::to_string(r + 1) +
-                           ": character " + code +
-                           " is a control code in .ANS files; save this screen as .bin or .xb");
+        const std::string message =
+            std::string("character ") + code +
+            " is a control code in .ANS files; save this screen as .bin or .xb";
+        if (chars_line > 0) throw ArtError(file, chars_line + r + 1, c + 1, message);
+        throw ArtError(file, "column " + std::to_string(c + 1) + ", row " + std::to_string(r + 1) +
+                                 ": " + message);
       }
       if (attr != pen) {
         out += sgr_change(pen, attr);

@@ -48,12 +48,12 @@ ArtFile read_art(std::string_view bytes, ArtFormat format, const std::string& fi
 }
 
 std::string write_art(const pc::TextScreen& cells, ArtFormat format, const ScreenInfo& info,
-                      const std::string& date, const std::string& file) {
+                      const std::string& date, const std::string& file, int chars_line) {
   switch (format) {
     case ArtFormat::bin:
       return write_bin(cells, info, date);
     case ArtFormat::ans:
-      return write_ans(cells, info, date, file);
+      return write_ans(cells, info, date, file, chars_line);
     case ArtFormat::xbin:
       break;
   }

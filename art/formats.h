@@ -32,18 +32,19 @@ ArtFile read_ans(std::string_view bytes, const std::string& file);
 ArtFile read_xbin(std::string_view bytes, const std::string& file);
 ArtFile read_art(std::string_view bytes, ArtFormat format, const std::string& file);
 
-// `date` is the SAUCE date, CCYYMMDD.  `file` names the screen in messages
-// (write_ans refuses the four characters .ANS cannot carry).
+// `date` is the SAUCE date, CCYYMMDD.  `file` names the screen in messages:
+// write_ans refuses the four characters .ANS cannot carry, at line
+// `chars_line` + row of a source (see ScreenSource), or by column and row.
 std::string write_bin(const pc::TextScreen& cells, const ScreenInfo& info, const std::string& date);
 std::string write_ans(const pc::TextScreen& cells, const ScreenInfo& info, const std::string& date,
-                      const std::string& file);
+                      const std::string& file, int chars_line = 0);
 struct XbinOptions {
   bool compress = true;
 };
 std::string write_xbin(const pc::TextScreen& cells, const ScreenInfo& info, const std::string& date,
                        XbinOptions options = {});
 std::string write_art(const pc::TextScreen& cells, ArtFormat format, const ScreenInfo& info,
-                      const std::string& date, const std::string& file);
+                      const std::string& date, const std::string& file, int chars_line = 0);
 
 // The SAUCE record's text fields from and to the source's UTF-8.
 Sauce sauce_for(const ScreenInfo& info, const std::string& date);

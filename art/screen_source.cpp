@@ -112,6 +112,7 @@ class Parser {
     } else if (word == "chars") {
       if (have_chars_) fail(line_no, column, "a second 'chars' grid");
       have_chars_ = true;
+      src_.chars_line = line_no;
       chars_grid(line_no);
     } else if (word == "attrs") {
       if (have_attrs_) fail(line_no, column, "a second 'attrs' grid");

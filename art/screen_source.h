@@ -38,7 +38,8 @@ struct ScreenSource {
   ScreenInfo info;
   std::uint8_t fill_attr = 0x07;  // `fill`: for short lines and spaces in attrs
   std::vector<std::pair<char32_t, std::uint8_t>> keys;  // the `keys` block, in order
-  pc::TextScreen grid{};                                // the two grids, before placements
+  int chars_line = 0;     // the `chars` line: row R of the screen is line chars_line + R
+  pc::TextScreen grid{};  // the two grids, before placements
   std::vector<Placement> places;
 };
 

@@ -91,9 +91,11 @@ artfmt::ArtFormat art_format(const std::string& path) {
 }
 
 // A screen, source or editor file, with its SAUCE description.
-artfmt::ArtFile load_any(const std::string& path, const Args& a) {
+// `chars_line` tells where a source's rows stand, for messages.
+artfmt::ArtFile load_any(const std::string& path, const Args& a, int* chars_line = nullptr) {
   if (has_extension(path, ".screen")) {
     const artfmt::ScreenSource src = artfmt::load_screen(path);
+    if (chars_line) *chars_line = src.chars_line;
     return {artfmt::compose(src, artfmt::Settings::load(a.settings)), src.info, {}};
   }
   artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(path), art_format(path), path);
@@ -123,14 +125,15 @@ int run(const Args& a) {
   if (a.command == "export" || a.command == "png") {
     if (a.command == "export" && !has_extension(a.in, ".screen"))
       usage("export reads a .screen source");
-    const artfmt::ArtFile f = load_any(a.in, a);
+    int chars_line = 0;
+    const artfmt::ArtFile f = load_any(a.in, a, &chars_line);
     if (has_extension(a.out, ".png")) {
       write_png(f.cells, a.out);
     } else if (a.command == "png") {
       usage("png writes a .png file");
     } else {
       write_file(a.out, artfmt::write_art(f.cells, art_format(a.out), f.info, artfmt::sauce_today(),
-                                          a.in));
+                                          a.in, chars_line));
     }
     return 0;
   }

@@ -110,8 +110,10 @@ TEST_F(ScreenTool, FaultsExitWithCodeTwoAndNameThePlace) {
       << truncated.err;
   EXPECT_FALSE(fs::exists(path("y.screen")));
 
-  EXPECT_EQ(run("export " + fixture + " " + path("z.ans")).exit_code,
-            2);  // ◙ and → have no .ANS form
+  // ◙ (0x0A) has no .ANS form: the message points at its cell in the source.
+  const ToolRun control = run("export " + fixture + " " + path("z.ans"));
+  EXPECT_EQ(control.exit_code, 2);
+  EXPECT_NE(control.err.find(fixture + ":9:11: character 0x0A"), std::string::npos) << control.err;
   EXPECT_EQ(run("frobnicate a b").exit_code, 2);
 }
 
