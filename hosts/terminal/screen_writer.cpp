@@ -1,6 +1,8 @@
 #include "hosts/terminal/screen_writer.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <climits>
 
 namespace hosts::terminal {
