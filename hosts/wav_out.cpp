@@ -39,7 +39,7 @@ class WavOut : public pc::AudioOut {
   bool start(int rate_hz, pc::AudioSource* source) override {
     if (rate_hz_ == 0) rate_hz_ = rate_hz;
     if (rate_hz != rate_hz_) return false;  // one rate per recording
-    catch_up(now_us_);  // silence up to now
+    catch_up(now_us_);                      // silence up to now
     source_ = source;
     return true;
   }
@@ -62,13 +62,15 @@ class WavOut : public pc::AudioOut {
   void catch_up(std::uint64_t t_us) {
     const std::uint64_t target = t_us * static_cast<std::uint64_t>(rate()) / 1000000;
     while (samples_ < target) {
-      const std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(target - samples_, block_.size()));
+      const std::size_t n =
+          static_cast<std::size_t>(std::min<std::uint64_t>(target - samples_, block_.size()));
       if (source_ != nullptr)
         source_->render(block_.data(), n);
       else
         std::fill_n(block_.begin(), n, std::int16_t{0});
       std::array<std::uint8_t, 2 * block_frames> bytes;
-      for (std::size_t i = 0; i < n; ++i) put16(&bytes[2 * i], static_cast<std::uint16_t>(block_[i]));
+      for (std::size_t i = 0; i < n; ++i)
+        put16(&bytes[2 * i], static_cast<std::uint16_t>(block_[i]));
       std::fseek(fp_, 0, SEEK_END);
       std::fwrite(bytes.data(), 2, n, fp_);
       samples_ += n;

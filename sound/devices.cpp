@@ -6,23 +6,31 @@ namespace {
 // CP437: DB full block, FE small square, F9 bullet operator, FA middle dot.
 constexpr std::array<std::string_view, device_count> names = {
     "\xDB\xFEPC shiz Speaker  \xFE\xDB",
-    "\xDB\xFE" "D\xF9" "A cnvt L1      \xFE\xDB",
-    " D\xF9" "A cnvt L2         ",
+    "\xDB\xFE"
+    "D\xF9"
+    "A cnvt L1      \xFE\xDB",
+    " D\xF9"
+    "A cnvt L2         ",
     "D/A converter on LPT3",
     "D/A on 1&2   (Stereo)",
     "D/A on 1&2     (Mono)",
     "Reserved             ",
-    "\xDB>SB BEST Choice\xFA" "2?0\xDB",
+    "\xDB>SB BEST Choice\xFA"
+    "2?0\xDB",
     "Mono D/A User Defined",
     "Stereo D/A User Def  ",
     "\"Stereo-on-1\"  (LPT?)",
-    "\xDB\xFE" "Dis Snd Src \xFAL1\xFA \xFE\xDB",
+    "\xDB\xFE"
+    "Dis Snd Src \xFAL1\xFA \xFE\xDB",
     "Disney Snd Src (LPT2)",
     "Disney Snd Src (LPT3)",
     "Quad-on-one    (LPT?)",
-    "\xDB\xFE" "Forget the sound!\xFE\xDB",
+    "\xDB\xFE"
+    "Forget the sound!\xFE\xDB",
 };
-constexpr std::string_view board_stereo_on_1 = "\xDB\xFEStereo\xF9ON\xF9" "1  LPT?\xFE\xDB";
+constexpr std::string_view board_stereo_on_1 =
+    "\xDB\xFEStereo\xF9ON\xF9"
+    "1  LPT?\xFE\xDB";
 
 }  // namespace
 

@@ -5,9 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <libopenmpt/libopenmpt_ext.hpp>
-#include <map>
 #include <new>
-#include <sstream>
 #include <vector>
 
 #include "sound/devices.h"
@@ -57,7 +55,9 @@ ReadResult read_tune(const std::filesystem::path& path, std::vector<std::uint8_t
   return in.gcount() == size ? ReadResult::ok : ReadResult::unreadable;
 }
 
-int decoder_rate(std::uint16_t rate_hz) { return std::clamp<int>(rate_hz, 8000, 48000); }
+int decoder_rate(std::uint16_t rate_hz) {
+  return std::clamp<int>(rate_hz, 8000, 48000);
+}
 
 }  // namespace
 
@@ -82,7 +82,9 @@ MiniMod::MiniMod(pc::Machine& machine, Variant variant)
   });
 }
 
-MiniMod::~MiniMod() { impl_->playback->stop(); }
+MiniMod::~MiniMod() {
+  impl_->playback->stop();
+}
 
 void MiniMod::init() {
   Hardware hw;
@@ -130,21 +132,18 @@ std::uint16_t MiniMod::load_and_play(std::uint16_t device, std::uint16_t rate_hz
   try {
     std::vector<std::uint8_t> bytes;
     switch (read_tune(path, bytes)) {
-      case ReadResult::unreadable: return status::not_a_mod;
-      case ReadResult::too_big: return status::out_of_memory;
-      case ReadResult::ok: break;
+      case ReadResult::unreadable:
+        return status::not_a_mod;
+      case ReadResult::too_big:
+        return status::out_of_memory;
+      case ReadResult::ok:
+        break;
     }
     const std::size_t needed = mod_required_bytes(bytes);
     if (needed == 0 || needed > bytes.size()) return status::not_a_mod;
 
-    std::ostringstream log;  // the decoder's remarks are of no use to the user
-    const std::map<std::string, std::string> ctls = {{"render.resampler.emulate_amiga?", "0"},
-                                                     {"play.at_end?", "continue"}};
-    module = std::make_shared<openmpt::module_ext>(bytes, log, ctls);
+    module = decode_module(bytes);
     if (module->get_num_channels() != 4) return status::not_a_mod;
-    module->set_repeat_count(-1);
-    // No interpolation: the nearest sample, as a PC mixer of the time took it.
-    module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
   } catch (const std::bad_alloc&) {
     return status::out_of_memory;
   } catch (const openmpt::exception&) {
@@ -163,8 +162,12 @@ std::uint16_t MiniMod::load_and_play(std::uint16_t device, std::uint16_t rate_hz
   return status::ok;
 }
 
-void MiniMod::stop() { impl_->playback->stop(); }
+void MiniMod::stop() {
+  impl_->playback->stop();
+}
 
-bool MiniMod::playing() const { return impl_->playback->playing; }
+bool MiniMod::playing() const {
+  return impl_->playback->playing;
+}
 
 }  // namespace sound

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <libopenmpt/libopenmpt_ext.hpp>
+#include <map>
+#include <sstream>
+#include <string>
 
 namespace sound {
 
@@ -37,7 +40,9 @@ void Mixer::take_commands() {
   taken_.clear();
 }
 
-void Mixer::settle() { take_commands(); }
+void Mixer::settle() {
+  take_commands();
+}
 
 // The decoder sets channel volumes back when it seeks or loops, so they are
 // applied before every block.
@@ -63,6 +68,16 @@ void Mixer::render(std::int16_t* out, std::size_t frames) {
       for (std::size_t i = 0; i < done; ++i) out[i] = speaker_level(out[i]);
   }
   std::fill(out + done, out + frames, std::int16_t{0});
+}
+
+std::shared_ptr<openmpt::module_ext> decode_module(const std::vector<std::uint8_t>& bytes) {
+  std::ostringstream log;  // the decoder's remarks are of no use to the user
+  const std::map<std::string, std::string> ctls = {{"render.resampler.emulate_amiga?", "0"},
+                                                   {"play.at_end?", "continue"}};
+  auto module = std::make_shared<openmpt::module_ext>(bytes, log, ctls);
+  module->set_repeat_count(-1);
+  module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
+  return module;
 }
 
 std::int16_t speaker_level(std::int16_t sample) {

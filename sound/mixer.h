@@ -65,6 +65,12 @@ class Mixer : public pc::AudioSource {
   std::array<std::uint8_t, 4> volumes_{255, 255, 255, 255};
 };
 
+// The decoder for a module file, set up as the kit plays: looping for ever,
+// no interpolation (the nearest sample, as a PC mixer of the time took it),
+// no Amiga filter emulation.  Throws openmpt::exception when the decoder
+// cannot play the bytes, std::bad_alloc when memory runs out.
+std::shared_ptr<openmpt::module_ext> decode_module(const std::vector<std::uint8_t>& bytes);
+
 // 64 levels, as the PC speaker plays them.
 std::int16_t speaker_level(std::int16_t sample);
 

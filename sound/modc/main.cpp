@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     for (const auto& spec : song.samples) samples.push_back(modc::synthesise(spec));
     const std::vector<std::uint8_t> bytes = modc::write_mod(song, samples);
     std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error(std::string(argv[2]) + ": cannot write");
   } catch (const std::exception& e) {
     std::cerr << "modc: " << e.what() << "\n";

@@ -68,7 +68,8 @@ SampleData tone(const SampleSpec& spec, const Params& p) {
   const double ratio2 = std::round(p.num("ratio2", 2));
   const double level2 = p.num("level2", 0.5);
   const int cycle = static_cast<int>(p.num("cycle", 32));
-  if (cycle < 2 || cycle > 256 || cycle % 2) throw std::runtime_error("sample " + spec.id + ": bad cycle");
+  if (cycle < 2 || cycle > 256 || cycle % 2)
+    throw std::runtime_error("sample " + spec.id + ": bad cycle");
   const double attack_s = p.num("attack", 0.0);
   const double decay_s = p.num("decay", 0.3);
   const double sustain = std::clamp(p.num("sustain", 0.0), 0.0, 1.0);
@@ -168,7 +169,8 @@ SampleData synthesise(const SampleSpec& spec) {
   const Params p(spec);
   SampleData d = p.text("drum", "").empty() ? tone(spec, p) : drum(spec, p);
   if (d.pcm.size() % 2) d.pcm.push_back(0);
-  if (d.pcm.size() > 131070) throw std::runtime_error("sample " + spec.id + ": longer than 131070 bytes");
+  if (d.pcm.size() > 131070)
+    throw std::runtime_error("sample " + spec.id + ": longer than 131070 bytes");
   d.volume = static_cast<int>(std::clamp(p.num("volume", 64), 0.0, 64.0));
   d.finetune = static_cast<int>(std::clamp(p.num("finetune", 0), -8.0, 7.0));
   return d;

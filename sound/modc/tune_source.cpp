@@ -1,5 +1,6 @@
 #include "sound/modc/tune_source.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <sstream>
@@ -153,9 +154,14 @@ class Parser {
         }
         break;
       }
-      case Block::pattern: pattern_line(w); break;
-      case Block::order: order(w, 0); break;
-      case Block::none: fail("indented line outside a track, pattern or order");
+      case Block::pattern:
+        pattern_line(w);
+        break;
+      case Block::order:
+        order(w, 0);
+        break;
+      case Block::none:
+        fail("indented line outside a track, pattern or order");
     }
   }
 
@@ -186,17 +192,15 @@ class Parser {
     } else if (rest != "." && !rest.empty()) {
       c.period = note_period(rest);
       if (c.period == 0) fail("bad note '" + rest + "' in '" + token + "'");
-      c.instrument = static_cast<std::uint8_t>(inst.empty() ? default_instrument : instrument(inst));
+      c.instrument =
+          static_cast<std::uint8_t>(inst.empty() ? default_instrument : instrument(inst));
     }
     if (!effect.empty()) {
-      if (effect.size() != 3 || !std::isxdigit(static_cast<unsigned char>(effect[0])))
-        fail("bad effect '" + effect + "' in '" + token + "'");
-      unsigned v = 0;
-      try {
-        v = static_cast<unsigned>(std::stoul(effect, nullptr, 16));
-      } catch (const std::exception&) {
-        fail("bad effect '" + effect + "'");
-      }
+      const bool hex = effect.size() == 3 && std::all_of(effect.begin(), effect.end(), [](char h) {
+                         return std::isxdigit(static_cast<unsigned char>(h)) != 0;
+                       });
+      if (!hex) fail("bad effect '" + effect + "' in '" + token + "'");
+      const unsigned v = static_cast<unsigned>(std::stoul(effect, nullptr, 16));
       c.effect = static_cast<std::uint8_t>(v >> 8);
       c.param = static_cast<std::uint8_t>(v & 0xFF);
     }
@@ -209,7 +213,8 @@ class Parser {
     if (head.size() != 2 || head[1] != ':' || head[0] < '1' || head[0] > '4')
       fail("expected a channel '1:' to '4:', got '" + head + "'");
     const int ch = head[0] - '1';
-    if (filled_[ch]) fail("channel " + head + " given twice");
+    const std::string channel = "channel " + head.substr(0, 1);
+    if (filled_[ch]) fail(channel + " given twice");
     filled_[ch] = true;
     Pattern& p = song_.patterns.back();
     int row = 0;
@@ -219,11 +224,11 @@ class Parser {
       if (t == tracks_.end()) fail("no track '" + name + "'");
       for (int k = 0; k < count; ++k)
         for (const Cell& c : t->second.cells) {
-          if (row >= rows) fail("channel " + head + " runs past row 64");
+          if (row >= rows) fail(channel + " runs past row 64");
           p[row++][ch] = c;
         }
     }
-    if (row != rows) fail("channel " + head + " has " + std::to_string(row) + " rows, not 64");
+    if (row != rows) fail(channel + " has " + std::to_string(row) + " rows, not 64");
   }
 
   void finish_pattern() { pattern_open_ = false; }
