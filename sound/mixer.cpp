@@ -75,6 +75,7 @@ std::shared_ptr<openmpt::module_ext> decode_module(const std::vector<std::uint8_
   const std::map<std::string, std::string> ctls = {{"render.resampler.emulate_amiga?", "0"},
                                                    {"play.at_end?", "continue"}};
   auto module = std::make_shared<openmpt::module_ext>(bytes, log, ctls);
+  module->ctl_set_integer("dither", 0);  // plain 16-bit words, the same on every run
   module->set_repeat_count(-1);
   module->set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
   return module;

@@ -67,7 +67,7 @@ class Mixer : public pc::AudioSource {
 
 // The decoder for a module file, set up as the kit plays: looping for ever,
 // no interpolation (the nearest sample, as a PC mixer of the time took it),
-// no Amiga filter emulation.  Throws openmpt::exception when the decoder
+// no Amiga filter emulation, no dither.  Throws openmpt::exception when the decoder
 // cannot play the bytes, std::bad_alloc when memory runs out.
 std::shared_ptr<openmpt::module_ext> decode_module(const std::vector<std::uint8_t>& bytes);
 
