@@ -33,11 +33,13 @@ pc::TextScreen busy_screen() {
   return s;
 }
 
-// Draws the page whenever time passes (after each fade step).
+// Draws the page at each delay (after each fade step); the port accesses of
+// a step also move program time, by a microsecond each, and are not steps.
 class EveryStep : public pc::TimeObserver {
  public:
   explicit EveryStep(ColorMode mode) : writer_(WriterOptions{mode, true}) {}
-  void time_passing(const pc::Machine& m, std::uint64_t, std::uint64_t) override {
+  void time_passing(const pc::Machine& m, std::uint64_t from_us, std::uint64_t to_us) override {
+    if (to_us - from_us < 1000) return;
     hosts::terminal::build_text_grid(m.vga(), grid_);
     std::string out;
     writer_.draw(grid_, 1, 1, out);
