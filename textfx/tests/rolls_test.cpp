@@ -118,7 +118,9 @@ TEST_P(RiseIn, TopRowsEndAtTheBottom) {
   for (int r = 1; r <= 25 - rows; ++r) EXPECT_TRUE(same_row(pc.text_page(), r, old_screen, r)) << r;
   for (int r = 26 - rows; r <= 25; ++r)
     EXPECT_TRUE(same_row(pc.text_page(), r, image, r - (25 - rows))) << r;
-  if (rows == 25) EXPECT_EQ(pc.text_page(), image);
+  if (rows == 25) {
+    EXPECT_EQ(pc.text_page(), image);
+  }
   EXPECT_EQ(pc.con().wherex(), 7);
   EXPECT_EQ(pc.con().wherey(), 3);
   EXPECT_EQ(pc.con().attr(), 0x2A);
