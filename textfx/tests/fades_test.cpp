@@ -70,11 +70,15 @@ TEST(Fades, EveryStepAndTheRoundTrip) {
       EXPECT_EQ(sampler.at(out_times[k - 1]).dac, down);
       EXPECT_EQ(sampler.at(in_times[k - 1]).dac, up);
     }
-    // The 63 component: 0 only at step 64 going down, 63 only at step 64 going up.
-    EXPECT_EQ(sampler.at(out_times[62]).dac[600], 1);
-    EXPECT_EQ(sampler.at(out_times[63]).dac[600], 0);
-    EXPECT_EQ(sampler.at(in_times[62]).dac[600], 62);
-    EXPECT_EQ(sampler.at(in_times[63]).dac[600], 63);
+    // The 63 component, the brightest there is: one lowering a step, so it is
+    // the last to go dark (step 63) and the last to come back (step 63); the
+    // 64th step of each fade changes nothing.
+    EXPECT_EQ(sampler.at(out_times[61]).dac[600], 1);
+    EXPECT_EQ(sampler.at(out_times[62]).dac[600], 0);
+    EXPECT_EQ(sampler.at(out_times[62]).dac, sampler.at(out_times[63]).dac);
+    EXPECT_EQ(sampler.at(in_times[61]).dac[600], 62);
+    EXPECT_EQ(sampler.at(in_times[62]).dac[600], 63);
+    EXPECT_EQ(sampler.at(in_times[62]).dac, original);
     // The 10 component: gone at step 10, back at step 10.
     EXPECT_EQ(sampler.at(out_times[8]).dac[601], 1);
     EXPECT_EQ(sampler.at(out_times[9]).dac[601], 0);
