@@ -223,6 +223,34 @@ TEST(Slides, RightLeavesTheEntryBlank) {
   expect_entry_gone(pc);
 }
 
+// memberapp's five menu entries, padded on both sides (the courier's is 24
+// characters): both slides leave every cell of the entry blank.
+TEST(Slides, MenuEntriesLeaveNothingBehind) {
+  for (const char* e :
+       {"    Apply for Artist     ", "    Apply for Coder      ", "   Apply for musician    ",
+        "    Apply for Writer     ", "   Apply for Courier    "}) {
+    for (bool right : {false, true}) {
+      SCOPED_TRACE(std::string(e) + (right ? " right" : " left"));
+      const int n = static_cast<int>(std::string(e).size());
+      testkit::Pc pc;
+      pc.run([&](pc::Machine& m) {
+        fill_row(m.console(), my);
+        m.console().gotoxy(mx, my);
+        m.console().set_attr(entry_attr);
+        m.console().write(e);
+        textfx::Fx fx(m, Variant::member);
+        if (right)
+          fx.slide_out_right(mx, my, mdelay, pc::ShortString(25, e));
+        else
+          fx.slide_out_left(mx, my, mdelay, pc::ShortString(25, e));
+      });
+      EXPECT_EQ(fxtest::chars_at(pc, mx, my, n), std::string(n, ' '));
+      EXPECT_EQ(pc.char_at(mx - 1, my), 'Z');
+      EXPECT_EQ(pc.char_at(mx + n, my), 'Z');
+    }
+  }
+}
+
 // ---- glow_text ----
 
 TEST(Glow, CreditsLineTimeAndPlace) {
