@@ -128,6 +128,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   }
 
   bool headless = dynamic_cast<hosts::HeadlessHost*>(host.get()) != nullptr;
+  if (headless) hosts::HeadlessHost::catch_signals();
   pc::ClockKind clock = o.clock == "real"      ? pc::ClockKind::real
                         : o.clock == "virtual" ? pc::ClockKind::virtual_time
                         : headless             ? pc::ClockKind::virtual_time
