@@ -45,7 +45,7 @@ struct State {
   pc::ShortString role_answer_1, role_answer_2, role_answer_3, role_answer_4;
 
   // The nine lines to the senior members.
-  std::array<pc::ShortString, 9> references{};
+  std::array<pc::ShortString, 9> references;
 
   // The member application file of the application under way.
   pc::ShortString app_file_name{13};
