@@ -142,10 +142,15 @@ void install_tune(const testkit::Pc& pc) {
                              pc.dir() / "QORapp.dat");
 }
 
-Run run_memberapp(testkit::Pc& pc) {
-  Run r;
+RunResult run_memberapp(testkit::Pc& pc) {
+  RunResult r;
   memberapp::Program program(pc.machine());
-  r.exit_code = pc.run([&](pc::Machine&) { program.main_sequence(); });
+  Watch playing(pc, [&] { return program.music().playing(); });
+  r.exit_code = pc.run([&](pc::Machine&) {
+    program.main_sequence();
+    r.music_playing_at_return = program.music().playing();
+  });
+  r.music_played = playing.seen();
   r.music_playing_after = program.music().playing();
   return r;
 }

@@ -55,11 +55,13 @@ void install_tune(const testkit::Pc& pc);
 
 // Runs the program on `pc`; the program object outlives the run so that a
 // test can look at its state and its music kit afterwards.
-struct Run {
+struct RunResult {
   int exit_code = -1;
-  bool music_playing_after = true;
+  bool music_played = false;           // the tune played at some time of the run
+  bool music_playing_at_return = true;  // when the program returned by itself
+  bool music_playing_after = true;      // after every exit guard has run
 };
-Run run_memberapp(testkit::Pc& pc);
+RunResult run_memberapp(testkit::Pc& pc);
 
 // Notes the program time (ms) at which `holds` first became true while time passed.
 class Watch : public pc::TimeObserver {

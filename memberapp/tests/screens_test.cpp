@@ -97,13 +97,19 @@ TEST(MemberScreens, RolePanelAndVersionTag) {
 TEST(MemberScreens, HandOffMarksComeUpInTurn) {
   Answers empty;
   testkit::Pc pc(std::string(no_sound) + "<Enter> " + application_keys(empty, artist) + "<Esc>");
-  Watch handoff(pc, [&] { return pc.row_text(12, 5, 20) == "Gathering user input"; });
-  Watch mark1(pc, [&] { return pc.row_text(12, 5, 20) == "Gathering user input" && pc.char_at(30, 12) == 0xFE; });
-  Watch mark2(pc, [&] { return pc.row_text(12, 5, 20) == "Gathering user input" && pc.char_at(30, 13) == 0xFE; });
-  Watch mark3(pc, [&] { return pc.row_text(12, 5, 20) == "Gathering user input" && pc.char_at(30, 14) == 0xFE; });
-  Watch mark3_alone(pc, [&] {
-    return pc.char_at(30, 14) == 0xFE && pc.char_at(30, 13) != 0xFE;
-  });
+  // Checked at every step of program time, so kept to a few cells.
+  auto on_handoff = [&] {
+    const std::string label = "Gathering user input";
+    for (int i = 0; i < 20; ++i)
+      if (pc.char_at(5 + i, 12) != static_cast<std::uint8_t>(label[i])) return false;
+    return true;
+  };
+  auto mark = [&](int row) { return on_handoff() && pc.char_at(30, row) == 0xFE; };
+  Watch handoff(pc, on_handoff);
+  Watch mark1(pc, [&] { return mark(12); });
+  Watch mark2(pc, [&] { return mark(13); });
+  Watch mark3(pc, [&] { return mark(14); });
+  Watch mark3_alone(pc, [&] { return mark(14) && !mark(13); });
   EXPECT_EQ(run_memberapp(pc).exit_code, 1);
   ASSERT_TRUE(handoff.seen() && mark1.seen() && mark2.seen() && mark3.seen());
   EXPECT_EQ(mark1.at_us() - handoff.at_us(), 200'000u);
