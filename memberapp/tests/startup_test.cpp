@@ -49,7 +49,9 @@ TEST(MemberStartup, ExitCodes) {
     const RunResult r = run_memberapp(pc);
     EXPECT_EQ(r.exit_code, c.code) << c.name;
     EXPECT_EQ(r.music_played, c.tune) << c.name;
-    if (c.code == 0) EXPECT_FALSE(r.music_playing_at_return) << c.name;
+    if (c.code == 0) {
+      EXPECT_FALSE(r.music_playing_at_return) << c.name;
+    }
     EXPECT_FALSE(r.music_playing_after) << c.name;
   }
 }
