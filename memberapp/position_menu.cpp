@@ -19,7 +19,7 @@ constexpr std::string_view entry_texts[entry_count] = {
 
 // " ·∙ Coded by: Brume  Music by: Stone Heron ∙· "
 constexpr std::string_view credits_line =
-    " \xFA\xF9 Coded by: Brume  Music by: Stone Heron \xF9\xFA ";
+    " \372\371 Coded by: Brume  Music by: Stone Heron \371\372 ";
 
 }  // namespace
 
@@ -98,11 +98,21 @@ void Program::run_menu_pass() {
     if (s_.selected_role >= 1 && s_.selected_role <= entry_count) {
       run_interview();
       switch (s_.selected_role) {
-        case 1: ask_artist(); break;
-        case 2: ask_coder(); break;
-        case 3: ask_musician(); break;
-        case 4: ask_writer(); break;
-        default: ask_courier(); break;
+        case 1:
+          ask_artist();
+          break;
+        case 2:
+          ask_coder();
+          break;
+        case 3:
+          ask_musician();
+          break;
+        case 4:
+          ask_writer();
+          break;
+        default:
+          ask_courier();
+          break;
       }
       ask_references();
     }

@@ -2,6 +2,9 @@
 // members become the file's last section (lines 43 to 60) and the file is
 // closed; then the hand-off screen tells where to send it, three marks come
 // up one after another and the prompt shimmers until Enter.
+//
+// Texts are CP437 bytes; octal escapes stand for \371 "∙", \376 "■",
+// \337 "▀" and \335 "▌".
 #include "memberapp/member_fileart.h"
 #include "memberapp/member_screens.h"
 #include "memberapp/program.h"
@@ -15,12 +18,13 @@ void Program::ask_references() {
   for (int n = 1; n <= 9; ++n) edit(s_.references[n - 1], 8, 9 + n, 60);
 
   write_piece(fileart::frame_top);
-  file_line("\xFE \xDF\xFE                        Kissing up to the Seniors!                \xDD\xFE");
+  file_line(
+      "\376 \337\376                        Kissing up to the Seniors!                \335\376");
   write_piece(fileart::side_line);
   write_piece(fileart::frame_bottom, 0, 0);
   for (int n = 1; n <= 9; ++n) {
     file_write("     ");
-    const char digit_and_bullet[2] = {static_cast<char>('0' + n), '\xF9'};
+    const char digit_and_bullet[2] = {static_cast<char>('0' + n), '\371'};
     file_write(std::string_view(digit_and_bullet, 2));
     file_line(s_.references[n - 1].view());
   }

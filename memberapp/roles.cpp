@@ -2,6 +2,9 @@
 // area at the right of the form (column 47, rows 14 to 19), four fields, and
 // two lines of the application file (41 and 42).  They differ only in their
 // texts and in the place and width of the third field.
+//
+// Texts are CP437 bytes; octal escapes stand for \371 "∙", \376 "■",
+// \337 "▀" and \335 "▌".
 #include "memberapp/program.h"
 
 namespace memberapp {
@@ -22,24 +25,29 @@ constexpr std::string_view specializes = "     specializes in:: ";
 constexpr Role roles[5] = {
     {{"bigest ansi[...........]", "how much can ya draw a month?", field_22,
       "Years draw'n[.........]", "specialize in?Ascii/Vga/Ansi? ", field_22},
-     60, 9,
-     {"      \xF9" "bigest ansi: ", how_much, "      \xF9" "years draw'n: ", specializes}},
+     60,
+     9,
+     {"      \371bigest ansi: ", how_much, "      \371years draw'n: ", specializes}},
     {{"bigest prog[...........]", "how much can ya code a month?", field_22,
       "Years code'n[.........]", "specialize in?loaders/Apps/etc", field_22},
-     60, 9,
-     {"      \xF9" "bigest prog: ", how_much, "      \xF9" "years code'n: ", specializes}},
+     60,
+     9,
+     {"      \371bigest prog: ", how_much, "      \371years code'n: ", specializes}},
     {{"bigest mod?[...........]", "how much can ya make a month?", field_22,
       "Years in music[........]", "specialize in?Mods/Midi/S3m/669", field_22},
-     62, 8,
-     {"      \xF9" "bigest mod: ", how_much, "      \xF9" "years in music: ", specializes}},
+     62,
+     8,
+     {"      \371bigest mod: ", how_much, "      \371years in music: ", specializes}},
     {{"bigest work[...........]", "how much can ya make a month?", field_22,
-      "Years write'n[.........]", "specialize in?H\xF9P/LiTs", field_22},
-     61, 9,
-     {"      \xF9" "bigest work: ", how_much, "      \xF9" "years write'n: ", specializes}},
+      "Years write'n[.........]", "specialize in?H\371P/LiTs", field_22},
+     61,
+     9,
+     {"      \371bigest work: ", how_much, "      \371years write'n: ", specializes}},
     {{"bigest bill[...........]", "how much can ya call a month?", field_22,
       "Years courie'n[.........]", "specialize in? Inet or bbs's", field_22},
-     62, 9,
-     {"      \xF9" "bigest bill: ", how_much, "      \xF9" "years courie'n: ", specializes}},
+     62,
+     9,
+     {"      \371bigest bill: ", how_much, "      \371years courie'n: ", specializes}},
 };
 
 }  // namespace
@@ -68,10 +76,20 @@ void Program::ask_role(int position) {
   file_line(s_.role_answer_4.view());
 }
 
-void Program::ask_artist() { ask_role(1); }
-void Program::ask_coder() { ask_role(2); }
-void Program::ask_musician() { ask_role(3); }
-void Program::ask_writer() { ask_role(4); }
-void Program::ask_courier() { ask_role(5); }
+void Program::ask_artist() {
+  ask_role(1);
+}
+void Program::ask_coder() {
+  ask_role(2);
+}
+void Program::ask_musician() {
+  ask_role(3);
+}
+void Program::ask_writer() {
+  ask_role(4);
+}
+void Program::ask_courier() {
+  ask_role(5);
+}
 
 }  // namespace memberapp

@@ -11,7 +11,9 @@
 namespace membertest {
 namespace {
 
-std::string u8(const std::string& cp437) { return pc::cp437::to_utf8(cp437); }
+std::string u8(const std::string& cp437) {
+  return pc::cp437::to_utf8(cp437);
+}
 
 TEST(MemberFile, AllAnswersEmpty) {
   Answers empty;
@@ -97,7 +99,8 @@ TEST(MemberFile, SecondApplicationWithTheSameAbbreviationReplacesTheFirst) {
 TEST(MemberFile, EscInTheFirstFieldStillAsksEveryField) {
   Answers a = full_answers(coder);
   a.form[0] = "han";
-  testkit::Pc pc(std::string(no_sound) + "<Enter> " + application_keys(a, coder, "<Esc>") + "<Esc>");
+  testkit::Pc pc(std::string(no_sound) + "<Enter> " + application_keys(a, coder, "<Esc>") +
+                 "<Esc>");
   EXPECT_EQ(run_memberapp(pc).exit_code, 1);
   EXPECT_EQ(pc.read_file("zz!QOR.app"), expected_file(a, coder));
 }
@@ -138,7 +141,8 @@ TEST(MemberFile, ArtPiecesKeepTheirGeometry) {
   // Only block characters and spaces in the frames.
   const std::string allowed = " \xDF\xDC\xDB\xB2\xB1\xB0\xDD\xDE\xFE";
   for (const auto* piece : {&frame_top, &side_line, &frame_bottom})
-    for (const auto& l : *piece) EXPECT_EQ(l.find_first_not_of(allowed), std::string::npos) << u8(l);
+    for (const auto& l : *piece)
+      EXPECT_EQ(l.find_first_not_of(allowed), std::string::npos) << u8(l);
 }
 
 }  // namespace

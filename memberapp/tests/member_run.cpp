@@ -9,7 +9,9 @@ namespace membertest {
 
 namespace {
 
-std::string cp(const char* utf8) { return *pc::cp437::from_utf8(utf8); }
+std::string cp(const char* utf8) {
+  return *pc::cp437::from_utf8(utf8);
+}
 
 void add(std::vector<std::string>& to, const std::vector<std::string>& piece, std::size_t first = 0,
          std::size_t last = 99) {
@@ -22,11 +24,16 @@ struct RoleLabels {
 
 // The role lines' labels, position by position.
 const RoleLabels role_labels[5] = {
-    {"      ∙bigest ansi: ", "     how much a month: ", "      ∙years draw'n: ", "     specializes in:: "},
-    {"      ∙bigest prog: ", "     how much a month: ", "      ∙years code'n: ", "     specializes in:: "},
-    {"      ∙bigest mod: ", "     how much a month: ", "      ∙years in music: ", "     specializes in:: "},
-    {"      ∙bigest work: ", "     how much a month: ", "      ∙years write'n: ", "     specializes in:: "},
-    {"      ∙bigest bill: ", "     how much a month: ", "      ∙years courie'n: ", "     specializes in:: "},
+    {"      ∙bigest ansi: ", "     how much a month: ", "      ∙years draw'n: ",
+     "     specializes in:: "},
+    {"      ∙bigest prog: ", "     how much a month: ", "      ∙years code'n: ",
+     "     specializes in:: "},
+    {"      ∙bigest mod: ", "     how much a month: ", "      ∙years in music: ",
+     "     specializes in:: "},
+    {"      ∙bigest work: ", "     how much a month: ", "      ∙years write'n: ",
+     "     specializes in:: "},
+    {"      ∙bigest bill: ", "     how much a month: ", "      ∙years courie'n: ",
+     "     specializes in:: "},
 };
 
 }  // namespace
@@ -34,9 +41,12 @@ const RoleLabels role_labels[5] = {
 int role_capacity(Position p, int field) {
   static constexpr int third[5] = {9, 9, 8, 9, 9};
   switch (field) {
-    case 1: return 11;
-    case 3: return third[p - 1];
-    default: return 22;
+    case 1:
+      return 11;
+    case 3:
+      return third[p - 1];
+    default:
+      return 22;
   }
 }
 
@@ -159,7 +169,9 @@ Watch::Watch(testkit::Pc& pc, std::function<bool()> holds) : pc_(pc), holds_(std
   pc_.machine().add_time_observer(this);
 }
 
-Watch::~Watch() { pc_.machine().remove_time_observer(this); }
+Watch::~Watch() {
+  pc_.machine().remove_time_observer(this);
+}
 
 void Watch::time_passing(const pc::Machine&, std::uint64_t from_us, std::uint64_t) {
   if (!seen_ && holds_()) {

@@ -57,7 +57,7 @@ void install_tune(const testkit::Pc& pc);
 // test can look at its state and its music kit afterwards.
 struct RunResult {
   int exit_code = -1;
-  bool music_played = false;           // the tune played at some time of the run
+  bool music_played = false;            // the tune played at some time of the run
   bool music_playing_at_return = true;  // when the program returned by itself
   bool music_playing_after = true;      // after every exit guard has run
 };

@@ -13,8 +13,12 @@ namespace {
 
 using pc::TextScreen;
 
-std::uint8_t ch(const TextScreen& s, int x, int y) { return s[((y - 1) * 80 + x - 1) * 2]; }
-std::uint8_t at(const TextScreen& s, int x, int y) { return s[((y - 1) * 80 + x - 1) * 2 + 1]; }
+std::uint8_t ch(const TextScreen& s, int x, int y) {
+  return s[((y - 1) * 80 + x - 1) * 2];
+}
+std::uint8_t at(const TextScreen& s, int x, int y) {
+  return s[((y - 1) * 80 + x - 1) * 2 + 1];
+}
 
 std::string text(const TextScreen& s, int x, int y, int n) {
   std::string t;
@@ -57,13 +61,15 @@ void expect_art(const TextScreen& s, int x1, int y1, int x2, int y2, std::set<in
       if (!inside) {
         EXPECT_EQ(ch(s, x, y), ' ') << what << " outside its area at " << x << "," << y;
       } else if (ch(s, x, y) != ' ') {
-        EXPECT_TRUE(attrs.count(at(s, x, y))) << what << ": attribute " << int(at(s, x, y))
-                                              << " at " << x << "," << y;
+        EXPECT_TRUE(attrs.count(at(s, x, y)))
+            << what << ": attribute " << int(at(s, x, y)) << " at " << x << "," << y;
       }
     }
 }
 
-std::string field(int capacity) { return "[" + std::string(capacity, '.') + "]"; }
+std::string field(int capacity) {
+  return "[" + std::string(capacity, '.') + "]";
+}
 
 TEST(MemberScreenImages, OpeningPicturesAndTitleKeepToTheirAreas) {
   const std::set<int> any = [] {
@@ -84,11 +90,11 @@ TEST(MemberScreenImages, InterviewForm) {
     const char* label;
     int x, y, capacity;
   } fields[] = {
-      {"Handle:", 14, 4, 17},   {"Age", 36, 4, 2},          {"Real Name:", 17, 5, 21},
-      {"Handle Abr.", 18, 6, 2}, {"Zip:", 27, 6, 11},       {"City/State:", 17, 7, 21},
-      {"Address", 14, 8, 24},   {"Voice #:", 17, 9, 16},    {"Data #:", 17, 10, 16},
-      {"Afils:", 13, 11, 24},   {"Past Afils:", 18, 12, 19}, {"", 7, 14, 30},
-      {"", 7, 15, 30},          {"BBS name:", 16, 16, 21},  {"#:", 9, 17, 16},
+      {"Handle:", 14, 4, 17},    {"Age", 36, 4, 2},           {"Real Name:", 17, 5, 21},
+      {"Handle Abr.", 18, 6, 2}, {"Zip:", 27, 6, 11},         {"City/State:", 17, 7, 21},
+      {"Address", 14, 8, 24},    {"Voice #:", 17, 9, 16},     {"Data #:", 17, 10, 16},
+      {"Afils:", 13, 11, 24},    {"Past Afils:", 18, 12, 19}, {"", 7, 14, 30},
+      {"", 7, 15, 30},           {"BBS name:", 16, 16, 21},   {"#:", 9, 17, 16},
       {"BBS Afils", 16, 18, 21}, {"Modem speed:", 19, 19, 7},
   };
   for (const Field& f : fields) {
@@ -114,8 +120,13 @@ TEST(MemberScreenImages, InterviewForm) {
 
 void expect_help_and_bar(const TextScreen& s) {
   expect_pieces(s, 6, 23,
-                {{"Alt ", 7}, {"D ∙ ", 15}, {"delete String  ", 8}, {"Home", 15}, {"&", 7},
-                 {"End ∙ ", 15}, {"go to start and bottom of String", 8}});
+                {{"Alt ", 7},
+                 {"D ∙ ", 15},
+                 {"delete String  ", 8},
+                 {"Home", 15},
+                 {"&", 7},
+                 {"End ∙ ", 15},
+                 {"go to start and bottom of String", 8}});
   for (int x = 1; x <= 80; ++x) {
     const bool words = (x >= 5 && x <= 11) || (x >= 17 && x <= 31);
     if (!words) {
@@ -155,8 +166,15 @@ TEST(MemberScreenImages, MenuScreen) {
                 {{"Press ", 8}, {"Up ", 7}, {"or ", 8}, {"Down ", 7}, {"arrows to select!", 8}});
   for (int x = 1; x <= 10; ++x) EXPECT_EQ(at(s, x, 24), 8);
   expect_pieces(s, 36, 25,
-                {{"Artist", 15}, {":", 8}, {"Brume", 7}, {"  ", 8}, {"Coder", 15}, {":", 8},
-                 {"Brume", 7}, {"    ", 8}, {"QOR app v", 15}});
+                {{"Artist", 15},
+                 {":", 8},
+                 {"Brume", 7},
+                 {"  ", 8},
+                 {"Coder", 15},
+                 {":", 8},
+                 {"Brume", 7},
+                 {"    ", 8},
+                 {"QOR app v", 15}});
   expect_blank(s, 74, 25, 80, 25, "the version's place");
   const std::set<int> logo = {15, 8, 7, 12, 6, 0x71, 0x78, 0x7C, 0x7F};
   for (int y = 2; y <= 17; ++y)

@@ -3,8 +3,8 @@
 // the hand-off screen's timed marks.
 #include <gtest/gtest.h>
 
-#include "member_run.h"
 #include "bbs_settings.h"
+#include "member_run.h"
 #include "pc/cp437.h"
 
 namespace membertest {
@@ -132,9 +132,10 @@ TEST(MemberScreens, HandOffScreenNamesWhereToSendTheFile) {
   }
   EXPECT_EQ(pc.row_text(25, 35, 15), "HIT TO MOVE ON!");
   // The board, number, password and address come from the build's settings.
-  for (auto [row, setting] : {std::pair{5, settings::member_hq_board}, {5, settings::member_hq_phone},
-                               {5, settings::member_new_user_password},
-                               {6, settings::member_postal_address}}) {
+  for (auto [row, setting] : {std::pair{5, settings::member_hq_board},
+                              {5, settings::member_hq_phone},
+                              {5, settings::member_new_user_password},
+                              {6, settings::member_postal_address}}) {
     ASSERT_FALSE(setting.empty());
     EXPECT_NE(pc.row_text(row).find(pc::cp437::to_utf8(setting)), std::string::npos) << setting;
   }

@@ -39,8 +39,8 @@ TEST(MemberStartup, ExitCodes) {
       {"an application with music",
        std::string(pc_speaker) + "<Enter> " + application_keys(some, coder) + "<Esc>", true, 0},
       {"Ctrl+Break in the menu", std::string(pc_speaker) + "<Enter> <Ctrl-Break>", true, 255},
-      {"Ctrl+Break in the form", std::string(pc_speaker) + "<Enter> <Up> \"abc\" <Ctrl-Break>", true,
-       255},
+      {"Ctrl+Break in the form", std::string(pc_speaker) + "<Enter> <Up> \"abc\" <Ctrl-Break>",
+       true, 255},
       {"Ctrl+Break without music", std::string(no_sound) + "<Enter> <Ctrl-Break>", false, 255},
   };
   for (const Case& c : cases) {
