@@ -86,7 +86,8 @@ TEST(MemberFile, SecondApplicationWithTheSameAbbreviationReplacesTheFirst) {
   Answers second;
   first.form[3] = second.form[3] = "ab";
   second.form[0] = "Second";
-  testkit::Pc pc(std::string(no_sound) + "<Enter> " + application_keys(first, courier) +
+  testkit::Pc pc(std::string(no_sound) + "<Enter> " +
+                 application_keys(first, courier, "<Enter>", "<Down>") +
                  application_keys(second, artist) + "<Esc>");
   EXPECT_EQ(run_memberapp(pc).exit_code, 1);
 

@@ -74,10 +74,11 @@ std::string typed(const std::string& text) {
   return out + "\"";
 }
 
-std::string application_keys(const Answers& a, Position p, const char* first_field_end) {
+std::string application_keys(const Answers& a, Position p, const char* first_field_end,
+                             const char* confirm) {
   std::string k;
   for (int i = 1; i < p; ++i) k += "<Right> ";
-  k += "<Up>\n";
+  k += std::string(confirm) + "\n";
   for (int i = 0; i < 17; ++i) {
     if (!a.form[i].empty()) k += typed(a.form[i]) + " ";
     k += (i == 0 ? first_field_end : "<Enter>");

@@ -40,9 +40,10 @@ int role_capacity(Position p, int field);
 Answers full_answers(Position p);
 
 // Keys for one application from the menu's first entry: the menu keys that
-// pick the position, every field typed and ended with Enter (or the given
+// pick the position (Right, then Up or Down), every field typed and ended with Enter (or the given
 // ender for the first field), Enter on the hand-off screen.
-std::string application_keys(const Answers& a, Position p, const char* first_field_end = "<Enter>");
+std::string application_keys(const Answers& a, Position p, const char* first_field_end = "<Enter>",
+                             const char* confirm = "<Up>");
 
 // The whole file for one application, as CP437 bytes, lines ended by CR LF.
 std::string expected_file(const Answers& a, Position p);
