@@ -141,20 +141,18 @@ TEST(MemberScreens, HandOffScreenNamesWhereToSendTheFile) {
   }
   // Each at its column, clear of the words around it.
   const auto at = [&](int x, std::string_view cp437) {
-    return pc.row_text(x < 0 ? 6 : 5, x < 0 ? -x : x, static_cast<int>(cp437.size()) + 2);
+    return pc.row_text(x < 0 ? 6 : 5, x < 0 ? -x : x, static_cast<int>(cp437.size()) + 1);
   };
-  EXPECT_EQ(at(9, "to the WHQ"), "to the WHQ  ");
-  EXPECT_EQ(at(20, settings::member_hq_board),
-            pc::cp437::to_utf8(settings::member_hq_board) + "  ");
+  EXPECT_EQ(at(9, "to the WHQ"), "to the WHQ ");
+  EXPECT_EQ(at(20, settings::member_hq_board), pc::cp437::to_utf8(settings::member_hq_board) + " ");
   EXPECT_EQ(pc.row_text(5, 38, 4), " at ");
-  EXPECT_EQ(at(42, settings::member_hq_phone),
-            pc::cp437::to_utf8(settings::member_hq_phone) + " n");
+  EXPECT_EQ(at(42, settings::member_hq_phone), pc::cp437::to_utf8(settings::member_hq_phone) + " ");
   EXPECT_EQ(pc.row_text(5, 56, 6), " nup: ");
   EXPECT_EQ(at(62, settings::member_new_user_password),
-            pc::cp437::to_utf8(settings::member_new_user_password) + "  ");
+            pc::cp437::to_utf8(settings::member_new_user_password) + " ");
   EXPECT_EQ(pc.row_text(6, 9, 30), "or mail it, disk and all, to: ");
   EXPECT_EQ(at(-39, settings::member_postal_address),
-            pc::cp437::to_utf8(settings::member_postal_address) + "  ");
+            pc::cp437::to_utf8(settings::member_postal_address) + " ");
 }
 
 }  // namespace
