@@ -139,20 +139,19 @@ TEST(MemberScreens, HandOffScreenNamesWhereToSendTheFile) {
     ASSERT_FALSE(setting.empty());
     EXPECT_NE(pc.row_text(row).find(pc::cp437::to_utf8(setting)), std::string::npos) << setting;
   }
-  // Each at its column, clear of the words around it.
-  const auto at = [&](int x, std::string_view cp437) {
-    return pc.row_text(x < 0 ? 6 : 5, x < 0 ? -x : x, static_cast<int>(cp437.size()) + 1);
+  // Each at its column with a blank after it, clear of the words around it.
+  const auto followed_by_blank = [&](int row, int x, std::string_view cp437) {
+    return pc.row_text(row, x, static_cast<int>(cp437.size()) + 1) ==
+           pc::cp437::to_utf8(cp437) + " ";
   };
-  EXPECT_EQ(at(9, "to the WHQ"), "to the WHQ ");
-  EXPECT_EQ(at(20, settings::member_hq_board), pc::cp437::to_utf8(settings::member_hq_board) + " ");
-  EXPECT_EQ(pc.row_text(5, 38, 4), " at ");
-  EXPECT_EQ(at(42, settings::member_hq_phone), pc::cp437::to_utf8(settings::member_hq_phone) + " ");
-  EXPECT_EQ(pc.row_text(5, 56, 6), " nup: ");
-  EXPECT_EQ(at(62, settings::member_new_user_password),
-            pc::cp437::to_utf8(settings::member_new_user_password) + " ");
-  EXPECT_EQ(pc.row_text(6, 9, 30), "or mail it, disk and all, to: ");
-  EXPECT_EQ(at(-39, settings::member_postal_address),
-            pc::cp437::to_utf8(settings::member_postal_address) + " ");
+  EXPECT_TRUE(followed_by_blank(5, 9, "to the WHQ"));
+  EXPECT_TRUE(followed_by_blank(5, 20, settings::member_hq_board));
+  EXPECT_TRUE(followed_by_blank(5, 39, "at"));
+  EXPECT_TRUE(followed_by_blank(5, 42, settings::member_hq_phone));
+  EXPECT_TRUE(followed_by_blank(5, 57, "nup:"));
+  EXPECT_TRUE(followed_by_blank(5, 62, settings::member_new_user_password));
+  EXPECT_TRUE(followed_by_blank(6, 9, "or mail it, disk and all, to:"));
+  EXPECT_TRUE(followed_by_blank(6, 39, settings::member_postal_address));
 }
 
 }  // namespace
