@@ -59,7 +59,7 @@ TEST(BoardFileArt, PiecesHaveTheirGeometry) {
 }
 
 TEST(BoardFile, EmptyAnswersGiveTheBareLayoutInDashVexoApp) {
-  testkit::Pc pc(to_first_field + application({}) + "<Esc> <Esc>");
+  testkit::Pc pc(to_first_field + application({}) + "<Esc>");
   EXPECT_EQ(run_board(pc), 1);
   const std::string file = pc.read_file("-VEXO.app");
   EXPECT_EQ(file, expected_file({}));
@@ -79,7 +79,7 @@ TEST(BoardFile, AnswersFullToCapacity) {
     typed.push_back(t);
     kept.push_back(t.substr(0, capacities[i]));
   }
-  testkit::Pc pc(to_first_field + application(typed) + "<Esc> <Esc>");
+  testkit::Pc pc(to_first_field + application(typed) + "<Esc>");
   EXPECT_EQ(run_board(pc), 1);
   const std::string file = pc.read_file("QZ-VEXO.app");
   EXPECT_EQ(file, expected_file({kept.begin(), kept.begin() + 30}));
@@ -94,7 +94,7 @@ TEST(BoardFile, GraphicsAnswersAreWrittenAsSingleBytes) {
   answers[19] = "\xFE";
   answers[22] = "\xC9\xCD\xBB \x9B\xEB";
   answers[29] = std::string("\x80\xA0\xFD\xFE");
-  testkit::Pc pc(to_first_field + application(answers) + "<Esc> <Esc>");
+  testkit::Pc pc(to_first_field + application(answers) + "<Esc>");
   EXPECT_EQ(run_board(pc), 1);
   EXPECT_EQ(pc.read_file("\xC3\xBC\xC3\x9F-VEXO.app"), expected_file({answers.begin(), answers.begin() + 30}));
 }
@@ -105,7 +105,7 @@ TEST(BoardFile, ASecondApplicationWithTheSameAbbreviationReplacesTheFirst) {
   second[0] = "second";
   // The hand-off prompt's Space is the menu's first key: a second application.
   testkit::Pc pc(to_first_field + application(first) + "<Space> " + application(second) +
-                 "<Esc> <Esc>");
+                 "<Esc>");
   EXPECT_EQ(run_board(pc), 1);
   EXPECT_EQ(pc.read_file("XY-VEXO.app"), expected_file({second.begin(), second.begin() + 30}));
   EXPECT_EQ(files_in(pc.dir()), 1u);
@@ -124,7 +124,7 @@ TEST(BoardFile, FileErrorsEndTheProgramWithTheRuntimeReport) {
     SCOPED_TRACE(c.abbreviation);
     std::vector<std::string> answers(33);
     answers[1] = c.abbreviation;
-    testkit::Pc pc(to_first_field + application(answers) + "<Esc> <Esc>");
+    testkit::Pc pc(to_first_field + application(answers) + "<Esc>");
     if (c.full_disk) std::filesystem::create_symlink("/dev/full", pc.dir() / "ZZ-VEXO.app");
     EXPECT_EQ(run_board(pc), c.code);
     EXPECT_NE(pc.screen_text().find("Runtime error " + std::to_string(c.code) + "."),

@@ -83,7 +83,7 @@ TEST(BoardInterview, ThePasswordShowsAStarForEachCharacter) {
 TEST(BoardInterview, EscEndsAFieldAndTheInterviewGoesOn) {
   std::string keys = to_first_field + typed("Brume") + "<Esc> " + typed("BR") + "<Esc> ";
   for (int i = 2; i < 33; ++i) keys += "<Esc> ";
-  testkit::Pc pc(keys + "<Esc> <Esc>");
+  testkit::Pc pc(keys + "<Esc>");
   EXPECT_EQ(run_board(pc), 1);
   std::vector<std::string> answers(30);
   answers[0] = "Brume";

@@ -160,7 +160,7 @@ TEST(BoardMusic, CtrlBreakAndFileErrorsStopTheTune) {
   for (const Case& c : {Case{"\"h\" <Space> <Ctrl-Break>", 255},
                         Case{"\"h\" <Space> " + application(bad) + "<Esc>", 123}}) {
     SCOPED_TRACE(c.keys);
-    testkit::Pc pc(c.keys + " <Esc> <Esc>");
+    testkit::Pc pc(c.keys);
     copy_tune(pc);
     boardtest::RecordingOut out(pc);
     pc.machine().set_audio_out(&out);
