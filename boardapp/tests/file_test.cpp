@@ -76,6 +76,7 @@ TEST(BoardFile, AnswersFullToCapacity) {
     std::string t;
     for (int k = 0; k < capacities[i] + 3; ++k) t += static_cast<char>('A' + (i + k) % 26);
     if (i == 1) t = "QZ!";  // the abbreviation names the file
+    if (i >= 30) t = std::string(capacities[i] + 3, "~^`"[i - 30]);  // the account page
     typed.push_back(t);
     kept.push_back(t.substr(0, capacities[i]));
   }
@@ -129,7 +130,9 @@ TEST(BoardFile, FileErrorsEndTheProgramWithTheRuntimeReport) {
     EXPECT_EQ(run_board(pc), c.code);
     EXPECT_NE(pc.screen_text().find("Runtime error " + std::to_string(c.code) + "."),
               std::string::npos);
-    if (!c.full_disk) EXPECT_EQ(files_in(pc.dir()), 0u);
+    if (!c.full_disk) {
+      EXPECT_EQ(files_in(pc.dir()), 0u);
+    }
   }
 }
 

@@ -75,7 +75,9 @@ TEST(BoardInterview, ThePasswordShowsAStarForEachCharacter) {
     }
     EXPECT_EQ(pc.row_text(14, 21, 5), "Quill");
     EXPECT_EQ(pc.screen_text().find("seCret"), std::string::npos);
-    if (c.cursor_column) EXPECT_EQ(pc.con().wherex(), c.cursor_column);
+    if (c.cursor_column) {
+      EXPECT_EQ(pc.con().wherex(), c.cursor_column);
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "board_testing.h"
 #include "boardapp/board_screens.h"
+#include "pc/cp437.h"
 
 namespace {
 
