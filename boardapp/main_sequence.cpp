@@ -41,8 +41,8 @@ void Program::sound_run() {
   constexpr std::uint16_t play_flag = 0;
   constexpr std::uint16_t play_mode = 4;
   mod_.set_channel_volumes(255, 255, 255, 255);
-  s_.play_status =
-      mod_.load_and_play(s_.sound_device, mixing_rate_hz, play_flag, play_mode, s_.tune_name.view());
+  s_.play_status = mod_.load_and_play(s_.sound_device, mixing_rate_hz, play_flag, play_mode,
+                                      s_.tune_name.view());
   switch (s_.play_status) {
     case sound::status::not_a_mod:
       con_.writeln("Not a mod");

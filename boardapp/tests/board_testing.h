@@ -16,8 +16,8 @@
 namespace boardtest {
 
 // Capacities of the 33 fields in the order they are asked.
-inline constexpr std::array<int, 33> capacities = {18, 2, 22, 2,  13, 17, 9,  16, 7,  12, 9,
-                                                   5,  4, 3,  2,  7,  9,  22, 25, 1,  8,  13,
+inline constexpr std::array<int, 33> capacities = {18, 2,  22, 2,  13, 17, 9,  16, 7,  12, 9,
+                                                   5,  4,  3,  2,  7,  9,  22, 25, 1,  8,  13,
                                                    37, 37, 37, 37, 37, 37, 37, 37, 14, 10, 21};
 
 // Typed text as key-script items, one <char:N> per CP437 byte.
@@ -30,7 +30,8 @@ inline std::string typed(const std::string& cp437) {
 // The keys of one application: each of the 33 answers followed by Enter.
 inline std::string application(const std::vector<std::string>& answers) {
   std::string keys;
-  for (std::size_t i = 0; i < 33; ++i) keys += typed(i < answers.size() ? answers[i] : "") + "<Enter> ";
+  for (std::size_t i = 0; i < 33; ++i)
+    keys += typed(i < answers.size() ? answers[i] : "") + "<Enter> ";
   return keys;
 }
 
@@ -39,7 +40,9 @@ inline std::string application(const std::vector<std::string>& answers) {
 // first entry.
 inline const std::string to_first_field = "\"p\" <Space> ";
 
-inline int run_board(testkit::Pc& pc) { return pc.run([](pc::Machine& m) { boardapp::run(m); }); }
+inline int run_board(testkit::Pc& pc) {
+  return pc.run([](pc::Machine& m) { boardapp::run(m); });
+}
 
 // The application file the layout table gives for the 30 file answers.
 inline std::string expected_file(const std::vector<std::string>& a) {
@@ -69,8 +72,8 @@ inline std::string expected_file(const std::vector<std::string>& a) {
   line(std::string(18, ' ') + "Board Info");
   line("       " + sq + "BBS Name: " + answer(7) + "       " + sq + "BBS Number: " + answer(9));
   line("      " + sq + "BBS Age: " + answer(8) + "      " + sq + "Megs online: " + answer(11));
-  line("      " + sq + "Number of USERS: " + answer(12) + "   " + sq + "% of them are LD: " +
-       answer(13));
+  line("      " + sq + "Number of USERS: " + answer(12) + "   " + sq +
+       "% of them are LD: " + answer(13));
   line("      " + sq + "Calls a DAY: " + answer(14) + "   " + sq + "Posts a Day: " + answer(15));
   line("      " + sq + "NUP: " + answer(10));
   line("      " + sq + "Boards hours : " + answer(16));

@@ -37,7 +37,8 @@ void expect_shape(const std::vector<std::string>& piece, const std::vector<LineS
     EXPECT_EQ(l.size() - 1 - l.find_last_not_of(' '), shapes[i].trailing);
     std::string art = l;
     if (art.rfind("Brume", 0) == 0) art.replace(0, 5, "     ");
-    for (unsigned char c : art) EXPECT_TRUE(c == ' ' || c == 0xDB || c == 0xDC || c == 0xDF) << int(c);
+    for (unsigned char c : art)
+      EXPECT_TRUE(c == ' ' || c == 0xDB || c == 0xDC || c == 0xDF) << int(c);
   }
 }
 
@@ -97,7 +98,8 @@ TEST(BoardFile, GraphicsAnswersAreWrittenAsSingleBytes) {
   answers[29] = std::string("\x80\xA0\xFD\xFE");
   testkit::Pc pc(to_first_field + application(answers) + "<Esc>");
   EXPECT_EQ(run_board(pc), 1);
-  EXPECT_EQ(pc.read_file("\xC3\xBC\xC3\x9F-VEXO.app"), expected_file({answers.begin(), answers.begin() + 30}));
+  EXPECT_EQ(pc.read_file("\xC3\xBC\xC3\x9F-VEXO.app"),
+            expected_file({answers.begin(), answers.begin() + 30}));
 }
 
 TEST(BoardFile, ASecondApplicationWithTheSameAbbreviationReplacesTheFirst) {
@@ -105,8 +107,7 @@ TEST(BoardFile, ASecondApplicationWithTheSameAbbreviationReplacesTheFirst) {
   first[1] = second[1] = "XY";
   second[0] = "second";
   // The hand-off prompt's Space is the menu's first key: a second application.
-  testkit::Pc pc(to_first_field + application(first) + "<Space> " + application(second) +
-                 "<Esc>");
+  testkit::Pc pc(to_first_field + application(first) + "<Space> " + application(second) + "<Esc>");
   EXPECT_EQ(run_board(pc), 1);
   EXPECT_EQ(pc.read_file("XY-VEXO.app"), expected_file({second.begin(), second.begin() + 30}));
   EXPECT_EQ(files_in(pc.dir()), 1u);

@@ -31,9 +31,9 @@ std::string keys_to_account_page(const std::vector<std::string>& refs) {
 // references page with the four board references in their final look, rows
 // 11 to 25 the account page, its first field drawn for editing.
 TEST(BoardInterview, AccountPageRisesOverTheReferencesPage) {
-  const std::vector<std::string> refs = {"The Cold Forge",  "Static Harbor", std::string(37, 'x'),
-                                         "",                "user one",      "user two",
-                                         "user three",      "user four"};
+  const std::vector<std::string> refs = {
+      "The Cold Forge", "Static Harbor", std::string(37, 'x'), "",
+      "user one",       "user two",      "user three",         "user four"};
   testkit::Pc pc(keys_to_account_page(refs));
   EXPECT_EQ(run_board(pc), 255);
 
@@ -60,8 +60,8 @@ TEST(BoardInterview, ThePasswordShowsAStarForEachCharacter) {
     std::uint8_t star_attr, rest_char, rest_attr;
     int cursor_column;
   };
-  const std::string before = keys_to_account_page(std::vector<std::string>(8)) +
-                             typed("Quill") + "<Enter> " + typed("seCret") + " ";
+  const std::string before = keys_to_account_page(std::vector<std::string>(8)) + typed("Quill") +
+                             "<Enter> " + typed("seCret") + " ";
   for (const Case& c : {Case{"", 15, 0xB0, 8, 51},  // while typed
                         Case{"<Left> <Left> <Del> <Enter>", 7, ' ', 8, 0}}) {
     SCOPED_TRACE(c.after);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "board_testing.h"
@@ -17,7 +18,8 @@ using boardtest::run_board;
 using boardtest::to_first_field;
 
 void copy_tune(testkit::Pc& pc) {
-  std::filesystem::copy_file(std::filesystem::path(BBS_TUNE_DIR) / "VEXO.dat", pc.dir() / "VEXO.dat");
+  std::filesystem::copy_file(std::filesystem::path(BBS_TUNE_DIR) / "VEXO.dat",
+                             pc.dir() / "VEXO.dat");
 }
 
 std::string image_row(const pc::TextScreen& image, int row) {
@@ -29,21 +31,37 @@ std::string image_row(const pc::TextScreen& image, int row) {
 TEST(BoardRun, NoSoundRunEndsWithCodeOneAndTheCursorOnRowEleven) {
   testkit::Pc pc("\"p\" <Esc>");  // the prompt's Esc leaves the menu at once
   EXPECT_EQ(run_board(pc), 1);
-  for (int row = 1; row <= 10; ++row) EXPECT_EQ(pc.row_text(row), image_row(boardapp::closing_image, row));
+  for (int row = 1; row <= 10; ++row)
+    EXPECT_EQ(pc.row_text(row), image_row(boardapp::closing_image, row));
   EXPECT_EQ(pc.con().wherex(), 1);
   EXPECT_EQ(pc.con().wherey(), 11);
 }
 
-TEST(BoardRun, MissingTunePrintsNotAModUnderTheDeviceListAfterTheSpeakerLine) {
-  testkit::Pc pc("\"a\"");
-  EXPECT_EQ(run_board(pc), 0);
-  // The device list from row 13: two devices, a blank line, the prompt with the echo.
-  EXPECT_EQ(pc.row_text(13, 1, 3), "a. ");
-  EXPECT_EQ(pc.row_text(16, 1, 27), "Select an output device : a");
-  EXPECT_EQ(pc.row_text(18, 1, 75),
-            "thanx for use'n KeM app coded by Brume Pc Sound really sucks!! go get a SB!");
-  EXPECT_EQ(pc.row_text(19, 1, 9), "Not a mod");
-  EXPECT_EQ(pc.attr_at(1, 19), 8);
+// A tune that does not start leaves its reason under the device list and the
+// line of thanks, and the program ends with code 0.
+TEST(BoardRun, ATuneThatDoesNotStartPrintsItsReason) {
+  struct Case {
+    const char* name;
+    std::uintmax_t size;  // 0: no file
+    const char* reason;
+  };
+  for (const Case& c : {Case{"missing", 0, "Not a mod"}, Case{"not a module", 3000, "Not a mod"},
+                        Case{"too big", sound::free_memory_bytes + 1, "Out of memory"}}) {
+    SCOPED_TRACE(c.name);
+    testkit::Pc pc("\"a\"");
+    if (c.size) {
+      std::ofstream(pc.dir() / "VEXO.dat") << "not a module";
+      std::filesystem::resize_file(pc.dir() / "VEXO.dat", c.size);
+    }
+    EXPECT_EQ(run_board(pc), 0);
+    // The device list from row 13: two devices, a blank line, the prompt with the echo.
+    EXPECT_EQ(pc.row_text(13, 1, 3), "a. ");
+    EXPECT_EQ(pc.row_text(16, 1, 27), "Select an output device : a");
+    EXPECT_EQ(pc.row_text(18, 1, 75),
+              "thanx for use'n KeM app coded by Brume Pc Sound really sucks!! go get a SB!");
+    EXPECT_EQ(pc.row_text(19, 1, std::string(c.reason).size()), c.reason);
+    EXPECT_EQ(pc.attr_at(1, 19), 8);
+  }
 }
 
 // The screen as time passes: when the dots after "Loading" appear, and
@@ -83,9 +101,10 @@ TEST(BoardRun, LoadingDotsKeepTheirPausesInBothRuns) {
     std::uint64_t intro_ms;
   };
   // Without sound the seventh dot is followed at once by the introduction.
-  for (const Case& c :
-       {Case{"\"p\" <Esc>", {600, 1100, 1700, 2100, 2300, 2350}, 2400},
-        Case{"\"a\" <Esc>", {700, 1400, 2000, 2600, 2900, 3000, 3100, 3150, 3160, 3170, 3180}, 3190}}) {
+  for (const Case& c : {Case{"\"p\" <Esc>", {600, 1100, 1700, 2100, 2300, 2350}, 2400},
+                        Case{"\"a\" <Esc>",
+                             {700, 1400, 2000, 2600, 2900, 3000, 3100, 3150, 3160, 3170, 3180},
+                             3190}}) {
     SCOPED_TRACE(c.keys);
     testkit::Pc pc(c.keys);
     copy_tune(pc);
@@ -111,9 +130,10 @@ TEST(BoardMenu, TheHandOffKeyIsTheMenusFirstKey) {
     int highlighted_row;  // 0: the menu is gone
   };
   const std::string one_application = to_first_field + application({});
-  for (const Case& c : {Case{"<Down>", 255, 18}, Case{"<Up>", 255, 18}, Case{"<Enter>", 255, 17},
-                        Case{"<Down> <Down>", 255, 17}, Case{"<char:65>", 255, 17},
-                        Case{"<Esc>", 1, 0}, Case{"<Down> <Space>", 1, 0}, Case{"<Space>", 255, 0}}) {
+  for (const Case& c :
+       {Case{"<Down>", 255, 18}, Case{"<Up>", 255, 18}, Case{"<Enter>", 255, 17},
+        Case{"<Down> <Down>", 255, 17}, Case{"<char:65>", 255, 17}, Case{"<Esc>", 1, 0},
+        Case{"<Down> <Space>", 1, 0}, Case{"<Space>", 255, 0}}) {
     SCOPED_TRACE(c.keys);
     testkit::Pc pc(one_application + c.keys);
     EXPECT_EQ(run_board(pc), c.exit_code);

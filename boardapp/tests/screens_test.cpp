@@ -13,7 +13,9 @@ namespace {
 
 using pc::TextScreen;
 
-std::uint8_t ch(const TextScreen& s, int col, int row) { return s[((row - 1) * 80 + col - 1) * 2]; }
+std::uint8_t ch(const TextScreen& s, int col, int row) {
+  return s[((row - 1) * 80 + col - 1) * 2];
+}
 std::uint8_t at(const TextScreen& s, int col, int row) {
   return s[((row - 1) * 80 + col - 1) * 2 + 1];
 }
@@ -22,7 +24,9 @@ std::string text(const TextScreen& s, int col, int row, std::size_t n) {
   for (std::size_t i = 0; i < n; ++i) t += static_cast<char>(ch(s, col + i, row));
   return t;
 }
-std::string cp(std::string_view utf8) { return pc::cp437::from_utf8(utf8).value(); }
+std::string cp(std::string_view utf8) {
+  return pc::cp437::from_utf8(utf8).value();
+}
 
 struct Text {
   const TextScreen* screen;
@@ -46,7 +50,8 @@ TEST(BoardScreens, TextsStandAtTheirPlaces) {
        cp("Brume ──CODED BY Brume──ART 100% by Brume───VeXO APP v1.0───") + short_name + "/" +
            artist_phone + cp("────"),
        8},
-      {&start_image, "start", 1, 19, cp(std::string(29 * 2, ' ').replace(0, 58, "·····························")), -1},
+      {&start_image, "start", 1, 19,
+       cp(std::string(29 * 2, ' ').replace(0, 58, "·····························")), -1},
       {&intro_image, "intro", 57, 4, "THiS is a net that", 8},
       {&intro_image, "intro", 57, 5, "is from " + std::string(settings::board_hq_town_area), 8},
       {&intro_image, "intro", 57, 6, "WHQ: " + std::string(settings::board_whq_name), 8},
@@ -57,7 +62,8 @@ TEST(BoardScreens, TextsStandAtTheirPlaces) {
        "VN(VeXOnet) are always looking for new BOARDS to run our net. We hope to", 8},
       {&intro_image, "intro", 5, 16,
        "get this net big and you can always help by applying! So feel free to", 8},
-      {&intro_image, "intro", 5, 17, "apply and we will get back with to soon. Thanx for applying!", 8},
+      {&intro_image, "intro", 5, 17, "apply and we will get back with to soon. Thanx for applying!",
+       8},
       {&menu_image, "menu", 1, 3, "ART:", 8},
       {&menu_image, "menu", 2, 4, "Brume", 7},
       {&menu_image, "menu", 1, 5, "Coder:", 8},
@@ -92,8 +98,8 @@ TEST(BoardScreens, TextsStandAtTheirPlaces) {
       {&handoff_image, "handoff", 6, 13,
        cp("───") + std::string(settings::board_upload_name) + cp("∙") +
            std::string(settings::board_upload_phone) + cp("∙δ:") +
-           std::string(settings::board_upload_sysop) + "Co:" +
-           std::string(settings::board_upload_cosysop) + cp("∙Nup:") +
+           std::string(settings::board_upload_sysop) +
+           "Co:" + std::string(settings::board_upload_cosysop) + cp("∙Nup:") +
            std::string(settings::board_upload_nup) + cp("───"),
        -1},
       {&closing_image, "closing", 52, 1, "Hello! if you like the ansi", 8},
