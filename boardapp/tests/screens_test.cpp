@@ -50,8 +50,7 @@ TEST(BoardScreens, TextsStandAtTheirPlaces) {
        cp("Brume ──CODED BY Brume──ART 100% by Brume───VeXO APP v1.0───") + short_name + "/" +
            artist_phone + cp("────"),
        8},
-      {&start_image, "start", 1, 19,
-       cp(std::string(29 * 2, ' ').replace(0, 58, "·····························")), -1},
+      {&start_image, "start", 1, 19, cp("·····························"), -1},
       {&intro_image, "intro", 57, 4, "THiS is a net that", 8},
       {&intro_image, "intro", 57, 5, "is from " + std::string(settings::board_hq_town_area), 8},
       {&intro_image, "intro", 57, 6, "WHQ: " + std::string(settings::board_whq_name), 8},
