@@ -5,6 +5,7 @@
 // failure.  The account page's answers never reach the file.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "boardapp/board_fileart.h"
 #include "boardapp/program.h"

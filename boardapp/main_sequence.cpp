@@ -4,10 +4,20 @@
 // run without sound; file errors and Ctrl+Break end the program from inside
 // (the I/O error number, 255), and the music kit's exit guard stops the tune
 // on those ways out.
+#include <array>
+
 #include "boardapp/board_screens.h"
 #include "boardapp/program.h"
 
 namespace boardapp {
+namespace {
+
+// The pauses before each dot after "Loading".
+constexpr std::array<std::uint16_t, 11> sound_dots_ms = {700, 700, 600, 600, 300, 100,
+                                                         100, 50,  10,  10,  10};
+constexpr std::array<std::uint16_t, 7> no_sound_dots_ms = {600, 500, 600, 400, 200, 50, 50};
+
+}  // namespace
 
 Program::Program(pc::Machine& machine)
     : m_(machine),
@@ -58,7 +68,7 @@ void Program::sound_run() {
   }
 
   con_.writeln();
-  loading_dots({700, 700, 600, 600, 300, 100, 100, 50, 10, 10, 10});
+  loading_dots(sound_dots_ms);
   con_.delay(10);
   introduction(20);
 
@@ -77,7 +87,7 @@ void Program::no_sound_run() {
   con_.writeln();
   con_.writeln("Welcome to VeXO APP coded by Brume");
   con_.writeln("NO sound sucks! You need to get a SB!");
-  loading_dots({600, 500, 600, 400, 200, 50, 50});
+  loading_dots(no_sound_dots_ms);
   introduction(40);
 
   do {
@@ -91,7 +101,7 @@ void Program::no_sound_run() {
 }
 
 // "Loading", then a dot after each pause.
-void Program::loading_dots(const std::vector<std::uint16_t>& pauses_ms) {
+void Program::loading_dots(std::span<const std::uint16_t> pauses_ms) {
   con_.write("Loading");
   for (std::uint16_t pause_ms : pauses_ms) {
     con_.delay(pause_ms);

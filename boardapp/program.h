@@ -2,8 +2,8 @@
 // effects library and the music kit, and the procedures of its run.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <cstdint>
+#include <span>
 
 #include "boardapp/state.h"
 #include "pc/machine.h"
@@ -35,7 +35,7 @@ class Program {
  private:
   void sound_run();
   void no_sound_run();
-  void loading_dots(const std::vector<std::uint16_t>& pauses_ms);
+  void loading_dots(std::span<const std::uint16_t> pauses_ms);
   void introduction(std::uint16_t prompt_delay_ms);
   void write_entry(int entry, std::uint8_t attribute);
   // The password field: the line editor's keys and looks, a "*" shown for
