@@ -20,8 +20,7 @@ constexpr std::array<std::uint16_t, 7> no_sound_dots_ms = {600, 500, 600, 400, 2
 }  // namespace
 
 Program::Program(pc::Machine& machine)
-    : m_(machine),
-      con_(machine.console()),
+    : con_(machine.console()),
       dos_(machine.dos()),
       fx_(machine, textfx::Variant::board),
       mod_(machine, sound::Variant::board) {}

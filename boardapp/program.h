@@ -42,7 +42,6 @@ class Program {
   // every character typed.
   void edit_masked_field(pc::ShortString& answer, int x, int y, int capacity);
 
-  pc::Machine& m_;
   pc::Console& con_;
   pc::Dos& dos_;
   textfx::Fx fx_;
