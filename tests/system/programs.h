@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,9 @@ struct Program {
   std::function<void(testkit::Pc&)> install_tune;
   std::function<InProcessRun(testkit::Pc&)> run;
 };
+
+// How a test names its program.
+inline void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
 
 // The programs of this build.
 std::vector<Program> programs();
