@@ -3,10 +3,9 @@
 // the start to Esc, and how much faster than program time it runs; and the
 // headless start-up to the first presented frame.
 #include <benchmark/benchmark.h>
-
-#include <chrono>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>

@@ -135,8 +135,10 @@ int main(int argc, char** argv) {
   const std::string mode = argv[1];
   int at = 2;
   double idle_s = 0;
-  if (mode == "idle") idle_s = std::atof(argv[at++]);
-  else if (mode != "startup") return usage();
+  if (mode == "idle")
+    idle_s = std::atof(argv[at++]);
+  else if (mode != "startup")
+    return usage();
   const std::string text = argv[at++];
   if (at >= argc || std::strcmp(argv[at], "--") != 0 || at + 1 >= argc) return usage();
   char** program = argv + at + 1;

@@ -35,8 +35,10 @@ void fill_graphics_plane(pc::Vga& vga, int split_line) {
   vga.set_crtc(0x0C, static_cast<std::uint8_t>(start >> 8));
   vga.set_crtc(0x0D, static_cast<std::uint8_t>(start));
   vga.set_crtc(0x18, static_cast<std::uint8_t>(split_line));
-  vga.set_crtc(0x07, static_cast<std::uint8_t>((vga.crtc(0x07) & ~0x10) | ((split_line >> 8) & 1) << 4));
-  vga.set_crtc(0x09, static_cast<std::uint8_t>((vga.crtc(0x09) & ~0x40) | ((split_line >> 9) & 1) << 6));
+  vga.set_crtc(0x07,
+               static_cast<std::uint8_t>((vga.crtc(0x07) & ~0x10) | ((split_line >> 8) & 1) << 4));
+  vga.set_crtc(0x09,
+               static_cast<std::uint8_t>((vga.crtc(0x09) & ~0x40) | ((split_line >> 9) & 1) << 6));
 }
 
 void BM_RenderTextFrame(benchmark::State& state) {
@@ -50,8 +52,8 @@ void BM_RenderTextFrame(benchmark::State& state) {
     pc::render(vga, n++, frame, options);
     benchmark::DoNotOptimize(frame.pixels.data());
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RenderTextFrame)->Arg(9)->Arg(8)->Unit(benchmark::kMicrosecond);
 
@@ -64,8 +66,8 @@ void BM_RenderGraphicsFrame(benchmark::State& state) {
     pc::render(vga, n++, frame);
     benchmark::DoNotOptimize(frame.pixels.data());
   }
-  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                             benchmark::Counter::kIsRate);
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 // 1023: no split (the whole screen from the start address); 200: half and half.
 BENCHMARK(BM_RenderGraphicsFrame)->Arg(1023)->Arg(200)->Unit(benchmark::kMicrosecond);

@@ -76,10 +76,14 @@ class DrawingHost : public hosts::HeadlessHost {
 
 const char* name(ColorMode m) {
   switch (m) {
-    case ColorMode::truecolor: return "24bit";
-    case ColorMode::c256: return "256";
-    case ColorMode::c16: return "16";
-    case ColorMode::palette: return "palette";
+    case ColorMode::truecolor:
+      return "24bit";
+    case ColorMode::c256:
+      return "256";
+    case ColorMode::c16:
+      return "16";
+    case ColorMode::palette:
+      return "palette";
   }
   return "?";
 }
@@ -112,7 +116,8 @@ void shimmer(ColorMode mode) {
   pc::Machine machine(host, pc::ClockKind::virtual_time);
   machine.console().show_screen(busy_screen());
   constexpr int seconds = 10;
-  machine.set_key_script(pc::parse_key_script("<wait:" + std::to_string(seconds * 1000) + "> <Enter>"));
+  machine.set_key_script(
+      pc::parse_key_script("<wait:" + std::to_string(seconds * 1000) + "> <Enter>"));
   textfx::Fx fx(machine, textfx::Variant::member);
   const pc::ShortString prompt(40, "HIT <ENTER> TO MOVE ON!");
   machine.delay_ms(100);  // the screen's first frame is drawn whole; count from here

@@ -73,7 +73,9 @@ bool shows_picture(Display* d, Window w, int depth = 0) {
   return found;
 }
 
-int ignore_x_errors(Display*, XErrorEvent*) { return 0; }  // windows come and go
+int ignore_x_errors(Display*, XErrorEvent*) {
+  return 0;
+}  // windows come and go
 
 }  // namespace
 

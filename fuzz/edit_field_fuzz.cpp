@@ -38,20 +38,33 @@ pc::ScriptKey key(std::uint8_t scan, std::uint8_t ascii, bool extended = false) 
 
 pc::ScriptKey key_for(std::uint8_t b) {
   switch (b) {
-    case 0: return key(0x47, 0, true);  // Home
-    case 1: return key(0x4F, 0, true);  // End
-    case 2: return key(0x4B, 0, true);  // Left
-    case 3: return key(0x4D, 0, true);  // Right
-    case 4: return key(0x0E, 8);        // Backspace
-    case 5: return key(0x53, 0, true);  // Del
-    case 6: return key(0x20, 0);        // Alt+D
-    case 7: return key(0x48, 0, true);  // Up
-    case 8: return key(0x50, 0, true);  // Down
-    case 9: return key(0x0F, 9);        // Tab
-    case 10: return key(0x3B, 0);       // F1
+    case 0:
+      return key(0x47, 0, true);  // Home
+    case 1:
+      return key(0x4F, 0, true);  // End
+    case 2:
+      return key(0x4B, 0, true);  // Left
+    case 3:
+      return key(0x4D, 0, true);  // Right
+    case 4:
+      return key(0x0E, 8);  // Backspace
+    case 5:
+      return key(0x53, 0, true);  // Del
+    case 6:
+      return key(0x20, 0);  // Alt+D
+    case 7:
+      return key(0x48, 0, true);  // Up
+    case 8:
+      return key(0x50, 0, true);  // Down
+    case 9:
+      return key(0x0F, 9);  // Tab
+    case 10:
+      return key(0x3B, 0);  // F1
     case 13:
-    case 27: return key(0x2D, 'x');  // Enter and Esc only at the end
-    default: return key(0x10, b);    // characters, control codes, 255
+    case 27:
+      return key(0x2D, 'x');  // Enter and Esc only at the end
+    default:
+      return key(0x10, b);  // characters, control codes, 255
   }
 }
 
@@ -85,10 +98,12 @@ class Watcher : public pc::TimeObserver {
 
   void check_outside(const pc::Vga& vga) const {
     const std::uint8_t* page = vga.b800().data();
-    const std::size_t field_start = static_cast<std::size_t>((field_.y - 1) * 160 + (field_.x - 1) * 2);
+    const std::size_t field_start =
+        static_cast<std::size_t>((field_.y - 1) * 160 + (field_.x - 1) * 2);
     const std::size_t field_end = field_start + static_cast<std::size_t>(field_.width) * 2;
     check(std::memcmp(page, before_.data(), field_start) == 0);
-    check(std::memcmp(page + field_end, before_.data() + field_end, before_.size() - field_end) == 0);
+    check(std::memcmp(page + field_end, before_.data() + field_end, before_.size() - field_end) ==
+          0);
   }
 
   static std::uint8_t attr(const pc::Vga& vga, int column, int row) {
@@ -146,8 +161,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(answer.length() <= field.width && answer.length() <= variable_capacity);
   watcher.check_outside(machine.vga());
   for (int i = 0; i < answer.length(); ++i)
-    check(machine.vga().b800()[static_cast<std::uint16_t>((field.y - 1) * 160 +
-                                                          (field.x - 1 + i) * 2)] ==
+    check(machine.vga()
+              .b800()[static_cast<std::uint16_t>((field.y - 1) * 160 + (field.x - 1 + i) * 2)] ==
           answer.at(i + 1));
   return 0;
 }

@@ -29,9 +29,9 @@ bool same(const pc::ScriptKey& a, const pc::ScriptKey& b) {
          a.wait_ms == b.wait_ms;
 }
 
-const char* const key_names[] = {"Enter", "Esc", "Space", "Tab", "Backspace", "Up",
-                                 "Down",  "Left", "Right", "Home", "End",      "Del",
-                                 "Alt-D", "KP-", "KP+",   "Ctrl-Break"};
+const char* const key_names[] = {"Enter", "Esc",  "Space", "Tab",       "Backspace", "Up",
+                                 "Down",  "Left", "Right", "Home",      "End",       "Del",
+                                 "Alt-D", "KP-",  "KP+",   "Ctrl-Break"};
 
 struct Named {
   std::string token;

@@ -56,7 +56,8 @@ class Output : public pc::AudioOut {
 
 const std::filesystem::path& scratch_dir() {
   static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("bbs-module-fuzz-" + std::to_string(getpid()));
+    auto d =
+        std::filesystem::temp_directory_path() / ("bbs-module-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(d);
     return d;
   }();
@@ -67,7 +68,8 @@ const std::filesystem::path& scratch_dir() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 1) return 0;
-  const std::uint16_t device = (data[0] & 1) ? sound::device_sound_blaster : sound::device_pc_speaker;
+  const std::uint16_t device =
+      (data[0] & 1) ? sound::device_sound_blaster : sound::device_pc_speaker;
   const std::uint16_t rates[] = {0, 8000, 11025, 22050, 44100, 65535};
   const std::uint16_t rate_hz = rates[(data[0] >> 1) % 6];
   {

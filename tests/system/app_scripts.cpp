@@ -13,7 +13,8 @@ std::string text(int i, int field, int longest) {
   const unsigned h = static_cast<unsigned>(i) * 2654435761u ^ static_cast<unsigned>(field) * 40503u;
   const int length = static_cast<int>(h % static_cast<unsigned>(longest + 1));
   std::string s;
-  for (int k = 0; k < length; ++k) s += text_chars[(h / 7 + static_cast<unsigned>(k) * 13) % text_chars.size()];
+  for (int k = 0; k < length; ++k)
+    s += text_chars[(h / 7 + static_cast<unsigned>(k) * 13) % text_chars.size()];
   return s;
 }
 

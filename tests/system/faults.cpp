@@ -19,7 +19,9 @@ FaultAt::FaultAt(pc::Machine& machine, std::uint64_t at_us, std::function<void()
   machine_.add_time_observer(this);
 }
 
-FaultAt::~FaultAt() { machine_.remove_time_observer(this); }
+FaultAt::~FaultAt() {
+  machine_.remove_time_observer(this);
+}
 
 void FaultAt::time_passing(const pc::Machine&, std::uint64_t, std::uint64_t to_us) {
   if (done_ || to_us < at_us_) return;
@@ -32,7 +34,9 @@ AppearsAt::AppearsAt(pc::Machine& machine, std::filesystem::path path)
   machine_.add_time_observer(this);
 }
 
-AppearsAt::~AppearsAt() { machine_.remove_time_observer(this); }
+AppearsAt::~AppearsAt() {
+  machine_.remove_time_observer(this);
+}
 
 void AppearsAt::time_passing(const pc::Machine&, std::uint64_t from_us, std::uint64_t) {
   if (seen_) return;
@@ -114,10 +118,10 @@ std::string make_read_only_in_child(const std::filesystem::path& dir) {
 bool wav_complete(const std::filesystem::path& path, std::uint32_t* data_bytes) {
   const std::string w = read_file(path);
   auto u32 = [&](std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(w[at]) |
-                                      static_cast<unsigned char>(w[at + 1]) << 8 |
-                                      static_cast<unsigned char>(w[at + 2]) << 16 |
-                                      static_cast<unsigned>(static_cast<unsigned char>(w[at + 3])) << 24);
+    return static_cast<std::uint32_t>(
+        static_cast<unsigned char>(w[at]) | static_cast<unsigned char>(w[at + 1]) << 8 |
+        static_cast<unsigned char>(w[at + 2]) << 16 |
+        static_cast<unsigned>(static_cast<unsigned char>(w[at + 3])) << 24);
   };
   if (w.size() < 44 || w.compare(0, 4, "RIFF") != 0 || w.compare(8, 4, "WAVE") != 0) return false;
   if (u32(4) != w.size() - 8) return false;

@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string cut(const std::string& s, int n) { return s.substr(0, static_cast<std::size_t>(n)); }
+std::string cut(const std::string& s, int n) {
+  return s.substr(0, static_cast<std::size_t>(n));
+}
 
 void copy_tune(testkit::Pc& pc, const char* name) {
   fs::copy_file(fs::path(BBS_TUNE_DIR) / name, pc.dir() / name);
@@ -59,7 +61,9 @@ Program member() {
   p.name = "memberapp";
   p.binary = std::string(BBS_BIN_DIR) + "/memberapp";
   p.file_name = [](int i) { return abbreviation(i) + "!QOR.app"; };
-  p.expected_file = [](int i) { return membertest::expected_file(member_kept(i), membertest::artist); };
+  p.expected_file = [](int i) {
+    return membertest::expected_file(member_kept(i), membertest::artist);
+  };
   p.keys = member_keys;
   p.exit_code = 0;
   p.install_tune = [](testkit::Pc& pc) { copy_tune(pc, "QORapp.dat"); };

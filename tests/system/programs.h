@@ -14,13 +14,13 @@ namespace systest {
 
 struct InProcessRun {
   int exit_code = -1;
-  bool music_played = false;         // the tune played at some time of the run
-  bool music_playing_after = true;   // after every exit guard has run
+  bool music_played = false;        // the tune played at some time of the run
+  bool music_playing_after = true;  // after every exit guard has run
 };
 
 struct Program {
-  std::string name;     // "memberapp"
-  std::string binary;   // its path in the build
+  std::string name;    // "memberapp"
+  std::string binary;  // its path in the build
   // The file application i writes, and its bytes.
   std::function<std::string(int)> file_name;
   std::function<std::string(int)> expected_file;
@@ -33,7 +33,9 @@ struct Program {
 };
 
 // How a test names its program.
-inline void PrintTo(const Program& p, std::ostream* os) { *os << p.name; }
+inline void PrintTo(const Program& p, std::ostream* os) {
+  *os << p.name;
+}
 
 // The programs of this build.
 std::vector<Program> programs();

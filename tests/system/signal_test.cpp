@@ -29,7 +29,9 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-bool have_tmux() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+bool have_tmux() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
 
 // Waits until `path` holds text, up to `limit`.
 std::string wait_for_file(const fs::path& path, std::chrono::milliseconds limit) {
@@ -50,9 +52,7 @@ class Pane {
                             quoted(command) + " >/dev/null 2>&1";
     started_ = std::system(cmd.c_str()) == 0;
   }
-  ~Pane() {
-    std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
-  }
+  ~Pane() { std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str()); }
   bool started() const { return started_; }
   void send_keys(const std::string& keys) {
     std::system(("tmux -L " + socket_ + " send-keys " + keys + " >/dev/null 2>&1").c_str());
@@ -76,9 +76,8 @@ struct Signal {
 TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
   if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
   const auto all = programs();
-  const auto member = std::find_if(all.begin(), all.end(), [](const Program& p) {
-    return p.name == "memberapp";
-  });
+  const auto member =
+      std::find_if(all.begin(), all.end(), [](const Program& p) { return p.name == "memberapp"; });
   if (member == all.end()) GTEST_SKIP() << "memberapp is not built";
 
   std::mt19937 random(20261222);  // the same moments on every run
@@ -92,9 +91,10 @@ TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
                    (in_show ? " into the show" : " at the device prompt"));
       ScratchDir dir;
       const fs::path d = dir.path();
-      const std::string script = "cd " + Pane::quoted(d.string()) + " && stty -g > before && echo $$ > shell && " +
-                                 Pane::quoted(member->binary) +
-                                 " --video=terminal --audio=none 2> err; echo $? > code; stty -g > after";
+      const std::string script =
+          "cd " + Pane::quoted(d.string()) + " && stty -g > before && echo $$ > shell && " +
+          Pane::quoted(member->binary) +
+          " --video=terminal --audio=none 2> err; echo $? > code; stty -g > after";
       Pane pane("sh -c " + Pane::quoted(script));
       ASSERT_TRUE(pane.started());
       const std::string shell = wait_for_file(d / "shell", 5000ms);
@@ -125,6 +125,31 @@ TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
       else
         EXPECT_TRUE(code == "255" || code == std::to_string(128 + sig.number)) << code;
     }
+  }
+}
+
+// A run-time error in the terminal host (the file's write fails on a full
+// disk) leaves the terminal as it found it, like any other way out.
+TEST(TerminalSignals, RunTimeErrorRestoresTheTerminalSettings) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const Program& program : programs()) {
+    SCOPED_TRACE(program.name);
+    ScratchDir dir;
+    const fs::path d = dir.path();
+    write_file(d / "keys", program.keys(1));
+    fs::create_symlink("/dev/full", d / program.file_name(0));
+    const std::string script = "cd " + Pane::quoted(d.string()) + " && stty -g > before && " +
+                               Pane::quoted(program.binary) +
+                               " --video=terminal --audio=none --clock=virtual --keys=keys 2> err;"
+                               " echo $? > code; stty -g > after";
+    Pane pane("sh -c " + Pane::quoted(script));
+    ASSERT_TRUE(pane.started());
+    const std::string code = wait_for_file(d / "code", 20000ms);
+    wait_for_file(d / "after", 2000ms);
+    EXPECT_EQ(code, "101") << read_file(d / "err");
+    EXPECT_NE(read_file(d / "err").find("runtime error 101"), std::string::npos)
+        << read_file(d / "err");
+    EXPECT_EQ(read_file(d / "after"), read_file(d / "before"));
   }
 }
 

@@ -30,8 +30,9 @@ class System : public testing::TestWithParam<Program> {
     ProcessSpec spec;
     spec.argv = {program().binary, "--video=none", "--clock=virtual",
                  "--keys=" + (dir.path() / "keys").string()};
-    const bool audio = std::any_of(extra.begin(), extra.end(),
-                                   [](const std::string& a) { return a.rfind("--audio=", 0) == 0; });
+    const bool audio = std::any_of(extra.begin(), extra.end(), [](const std::string& a) {
+      return a.rfind("--audio=", 0) == 0;
+    });
     if (!audio) spec.argv.push_back("--audio=none");
     spec.argv.insert(spec.argv.end(), extra.begin(), extra.end());
     spec.dir = dir.path() / "run";
@@ -41,7 +42,9 @@ class System : public testing::TestWithParam<Program> {
   }
 };
 
-std::string program_name(const testing::TestParamInfo<Program>& info) { return info.param.name; }
+std::string program_name(const testing::TestParamInfo<Program>& info) {
+  return info.param.name;
+}
 
 // --- soak ---------------------------------------------------------------
 
@@ -151,8 +154,7 @@ TEST_P(System, FaultsJustBeforeTheFileIsMadeGiveTheReportAndStopTheTune) {
     int number;
     std::function<bool(testkit::Pc&)> act;  // false when it cannot be done here
   } faults[] = {
-      {"the directory deleted", 3,
-       [](testkit::Pc& pc) { return fs::remove_all(pc.dir()) > 0; }},
+      {"the directory deleted", 3, [](testkit::Pc& pc) { return fs::remove_all(pc.dir()) > 0; }},
       {"no free file handles", 4, [&](testkit::Pc&) { return handles.take(); }},
   };
   for (const Fault& f : faults) {
