@@ -1,0 +1,113 @@
+// Snapshots of the emulated screen: the rendered frame as PNG, the text page
+// as UTF-8 lines, or the raw video memory of the current mode.
+#include "app/snapshot.h"
+
+#include <png.h>
+
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <vector>
+
+#include "pc/cp437.h"
+
+namespace app {
+
+namespace {
+
+void set_error(std::string* error, std::string what) {
+  if (error) *error = std::move(what);
+}
+
+bool write_bytes(const std::filesystem::path& path, const void* data, std::size_t n,
+                 std::string* error) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
+  out.close();
+  if (!out) {
+    set_error(error, "cannot write " + path.string());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string text_page_utf8(const pc::Vga& vga) {
+  std::string page;
+  for (int row = 0; row < pc::text_rows; ++row) {
+    std::string line;
+    for (int col = 0; col < pc::text_columns; ++col) {
+      const auto ch = vga.b800()[static_cast<std::uint16_t>((row * pc::text_columns + col) * 2)];
+      // A NUL cell shows blank; a text file gets a space for it.
+      line += static_cast<char>(ch == 0 ? ' ' : ch);
+    }
+    page += pc::cp437::to_utf8(line);
+    page += '\n';
+  }
+  return page;
+}
+
+bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::string* error) {
+  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  if (!file) {
+    set_error(error, "cannot create " + path.string());
+    return false;
+  }
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info) {
+    png_destroy_write_struct(&png, nullptr);
+    set_error(error, "cannot encode " + path.string());
+    return false;
+  }
+  std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    set_error(error, "cannot write " + path.string());
+    return false;
+  }
+  png_init_io(png, file.get());
+  png_set_IHDR(png, info, static_cast<png_uint_32>(frame.width),
+               static_cast<png_uint_32>(frame.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const std::uint32_t p = frame.at(x, y);
+      row[static_cast<std::size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
+      row[static_cast<std::size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
+      row[static_cast<std::size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+    set_error(error, "cannot write " + path.string());
+    return false;
+  }
+  return true;
+}
+
+bool write_snapshot(const pc::Vga& vga, std::uint64_t frame, const std::filesystem::path& path,
+                    std::string* error) {
+  std::string ext = path.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".png") return write_png(pc::render(vga, frame), path, error);
+  if (ext == ".txt") {
+    const std::string page = text_page_utf8(vga);
+    return write_bytes(path, page.data(), page.size(), error);
+  }
+  if (ext == ".bin") {
+    if (vga.mode() == pc::VideoMode::graphics320x200)
+      return write_bytes(path, vga.a000().data(), 64000, error);
+    return write_bytes(path, vga.b800().data(), pc::text_page_bytes, error);
+  }
+  set_error(error, "unknown snapshot type '" + ext + "' for " + path.string() +
+                       " (use .png, .txt or .bin)");
+  return false;
+}
+
+}  // namespace app

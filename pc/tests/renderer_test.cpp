@@ -1,0 +1,226 @@
+// The renderer: text cells against a checked-in picture of a test pattern
+// (ninth dot, cursor phase, blink phase), and mode 13h scan lines with the
+// split line and start address.
+#include "pc/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using pc::Vga;
+
+constexpr std::uint32_t rgb(int r, int g, int b) {
+  return static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+}
+
+TEST(Renderer, WidensSixBitDacValuesByRounding) {
+  const std::pair<int, int> cases[] = {{0, 0},    {1, 4},    {21, 85},  {31, 125},
+                                       {32, 130}, {42, 170}, {62, 251}, {63, 255}};
+  for (auto [v, want] : cases) EXPECT_EQ(pc::widen6(static_cast<std::uint8_t>(v)), want) << v;
+}
+
+// Test pattern, row 0 of the text page, cursor on cell 0 (lines 13..14):
+//   'A' grey on black | 0xC4 yellow on blue | 0xB3 white on red |
+//   0xDB green on black | 'B' blinking yellow on black | 'C' blinking blue on grey (0xF1) |
+//   0xDF and 0xB2 grey on black (the ends of the ninth-dot range: repeats, does not)
+void draw_pattern(Vga& vga) {
+  vga.set_mode(3);
+  const std::uint8_t cells[] = {'A', 0x07, 0xC4, 0x1E, 0xB3, 0x4F, 0xDB, 0x02,
+                                'B', 0x8E, 'C',  0xF1, 0xDF, 0x07, 0xB2, 0x07};
+  vga.b800().write(0, cells, sizeof cells);
+  vga.set_cursor(0, 0);
+}
+
+// The pattern's 72 x 16 dots as letters, one per default text colour.
+std::string picture(const pc::Frame& f) {
+  const std::map<std::uint32_t, char> legend = {
+      {rgb(0, 0, 0), '.'},       {rgb(0, 0, 170), 'b'},     {rgb(0, 170, 0), 'g'},
+      {rgb(170, 0, 0), 'r'},     {rgb(170, 170, 170), '7'}, {rgb(255, 255, 85), 'Y'},
+      {rgb(255, 255, 255), 'W'},
+  };
+  std::string s;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 72; ++x) {
+      const auto it = legend.find(f.at(x, y));
+      s += it == legend.end() ? '?' : it->second;
+    }
+    s += '\n';
+  }
+  return s;
+}
+
+TEST(Renderer, TextPatternMatchesFixtureInEachPhase) {
+  Vga vga;
+  draw_pattern(vga);
+  std::string got;
+  for (int frame : {0, 8, 16}) {
+    const pc::Frame f = pc::render(vga, static_cast<std::uint64_t>(frame));
+    ASSERT_EQ(f.width, 720);
+    ASSERT_EQ(f.height, 400);
+    got += "frame " + std::to_string(frame) + "\n" + picture(f);
+  }
+  const std::string path = std::string(BBS_TEST_DATA) + "/text_pattern.txt";
+  std::ifstream in(path);
+  std::stringstream want;
+  want << in.rdbuf();
+  if (got != want.str()) {
+    std::ofstream("text_pattern.actual.txt") << got;
+    FAIL() << "rendered pattern differs from " << path << " (actual in text_pattern.actual.txt):\n"
+           << got;
+  }
+}
+
+TEST(Renderer, NinthDotCursorAndBlinkRules) {
+  Vga vga;
+  draw_pattern(vga);
+  const pc::Frame on = pc::render(vga, 0);    // cursor on, blink on
+  const pc::Frame off = pc::render(vga, 24);  // cursor off, blink off
+  const std::uint32_t blue = rgb(0, 0, 170), yellow = rgb(255, 255, 85), red = rgb(170, 0, 0);
+  const std::uint32_t grey = rgb(170, 170, 170), black = 0;
+  // 0xC4's line runs into the ninth dot; 0xB3's ninth dot stays background.
+  int line_rows = 0;
+  for (int y = 0; y < 16; ++y) {
+    EXPECT_EQ(on.at(9 + 8, y), on.at(9 + 7, y)) << y;
+    line_rows += on.at(9 + 8, y) == yellow;
+    EXPECT_EQ(on.at(18 + 8, y), red) << y;
+    EXPECT_EQ(on.at(27 + 8, y), rgb(0, 170, 0)) << y;  // full block: nine dots
+  }
+  EXPECT_GT(line_rows, 0);
+  // The cursor covers lines 13 and 14 of its cell in the foreground colour.
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(on.at(x, 13), grey);
+    EXPECT_EQ(on.at(x, 14), grey);
+    EXPECT_EQ(on.at(x, 15), black);
+    EXPECT_EQ(off.at(x, 13), black);
+  }
+  // Blinking characters vanish into the background, which has three bits only.
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 9; ++x) {
+      EXPECT_EQ(off.at(36 + x, y), black);
+      EXPECT_EQ(off.at(45 + x, y), grey);
+    }
+  EXPECT_EQ(on.at(45, 0), grey);  // 'C' background: 7, not 15
+  int blue_dots = 0;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 9; ++x) blue_dots += on.at(45 + x, y) == blue;
+  EXPECT_GT(blue_dots, 10);
+
+  // A hidden cursor never shows; eight-dot cells make 640 dots.
+  vga.set_cursor_type(0x20, 0x20);
+  EXPECT_EQ(pc::render(vga, 0).at(0, 13), black);
+  const pc::Frame narrow = pc::render(vga, 0, {.eight_dot_cells = true});
+  EXPECT_EQ(narrow.width, 640);
+  EXPECT_EQ(narrow.at(8, 8), narrow.at(9 + 8, 8) == 0 ? 0u : blue);  // cell 1 starts at 8
+}
+
+TEST(Renderer, FontHasBlankCellsAndSolidBlocks) {
+  const std::uint8_t* font = pc::font8x16();
+  for (int line = 0; line < 16; ++line) {
+    EXPECT_EQ(font[0x20 * 16 + line], 0);
+    EXPECT_EQ(font[0x00 * 16 + line], 0);
+    EXPECT_EQ(font[0xDB * 16 + line], 0xFF);
+    // The half blocks split the cell between them, as in the VGA ROM (7 lines over 9).
+    EXPECT_EQ(font[0xDF * 16 + line] ^ font[0xDC * 16 + line], 0xFF) << line;
+  }
+}
+
+// Mode 13h: memory row r from offset 0 holds colour r + 1; the DAC gives every
+// value its own colour.  The intro's slides point the start address at
+// 0x7FFF, memory never written, so the top part shows colour 0.
+class SplitScreen : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vga.set_mode(0x13);
+    for (int r = 0; r < 200; ++r)
+      for (int x = 0; x < 320; ++x)
+        vga.a000()[static_cast<std::uint16_t>(r * 320 + x)] = static_cast<std::uint8_t>(r + 1);
+    pc::Palette p{};
+    for (int i = 0; i < 256; ++i) {
+      p[static_cast<std::size_t>(i * 3)] = static_cast<std::uint8_t>(i & 63);
+      p[static_cast<std::size_t>(i * 3 + 1)] = static_cast<std::uint8_t>(i >> 6);
+    }
+    vga.set_dac_block(0, 256, p.data());
+  }
+  void set_crtc(std::uint8_t index, std::uint8_t value) {
+    vga.out8(0x3D4, index);
+    vga.out8(0x3D5, value);
+  }
+  void set_split(int line) {
+    set_crtc(0x18, static_cast<std::uint8_t>(line));
+    set_crtc(0x07, static_cast<std::uint8_t>(0x0F | (line & 0x100) >> 4));
+    set_crtc(0x09, static_cast<std::uint8_t>(0x01 | (line & 0x200) >> 3));
+  }
+  static std::uint32_t colour(int v) { return rgb(pc::widen6(v & 63), pc::widen6(v >> 6), 0); }
+  // -1: colour 0 (the area above the split); else the memory row shown.
+  void expect_rows(const pc::Frame& f, const std::map<int, int>& rows) {
+    for (auto [scan, row] : rows) {
+      const std::uint32_t want = row < 0 ? colour(0) : colour(row + 1);
+      for (int x : {0, 1, 320, 639})
+        EXPECT_EQ(f.at(x, scan), want) << "scan " << scan << " x " << x;
+    }
+  }
+  Vga vga;
+};
+
+TEST_F(SplitScreen, SplitLinesShowMemoryFromOffsetZeroBelowTheLine) {
+  set_crtc(0x0C, 0x7F);
+  set_crtc(0x0D, 0xFF);
+  struct Case {
+    int split;
+    std::map<int, int> rows;
+  };
+  const Case cases[] = {
+      {0, {{0, -1}, {1, 0}, {2, 0}, {3, 1}, {4, 1}, {200, 99}, {398, 198}, {399, 199}}},
+      {2, {{0, -1}, {1, -1}, {2, -1}, {3, 0}, {4, 0}, {5, 1}, {399, 198}}},
+      {398, {{0, -1}, {200, -1}, {397, -1}, {398, -1}, {399, 0}}},
+      {400, {{0, -1}, {1, -1}, {200, -1}, {398, -1}, {399, -1}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.split);
+    set_split(c.split);
+    ASSERT_EQ(vga.line_compare(), c.split);
+    const pc::Frame f = pc::render(vga, 0);
+    ASSERT_EQ(f.width, 640);
+    ASSERT_EQ(f.height, 400);
+    expect_rows(f, c.rows);
+    // Below the split every scan line shows the next memory row every second line.
+    for (int s = c.split + 1; s < 400; ++s)
+      ASSERT_EQ(f.at(5, s), colour((s - c.split - 1) / 2 + 1)) << s;
+    for (int s = 0; s <= c.split && s < 400; ++s) ASSERT_EQ(f.at(5, s), colour(0)) << s;
+  }
+}
+
+TEST_F(SplitScreen, StartAddressScrollsTheTopAndMemoryBeyondTheWindowIsBlack) {
+  // No split, start 0: scan line s shows row s / 2, pixels doubled.
+  vga.a000()[5] = 0xF0;
+  pc::Frame f = pc::render(vga, 0);
+  expect_rows(f, {{0, 0}, {1, 0}, {2, 1}, {399, 199}});
+  EXPECT_EQ(f.at(10, 0), colour(0xF0));
+  EXPECT_EQ(f.at(11, 1), colour(0xF0));
+  EXPECT_EQ(f.at(12, 0), colour(1));
+
+  // Start address 80 (x 4 bytes = one row of 320).
+  set_crtc(0x0D, 80);
+  expect_rows(pc::render(vga, 0), {{0, 1}, {1, 1}, {396, 199}});
+
+  // Start 16000 (byte 64000): the first row reads the window's last 1536 bytes,
+  // everything past 65535 reads 0.
+  for (int x = 0; x < 320; ++x) vga.a000()[static_cast<std::uint16_t>(64000 + x)] = 0x77;
+  set_crtc(0x0C, 16000 >> 8);
+  set_crtc(0x0D, 16000 & 0xFF);
+  f = pc::render(vga, 0);
+  EXPECT_EQ(f.at(0, 0), colour(0x77));
+  EXPECT_EQ(f.at(639, 1), colour(0x77));
+  expect_rows(f, {{10, -1}, {399, -1}});
+
+  // With a split at 100 the lower part still starts at offset 0.
+  set_split(100);
+  expect_rows(pc::render(vga, 0), {{100, -1}, {101, 0}, {103, 1}, {399, 149}});
+}
+
+}  // namespace
