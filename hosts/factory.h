@@ -12,9 +12,9 @@ struct HostOptions {
   std::string video = "auto";  // auto | window | terminal | none
   bool live_input = true;      // false when a key script drives the keyboard
   // Window host
-  int scale = 0;               // 0: fit the desktop
-  bool no_hold = false;        // end at once instead of keeping the final screen
-  bool eight_dot = false;      // 8-dot text cells
+  int scale = 0;           // 0: fit the desktop
+  bool no_hold = false;    // end at once instead of keeping the final screen
+  bool eight_dot = false;  // 8-dot text cells
   // Terminal host
   std::string colors = "auto";   // auto | 24bit | 256 | 16 | palette
   std::string charset = "utf8";  // utf8 | cp437
@@ -24,5 +24,11 @@ struct HostOptions {
 // terminal on a tty, else none.  Returns nullptr with a reason in `error`
 // when the requested host cannot run here.
 std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error);
+
+// Made by the window and terminal hosts' own files, where those are built
+// (BBS_HAVE_WINDOW, BBS_HAVE_TERMINAL).  Return nullptr with a reason in
+// `error` when they cannot run here (no display, not a terminal).
+std::unique_ptr<pc::Host> make_window_host(const HostOptions& options, std::string* error);
+std::unique_ptr<pc::Host> make_terminal_host(const HostOptions& options, std::string* error);
 
 }  // namespace hosts

@@ -65,9 +65,14 @@ class Console {
   void check_break();
 
  private:
+  friend class Dos;  // the run-time error report goes out unchecked
+  // One character at the cursor: console output (the current attribute) or
+  // the BIOS teletype (the cell keeps its attribute).
+  void put(std::uint8_t c, bool teletype);
   void scroll_up(std::uint8_t fill_attr);
   Machine& m_;
   std::uint8_t attr_ = 0x07;
+  int pending_scan_ = -1;  // the second read of an extended key
 };
 
 }  // namespace pc

@@ -67,8 +67,11 @@ class Dos {
   void writeln(TextFile& f, std::string_view cp437 = {});
   void close(TextFile& f);
 
-  // Ends the program with an I/O error report (number, reason, file).
-  [[noreturn]] void io_error(int number, std::string_view reason, std::string_view cp437_name);
+  // Ends the program with an I/O error report: "Runtime error N." on the DOS
+  // screen, and in machine.exit_reason (for standard error) the number, its
+  // meaning, what was being done (`action`), the file and the system's reason.
+  [[noreturn]] void io_error(int number, std::string_view reason, std::string_view cp437_name,
+                             std::string_view action = "using");
 
   // Ends the program (DOS function 4Ch).
   [[noreturn]] void exit(int code);

@@ -21,6 +21,10 @@ struct Keystroke {
   std::uint8_t scan = 0;
 };
 
+// The US-layout key (set-1 make code) that types `ascii`, or 0 when no
+// single key does (CP437 characters above 127, most control characters).
+std::uint8_t scan_code_for_char(std::uint8_t ascii);
+
 class Keyboard {
  public:
   static constexpr std::size_t queue_capacity = 15;
@@ -34,7 +38,9 @@ class Keyboard {
   // A raw scan-code byte; the BIOS translates make codes with a US layout and
   // its own shift state.
   void scan_byte(std::uint8_t byte);
-  // Ctrl+Break: sets the break flag (and passes the filter as 0xE0 0x46 bytes).
+  // Ctrl+Break: the bytes 0xE0 0x46 0xE0 0xC6 through the filter; when they
+  // reach the BIOS it sets the break flag and leaves one null keystroke
+  // (0, 0) as the only entry of its queue.
   void ctrl_break();
 
   // --- the intro's interrupt hook ---

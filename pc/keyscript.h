@@ -8,7 +8,9 @@
 //   <char:N>      the CP437 character N
 //   <scan:N>      the raw scan code byte N
 //   <wait:MS>     the next key arrives MS ms of program time after the previous
-//                 key was taken (or after the start)
+//                 key was taken (or after the start); waits in a row add up,
+//                 and a wait at the end delays the end of the script
+// Key names are matched without regard to case; numbers are decimal or 0x hex.
 // Keys are queued one at a time: the next becomes available when the previous
 // has been read and its wait has passed.
 #pragma once
@@ -25,14 +27,16 @@ namespace pc {
 class Keyboard;
 
 struct ScriptKey {
-  enum class Kind { typed, raw_scan, ctrl_break } kind = Kind::typed;
+  // pause: no key, only a wait (a <wait:MS> at the end of a script).
+  enum class Kind { typed, raw_scan, ctrl_break, pause } kind = Kind::typed;
   std::uint8_t scan = 0;
   std::uint8_t ascii = 0;
   bool extended = false;
   std::uint32_t wait_ms = 0;  // delay before this key becomes available
 };
 
-// A parse error with its place: "FILE:LINE:COLUMN: bad token 'TOKEN'".
+// A parse error with its place: "FILE:LINE:COLUMN: WHAT: 'TOKEN'" (line and
+// column 1-based, the column counted in characters).
 struct KeyScriptError : std::runtime_error {
   KeyScriptError(std::string file, int line, int column, std::string token, std::string what);
   std::string file;
@@ -40,7 +44,8 @@ struct KeyScriptError : std::runtime_error {
   std::string token;
 };
 
-std::vector<ScriptKey> parse_key_script(std::string_view text, const std::string& file_name = "<keys>");
+std::vector<ScriptKey> parse_key_script(std::string_view text,
+                                        const std::string& file_name = "<keys>");
 
 // Feeds a parsed script to a keyboard as program time passes.
 class KeyScriptPlayer {

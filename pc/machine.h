@@ -64,14 +64,19 @@ class Machine {
   void bios_set_cursor_type(std::uint8_t ch, std::uint8_t cl);
   void bios_set_dac_block(int first, int count, const std::uint8_t* rgb);
   void bios_read_dac_block(int first, int count, std::uint8_t* rgb);
-  bool bios_key_available();     // interrupt 16h function 01h
-  Keystroke bios_read_key();     // interrupt 16h function 00h (waits)
+  // Interrupt 16h function 01h: takes no time, but a long run of tests with
+  // no time passing lets one frame pass.  Ends the run like wait_for_key
+  // when no key is queued and none can come.
+  bool bios_key_available();
+  Keystroke bios_read_key();  // interrupt 16h function 00h (waits)
 
   // --- waits ---
   // Lets a running retrace pass, then returns at the start of the next one.
   void wait_retrace();
   void delay_ms(std::uint32_t ms);
-  // Waits until a keystroke is queued.
+  // Waits until a keystroke is queued.  Ends the run (exit code 255) when no
+  // key can come any more: the key script is used up, or a run has neither
+  // a script nor live input.
   void wait_for_key();
   // Program time spent by the hardware (port costs).
   void charge_us(std::uint64_t us);
@@ -90,17 +95,26 @@ class Machine {
   [[noreturn]] void exit(int code) { throw ProgramExit{code}; }
 
   std::string program_name = "pc";
-  std::string exit_reason;  // set when the machine itself ends the run ("key script ended")
+  // Why the run ended, for standard error, when the machine or DOS ended it
+  // ("key script ended", a run-time error report); empty otherwise.
+  std::string exit_reason;
 
  private:
   friend class Console;
   // Moves program time to `deadline_us`, or until a key is queued when `until_key`.
   void pass_time(std::uint64_t deadline_us, bool until_key);
+  // One step of a wait: jumps (virtual) or sleeps through the host (real).
+  void step_to(std::uint64_t target_us, bool wake_on_input);
+  // Moves the clock, telling the observers and the audio output.
   void advance_to(std::uint64_t t_us);
+  void present_if_due();
   void poll_input();  // host input and due script keys, no waiting
   void key_taken();
-  void check_script_end();
-  void check_quit();
+  // No key is queued and none can come: the key script is used up, or there
+  // is neither a script nor live input.
+  bool input_ended() const;
+  [[noreturn]] void end_of_input();
+  void check_quit();  // ends the run when the host asked for it
 
   Host& host_;
   Clock clock_;
@@ -115,6 +129,7 @@ class Machine {
   std::uint64_t last_presented_frame_ = ~0ull;
   Host::WallTime wall_origin_;
   bool quit_requested_ = false;
+  int key_tests_without_time_ = 0;
 };
 
 }  // namespace pc

@@ -18,15 +18,20 @@ class Pc {
   // `keys` is key-script text (see pc/keyscript.h); an empty script means the
   // first key wait ends the run as "key script ended" (exit code 255).
   explicit Pc(std::string_view keys = "");
+  ~Pc();  // removes dir()
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
 
   pc::Machine& machine() { return machine_; }
+  hosts::HeadlessHost& host() { return host_; }
   pc::Console& con() { return machine_.console(); }
   pc::Vga& vga() { return machine_.vga(); }
   std::uint64_t now_ms() const { return machine_.clock().now_ms(); }
   std::uint64_t now_us() const { return machine_.clock().now_us(); }
 
   // Runs `program`; returns its exit code (0 when it returns normally).  Exit
-  // guards run as in a real run.
+  // guards run as in a real run.  machine().exit_reason tells why the machine
+  // ended a run ("key script ended", a run-time error report).
   int run(const std::function<void(pc::Machine&)>& program);
 
   // The text page: 25 lines of 80 characters as UTF-8, joined by '\n'.
@@ -52,6 +57,8 @@ class TempDir {
  public:
   TempDir();
   ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
   const std::filesystem::path& path() const { return path_; }
 
  private:

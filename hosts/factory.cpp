@@ -1,0 +1,75 @@
+// Choosing a host.  The window and terminal hosts register themselves
+// through the make_*_host functions when they are built in.
+#include "hosts/factory.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "hosts/headless.h"
+
+namespace hosts {
+namespace {
+
+constexpr bool have_window =
+#ifdef BBS_HAVE_WINDOW
+    true;
+#else
+    false;
+#endif
+constexpr bool have_terminal =
+#ifdef BBS_HAVE_TERMINAL
+    true;
+#else
+    false;
+#endif
+
+bool has_display() {
+  auto set = [](const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+  };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY");
+}
+
+bool on_tty() {
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
+}
+
+std::unique_ptr<pc::Host> window(const HostOptions& options, std::string* error) {
+#ifdef BBS_HAVE_WINDOW
+  return make_window_host(options, error);
+#else
+  (void)options;
+  if (error) *error = "this build has no window host (SDL2 was not found)";
+  return nullptr;
+#endif
+}
+
+std::unique_ptr<pc::Host> terminal(const HostOptions& options, std::string* error) {
+#ifdef BBS_HAVE_TERMINAL
+  return make_terminal_host(options, error);
+#else
+  (void)options;
+  if (error) *error = "this build has no terminal host";
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error) {
+  const std::string& video = options.video;
+  if (video == "none") return std::make_unique<HeadlessHost>();
+  if (video == "window") return window(options, error);
+  if (video == "terminal") return terminal(options, error);
+  if (video == "auto") {
+    if (have_window && has_display()) return window(options, error);
+    if (have_terminal && on_tty()) return terminal(options, error);
+    return std::make_unique<HeadlessHost>();
+  }
+  if (error) *error = "unknown video host '" + video + "' (auto, window, terminal or none)";
+  return nullptr;
+}
+
+}  // namespace hosts

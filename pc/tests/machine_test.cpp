@@ -1,0 +1,241 @@
+// Program time: delays, retrace waits, port costs, frames shown, the key test.
+#include <gtest/gtest.h>
+
+#include "testkit.h"
+
+namespace {
+
+using pc::Clock;
+using testkit::Pc;
+
+TEST(MachineClock, VirtualDelaysSumExactly) {
+  Pc pc;
+  std::uint64_t sum_ms = 0;
+  for (std::uint32_t ms : {0u, 1u, 2u, 7u, 997u, 65535u, 0u, 10u}) {
+    pc.machine().delay_ms(ms);
+    sum_ms += ms;
+    EXPECT_EQ(pc.now_us(), sum_ms * 1000);
+  }
+  pc.con().delay(700);
+  EXPECT_EQ(pc.now_us(), (sum_ms + 700) * 1000);
+}
+
+TEST(MachineClock, RetraceWaitsLandOnFrameStarts) {
+  Pc pc;
+  pc::Machine& m = pc.machine();
+  // At time 0 frame 0's retrace runs: it is let pass, the wait ends at frame 1.
+  m.wait_retrace();
+  EXPECT_EQ(pc.now_us(), Clock::frame_start_us(1));
+  EXPECT_EQ(pc.now_us(), 14286u);  // 1/70 s, rounded up
+  EXPECT_TRUE(m.clock().in_retrace());
+  m.wait_retrace();
+  EXPECT_EQ(pc.now_us(), Clock::frame_start_us(2));
+
+  // Inside a running retrace, and outside one: both wait for the next frame.
+  m.charge_us(Clock::retrace_us - 1);
+  EXPECT_TRUE(m.clock().in_retrace());
+  m.wait_retrace();
+  EXPECT_EQ(pc.now_us(), Clock::frame_start_us(3));
+  m.delay_ms(5);
+  m.wait_retrace();
+  EXPECT_EQ(pc.now_us(), Clock::frame_start_us(4));
+
+  // 70 waits are one second.
+  for (int i = 0; i < 70; ++i) m.wait_retrace();
+  EXPECT_EQ(pc.now_us(), Clock::frame_start_us(74));
+  EXPECT_EQ(Clock::frame_start_us(70), 1000000u);
+}
+
+TEST(MachineClock, PollingTheStatusRegisterReachesTheNextRetrace) {
+  Pc pc;
+  pc::Machine& m = pc.machine();
+  m.delay_ms(3);
+  // The program's own wait: let a running retrace pass, then wait for one.
+  while (m.in8(0x3DA) & 0x08) {
+  }
+  while (!(m.in8(0x3DA) & 0x08)) {
+  }
+  // The read that saw the retrace begin was made at the frame's start.
+  EXPECT_EQ(pc.now_us(), Clock::frame_start_us(1) + 1);
+  EXPECT_EQ(pc.host().last_frame(), 1u);
+}
+
+TEST(MachineClock, DacPortsCostProgramTime) {
+  Pc pc;
+  pc::Machine& m = pc.machine();
+  m.out8(0x3C8, 0);
+  for (int i = 0; i < 768; ++i) m.out8(0x3C9, static_cast<std::uint8_t>(i & 63));
+  EXPECT_EQ(pc.now_us(), 769u);
+  m.out8(0x3C7, 0);
+  for (int i = 0; i < 768; ++i) m.in8(0x3C9);
+  EXPECT_EQ(pc.now_us(), 2 * 769u);
+
+  pc::Palette pal{};
+  m.bios_set_dac_block(0, 256, pal.data());
+  EXPECT_EQ(pc.now_us(), 2 * 769u + 768u);
+  m.bios_read_dac_block(0, 256, pal.data());
+  EXPECT_EQ(pc.now_us(), 2 * 769u + 2 * 768u);
+
+  // Other ports and memory cost nothing.
+  m.out8(0x3D4, 0x0C);
+  m.out8(0x3D5, 0);
+  m.vga().a000()[5] = 1;
+  EXPECT_EQ(pc.now_us(), 2 * 769u + 2 * 768u);
+}
+
+// A host that records what it was shown.
+class RecordingHost : public hosts::HeadlessHost {
+ public:
+  void present(const pc::Machine& m, std::uint64_t frame) override {
+    frames.push_back(frame);
+    dac0.push_back(m.vga().dac()[0]);
+    HeadlessHost::present(m, frame);
+  }
+  std::vector<std::uint64_t> frames;
+  std::vector<int> dac0;
+};
+
+class SpanRecorder : public pc::TimeObserver {
+ public:
+  void time_passing(const pc::Machine&, std::uint64_t from, std::uint64_t to) override {
+    if (!spans.empty()) {
+      EXPECT_EQ(spans.back().second, from);
+    }
+    spans.emplace_back(from, to);
+  }
+  std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
+};
+
+TEST(MachineClock, FramesAreShownAtWaitsNeverInsideACharge) {
+  RecordingHost host;
+  pc::Machine m(host, pc::ClockKind::virtual_time);
+  SpanRecorder spans;
+  m.add_time_observer(&spans);
+
+  // 20 palette loads cross frame 1 with no wait: nothing is shown meanwhile.
+  for (int load = 0; load < 20; ++load) {
+    m.out8(0x3C8, 0);
+    for (int i = 0; i < 768; ++i) m.out8(0x3C9, static_cast<std::uint8_t>(load + 1));
+  }
+  EXPECT_TRUE(host.frames.empty());
+  EXPECT_EQ(m.clock().frame(), 1u);
+  // The next wait shows the finished palette once, however many frames it crosses.
+  m.delay_ms(100);
+  EXPECT_EQ(host.frames, (std::vector<std::uint64_t>{Clock::frame_at(20 * 769 + 100000)}));
+  EXPECT_EQ(host.dac0, (std::vector<int>{20}));
+  m.delay_ms(1);  // within the same frame: nothing new to show
+  EXPECT_EQ(host.frames.size(), 1u);
+
+  ASSERT_FALSE(spans.spans.empty());
+  EXPECT_EQ(spans.spans.front().first, 0u);
+  EXPECT_EQ(spans.spans.back().second, m.clock().now_us());
+  EXPECT_EQ(spans.spans.size(), 20u * 769u + 2u);
+}
+
+TEST(MachineKeys, KeyTestTakesNoTimeButALongRunOfTestsLetsFramesPass) {
+  Pc pc("<wait:100> \"a\"");
+  int code = pc.run([&](pc::Machine& m) {
+    EXPECT_FALSE(m.bios_key_available());
+    EXPECT_EQ(pc.now_us(), 0u);
+    while (!m.bios_key_available()) {
+    }
+    // The key is due at 100 ms, which is the start of frame 7.
+    EXPECT_EQ(pc.now_us(), 100000u);
+    EXPECT_EQ(m.bios_read_key().ascii, 'a');
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(MachineKeys, ScriptWaitsCountFromWhenThePreviousKeyWasTaken) {
+  Pc pc("<wait:100> \"a\" <wait:50> \"b\" <wait:50> \"c\" \"d\"");
+  int code = pc.run([&](pc::Machine& m) {
+    EXPECT_EQ(m.console().read_char(), 'a');
+    EXPECT_EQ(pc.now_ms(), 100u);
+    m.delay_ms(30);
+    EXPECT_EQ(m.console().read_char(), 'b');
+    EXPECT_EQ(pc.now_ms(), 150u);
+    m.delay_ms(80);  // "c" fell due meanwhile: no wait
+    EXPECT_EQ(m.console().read_char(), 'c');
+    EXPECT_EQ(pc.now_ms(), 230u);
+    // "d" becomes available only once "c" is taken, then at once.
+    EXPECT_EQ(m.console().read_char(), 'd');
+    EXPECT_EQ(pc.now_ms(), 230u);
+  });
+  EXPECT_EQ(code, 0);
+}
+
+TEST(MachineKeys, UsedUpScriptEndsTheRunAtTheNextKeyLook) {
+  for (bool by_test : {false, true}) {
+    Pc pc("\"a\" <wait:40>");
+    bool after_last_key = false;
+    int code = pc.run([&](pc::Machine& m) {
+      EXPECT_EQ(m.console().read_char(), 'a');
+      m.delay_ms(500);  // no key look: the run goes on
+      after_last_key = true;
+      if (by_test) {
+        m.console().keypressed();
+      } else {
+        m.console().read_char();
+      }
+      ADD_FAILURE() << "the run went on";
+    });
+    EXPECT_EQ(code, 255);
+    EXPECT_TRUE(after_last_key);
+    EXPECT_EQ(pc.machine().exit_reason, "key script ended");
+  }
+  // The trailing wait delays the end.
+  Pc pc("\"a\" <wait:40>");
+  EXPECT_EQ(pc.run([&](pc::Machine& m) {
+    m.console().read_char();
+    m.wait_for_key();
+  }),
+            255);
+  EXPECT_EQ(pc.now_ms(), 40u);
+}
+
+TEST(MachineKeys, FilteredKeysAreDroppedAndTheScriptGoesOn) {
+  Pc pc("\"x\" <Enter> <Up> <KP+>");
+  std::vector<std::uint8_t> seen;
+  pc.machine().keyboard().set_filter([&](std::uint8_t byte) {
+    seen.push_back(byte);
+    return byte == 0x01 || byte == 0x4A || byte == 0x4E;
+  });
+  int code = pc.run([&](pc::Machine& m) {
+    pc::Keystroke k = m.bios_read_key();
+    EXPECT_EQ(k.scan, 0x4E);
+    EXPECT_EQ(k.ascii, '+');
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x2D, 0xAD, 0x1C, 0x9C, 0xE0, 0x48, 0xE0, 0xC8, 0x4E,
+                                             0xCE}));
+}
+
+TEST(MachineRun, HostBreakRequestEndsTheRunAtTheNextWait) {
+  Pc pc;
+  bool before_wait = false;
+  int code = pc.run([&](pc::Machine& m) {
+    m.request_break();
+    m.console().write("still here");
+    before_wait = true;
+    m.delay_ms(10);
+    ADD_FAILURE() << "the wait returned";
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_TRUE(before_wait);
+}
+
+TEST(MachineRun, ExitGuardsRunLastFirstAndOnce) {
+  Pc pc;
+  std::string order;
+  int code = pc.run([&](pc::Machine& m) {
+    m.at_exit([&] { order += "a"; });
+    m.at_exit([&] { order += "b"; });
+    m.exit(7);
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(order, "ba");
+  pc.machine().run_exit_guards();
+  EXPECT_EQ(order, "ba");
+}
+
+}  // namespace

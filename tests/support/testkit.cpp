@@ -1,0 +1,100 @@
+// Test support: a headless PC on the virtual clock with a scratch directory.
+#include "testkit.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "pc/cp437.h"
+#include "pc/keyscript.h"
+
+namespace testkit {
+namespace {
+
+std::filesystem::path make_temp_dir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "bbs-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
+  return pattern;
+}
+
+std::string cells_utf8(const pc::Vga& vga, int column, int row, int count) {
+  std::string line;
+  for (int col = column; col < column + count && col <= pc::text_columns; ++col) {
+    auto ch = vga.b800()[static_cast<std::uint16_t>(((row - 1) * pc::text_columns + col - 1) * 2)];
+    line += static_cast<char>(ch == 0 ? ' ' : ch);  // a NUL cell shows blank
+  }
+  return pc::cp437::to_utf8(line);
+}
+
+}  // namespace
+
+Pc::Pc(std::string_view keys)
+    : machine_(host_, pc::ClockKind::virtual_time), dir_(make_temp_dir()) {
+  machine_.set_key_script(pc::parse_key_script(keys, "<test keys>"));
+  machine_.dos().set_current_dir(dir_);
+  machine_.program_name = "test";
+}
+
+Pc::~Pc() {
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+int Pc::run(const std::function<void(pc::Machine&)>& program) {
+  int code = 0;
+  try {
+    program(machine_);
+  } catch (const pc::ProgramExit& e) {
+    code = e.code;
+  }
+  machine_.run_exit_guards();
+  return code;
+}
+
+std::string Pc::screen_text() const {
+  std::string page;
+  for (int row = 1; row <= pc::text_rows; ++row) {
+    if (row > 1) page += '\n';
+    page += row_text(row);
+  }
+  return page;
+}
+
+std::string Pc::row_text(int row, int column, int count) const {
+  return cells_utf8(machine_.vga(), column, row, count);
+}
+
+std::uint8_t Pc::char_at(int column, int row) const {
+  return machine_.vga()
+      .b800()[static_cast<std::uint16_t>(((row - 1) * pc::text_columns + column - 1) * 2)];
+}
+
+std::uint8_t Pc::attr_at(int column, int row) const {
+  return machine_.vga()
+      .b800()[static_cast<std::uint16_t>(((row - 1) * pc::text_columns + column - 1) * 2 + 1)];
+}
+
+pc::TextScreen Pc::text_page() const {
+  pc::TextScreen page{};
+  machine_.vga().b800().read(0, page.data(), page.size());
+  return page;
+}
+
+std::string Pc::read_file(const std::string& name) const {
+  std::ifstream in(dir_ / name, std::ios::binary);
+  if (!in) return {};
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+TempDir::TempDir() : path_(make_temp_dir()) {}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace testkit
