@@ -64,18 +64,18 @@ void check_text(const Block& b, std::vector<std::string>& out) {
   for (int pass = 1; pass <= 64 && !(speed_bad && slots_bad); ++pass) {
     for (int i = 0; i < restart;) {
       std::uint8_t c = text(i);
-      std::string where = at_index(i) + (pass > 1 ? " (pass " + std::to_string(pass) + " of the text)" : "");
+      auto where = [&] { return at_index(i) + (pass > 1 ? " (pass " + std::to_string(pass) + " of the text)" : ""); };
       if (c == SCROLL_SLOWER && --speed < 0 && !speed_bad) {
-        out.push_back(where + ": SCROLL_SLOWER takes scroll_speed below 0");
+        out.push_back(where() + ": SCROLL_SLOWER takes scroll_speed below 0");
         speed_bad = true;
       }
       if (c == SCROLL_FASTER) ++speed;
       if (c == CYCLE_BEGIN && ++slots > cycle_slots && !slots_bad) {
-        out.push_back(where + ": CYCLE_BEGIN makes more than 20 colour-cycle slots active");
+        out.push_back(where() + ": CYCLE_BEGIN makes more than 20 colour-cycle slots active");
         slots_bad = true;
       }
       if ((c == CYCLE_RESTORE || c == CYCLE_DROP) && --slots < 0 && !slots_bad) {
-        out.push_back(where + (c == CYCLE_RESTORE ? ": CYCLE_RESTORE" : ": CYCLE_DROP") +
+        out.push_back(where() + (c == CYCLE_RESTORE ? ": CYCLE_RESTORE" : ": CYCLE_DROP") +
                       " with no colour-cycle slot active");
         slots_bad = true;
       }
