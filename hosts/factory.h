@@ -10,6 +10,7 @@ namespace hosts {
 
 struct HostOptions {
   std::string video = "auto";  // auto | window | terminal | none
+  std::string title;           // the program's name, for the window
   bool live_input = true;      // false when a key script drives the keyboard
   // Window host
   int scale = 0;           // 0: fit the desktop

@@ -1,0 +1,53 @@
+// The file formats of the PC ANSI editors, for a text screen of 80 x 25 cells:
+//   .BIN  raw character/attribute pairs, 4000 bytes, optionally with SAUCE
+//   .ANS  ANSI escape art (CP437 bytes, ESC[...m colours, cursor moves) with SAUCE
+//   .XB   XBin: header, the 16 colours' 6-bit palette, the 8 x 16 font, the cells
+// Readers throw ArtError naming the file (and the byte, row or line) for a
+// file that is truncated, of another size, or not of the format.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "art/sauce.h"
+#include "art/screen_source.h"
+#include "pc/types.h"
+
+namespace artfmt {
+
+struct ArtFile {
+  pc::TextScreen cells{};
+  ScreenInfo info;                    // from the SAUCE record, as UTF-8
+  std::vector<std::string> warnings;  // what the screen cannot keep (palette, font, iCE colours)
+};
+
+enum class ArtFormat { bin, ans, xbin };
+
+// By extension (.bin, .ans, .xb, any case); nullopt for others.
+std::optional<ArtFormat> format_of(const std::string& path);
+
+ArtFile read_bin(std::string_view bytes, const std::string& file);
+ArtFile read_ans(std::string_view bytes, const std::string& file);
+ArtFile read_xbin(std::string_view bytes, const std::string& file);
+ArtFile read_art(std::string_view bytes, ArtFormat format, const std::string& file);
+
+// `date` is the SAUCE date, CCYYMMDD.  `file` names the screen in messages:
+// write_ans refuses the four characters .ANS cannot carry, at line
+// `chars_line` + row of a source (see ScreenSource), or by column and row.
+std::string write_bin(const pc::TextScreen& cells, const ScreenInfo& info, const std::string& date);
+std::string write_ans(const pc::TextScreen& cells, const ScreenInfo& info, const std::string& date,
+                      const std::string& file, int chars_line = 0);
+struct XbinOptions {
+  bool compress = true;
+};
+std::string write_xbin(const pc::TextScreen& cells, const ScreenInfo& info, const std::string& date,
+                       XbinOptions options = {});
+std::string write_art(const pc::TextScreen& cells, ArtFormat format, const ScreenInfo& info,
+                      const std::string& date, const std::string& file, int chars_line = 0);
+
+// The SAUCE record's text fields from and to the source's UTF-8.
+Sauce sauce_for(const ScreenInfo& info, const std::string& date);
+ScreenInfo info_from(const Sauce& sauce);
+
+}  // namespace artfmt

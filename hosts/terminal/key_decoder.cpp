@@ -1,0 +1,319 @@
+#include "hosts/terminal/key_decoder.h"
+
+#include <array>
+#include <charconv>
+
+#include "pc/cp437.h"
+
+namespace hosts::terminal {
+
+namespace {
+
+constexpr std::uint8_t esc = 0x1B;
+
+// Set-1 scan codes of the keys the programs care about.
+namespace sc {
+constexpr std::uint8_t esc = 0x01, backspace = 0x0E, tab = 0x0F, enter = 0x1C, space = 0x39;
+constexpr std::uint8_t home = 0x47, up = 0x48, pgup = 0x49, kp_minus = 0x4A, left = 0x4B;
+constexpr std::uint8_t right = 0x4D, kp_plus = 0x4E, end = 0x4F, down = 0x50, pgdn = 0x51;
+constexpr std::uint8_t ins = 0x52, del = 0x53, f1 = 0x3B, f11 = 0x57, kp_star = 0x37;
+}  // namespace sc
+
+TermKey plain(std::uint8_t scan, std::uint8_t ascii) { return {TermKey::Kind::key, scan, ascii, false}; }
+TermKey grey(std::uint8_t scan) { return {TermKey::Kind::key, scan, 0, true}; }
+
+std::vector<int> numbers(std::string_view params) {
+  std::vector<int> out;
+  std::size_t i = 0;
+  while (i <= params.size()) {
+    std::size_t j = params.find_first_of(";", i);
+    if (j == std::string_view::npos) j = params.size();
+    std::string_view part = params.substr(i, j - i);
+    // A sub-parameter (kitty's "code:shifted") counts by its first number.
+    part = part.substr(0, part.find(':'));
+    int v = 0;
+    std::from_chars(part.data(), part.data() + part.size(), v);
+    out.push_back(v);
+    i = j + 1;
+  }
+  return out;
+}
+
+// Length of a UTF-8 sequence from its lead byte (0 when invalid).
+int utf8_length(std::uint8_t b) {
+  if (b < 0x80) return 1;
+  if ((b & 0xE0) == 0xC0) return 2;
+  if ((b & 0xF0) == 0xE0) return 3;
+  if ((b & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+}  // namespace
+
+std::uint8_t us_scan_code(std::uint8_t c) {
+  static const std::array<std::uint8_t, 128> table = [] {
+    std::array<std::uint8_t, 128> t{};
+    auto row = [&t](std::string_view lower, std::string_view upper, std::uint8_t first) {
+      for (std::size_t i = 0; i < lower.size(); ++i) {
+        t[static_cast<std::uint8_t>(lower[i])] = static_cast<std::uint8_t>(first + i);
+        t[static_cast<std::uint8_t>(upper[i])] = static_cast<std::uint8_t>(first + i);
+      }
+    };
+    row("1234567890-=", "!@#$%^&*()_+", 0x02);
+    row("qwertyuiop[]", "QWERTYUIOP{}", 0x10);
+    row("asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E);
+    row("\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B);
+    t[' '] = sc::space;
+    t[8] = sc::backspace;
+    t[9] = sc::tab;
+    t[13] = sc::enter;
+    t[27] = sc::esc;
+    // Ctrl+letter gives the letter's key.
+    for (int ch = 'a'; ch <= 'z'; ++ch) {
+      if (ch - 'a' + 1 != 8 && ch - 'a' + 1 != 9 && ch - 'a' + 1 != 13) t[ch - 'a' + 1] = t[ch];
+    }
+    return t;
+  }();
+  return c < 128 ? table[c] : 0;
+}
+
+void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms, std::vector<TermKey>& out) {
+  const bool was_empty = pending_.empty();
+  pending_.append(bytes);
+  const std::size_t before = pending_.size();
+  while (!pending_.empty() && step(out, false)) {
+  }
+  // What is left waits for more bytes; its clock starts when its first byte came.
+  if (was_empty || pending_.size() < before) pending_since_ms_ = now_ms;
+}
+
+void KeyDecoder::tick(std::uint64_t now_ms, std::vector<TermKey>& out) {
+  if (pending_.empty() || now_ms < pending_since_ms_ + options_.esc_timeout_ms) return;
+  while (!pending_.empty()) step(out, true);
+}
+
+std::optional<std::uint64_t> KeyDecoder::deadline_ms() const {
+  if (pending_.empty()) return std::nullopt;
+  return pending_since_ms_ + options_.esc_timeout_ms;
+}
+
+bool KeyDecoder::step(std::vector<TermKey>& out, bool flush) {
+  const auto b = static_cast<std::uint8_t>(pending_[0]);
+  auto consume = [this](std::size_t n) { pending_.erase(0, n); };
+
+  if (b == esc) {
+    if (pending_.size() == 1) {
+      if (!flush) return false;
+      out.push_back(plain(sc::esc, 27));
+      consume(1);
+      return true;
+    }
+    const char second = pending_[1];
+    if (second == '[') {
+      // CSI: parameters 0x30..0x3F, intermediates 0x20..0x2F, a final 0x40..0x7E.
+      std::size_t i = 2;
+      while (i < pending_.size() && static_cast<std::uint8_t>(pending_[i]) >= 0x20 &&
+             static_cast<std::uint8_t>(pending_[i]) <= 0x3F)
+        ++i;
+      if (i >= pending_.size()) {
+        if (!flush) return false;
+        out.push_back(plain(sc::esc, 27));  // a cut-off sequence: the Esc was a key
+        consume(1);
+        return true;
+      }
+      const char final_byte = pending_[i];
+      // The Linux console's function keys: ESC [ [ A .. E.
+      if (final_byte == '[' && i == 2) {
+        if (pending_.size() < 4) {
+          if (!flush) return false;
+          consume(3);
+          return true;
+        }
+        consume(4);
+        return true;
+      }
+      csi(std::string_view(pending_).substr(2, i - 2), final_byte, out);
+      consume(i + 1);
+      return true;
+    }
+    if (second == 'O') {
+      if (pending_.size() < 3) {
+        if (!flush) return false;
+        out.push_back(plain(sc::esc, 27));
+        consume(1);
+        return true;
+      }
+      ss3(pending_[2], out);
+      consume(3);
+      return true;
+    }
+    if (static_cast<std::uint8_t>(second) == esc) {
+      out.push_back(plain(sc::esc, 27));
+      consume(1);
+      return true;
+    }
+    // ESC + key: the key with Alt.
+    const auto c = static_cast<std::uint8_t>(second);
+    consume(2);
+    if (c == 0x7F || c == 8) {
+      out.push_back(plain(sc::backspace, 0));
+    } else {
+      character(c, out, /*alt=*/true);
+    }
+    return true;
+  }
+
+  if (b == 0x7F || b == 0x08) {
+    out.push_back(plain(sc::backspace, 8));
+    consume(1);
+    return true;
+  }
+  if (b == '\r' || b == '\n') {
+    out.push_back(plain(sc::enter, 13));
+    consume(1);
+    return true;
+  }
+  if (b == 0x03) {
+    out.push_back({TermKey::Kind::ctrl_break, 0, 0, false});
+    consume(1);
+    return true;
+  }
+  if (b < 0x80 || !options_.utf8) {
+    character(options_.utf8 ? b : pc::cp437::to_unicode(b), out);
+    consume(1);
+    return true;
+  }
+  const int n = utf8_length(b);
+  if (n == 0) {
+    consume(1);  // a stray continuation byte
+    return true;
+  }
+  if (pending_.size() < static_cast<std::size_t>(n)) {
+    if (!flush) return false;
+    consume(pending_.size());
+    return true;
+  }
+  std::uint32_t cp = b & (0x7F >> n);
+  for (int k = 1; k < n; ++k) {
+    const auto cont = static_cast<std::uint8_t>(pending_[k]);
+    if ((cont & 0xC0) != 0x80) {
+      consume(k);
+      return true;
+    }
+    cp = cp << 6 | (cont & 0x3F);
+  }
+  consume(n);
+  character(cp, out);
+  return true;
+}
+
+void KeyDecoder::character(std::uint32_t cp, std::vector<TermKey>& out, bool alt, bool ctrl) {
+  if (cp == 0x03 || (ctrl && (cp == 'c' || cp == 'C'))) {
+    out.push_back({TermKey::Kind::ctrl_break, 0, 0, false});
+    return;
+  }
+  if (ctrl && cp >= 'a' && cp <= 'z') cp -= 'a' - 1;
+  if (ctrl && cp >= 'A' && cp <= 'Z') cp -= 'A' - 1;
+  std::uint8_t ascii;
+  if (cp < 0x80) {
+    ascii = static_cast<std::uint8_t>(cp);
+  } else {
+    auto mapped = pc::cp437::from_unicode(static_cast<char32_t>(cp));
+    if (!mapped) return;  // nothing on a PC keyboard types it
+    ascii = *mapped;
+  }
+  const std::uint8_t scan = us_scan_code(ascii);
+  if (alt) {
+    if (scan) out.push_back(plain(scan, 0));  // the BIOS gives Alt+key as (0, scan)
+    return;
+  }
+  out.push_back(plain(scan, ascii));
+}
+
+void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermKey>& out) {
+  // Replies to queries (CSI ? ... u, CSI ... R, CSI ? ... c) are not keys.
+  if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '<')) return;
+  const std::vector<int> p = numbers(params);
+  const int mods = p.size() > 1 ? std::max(0, p[1] - 1) : 0;
+  switch (final_byte) {
+    case 'A': out.push_back(grey(sc::up)); return;
+    case 'B': out.push_back(grey(sc::down)); return;
+    case 'C': out.push_back(grey(sc::right)); return;
+    case 'D': out.push_back(grey(sc::left)); return;
+    case 'H': out.push_back(grey(sc::home)); return;
+    case 'F': out.push_back(grey(sc::end)); return;
+    case 'Z': out.push_back(plain(sc::tab, 0)); return;  // Shift+Tab
+    case '~':
+      switch (p.empty() ? 0 : p[0]) {
+        case 1: case 7: out.push_back(grey(sc::home)); return;
+        case 4: case 8: out.push_back(grey(sc::end)); return;
+        case 2: out.push_back(grey(sc::ins)); return;
+        case 3: out.push_back(grey(sc::del)); return;
+        case 5: out.push_back(grey(sc::pgup)); return;
+        case 6: out.push_back(grey(sc::pgdn)); return;
+        default: {
+          // Function keys: 11..15 F1..F5, 17..21 F6..F10, 23/24 F11/F12.
+          static constexpr std::array<int, 12> codes{11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+          for (std::size_t i = 0; i < codes.size(); ++i) {
+            if (p[0] == codes[i]) {
+              out.push_back(plain(i < 10 ? static_cast<std::uint8_t>(sc::f1 + i)
+                                         : static_cast<std::uint8_t>(sc::f11 + (i - 10)), 0));
+              return;
+            }
+          }
+          return;
+        }
+      }
+    case 'u': {
+      // The kitty keyboard protocol: CSI code ; modifiers u.
+      const int code = p.empty() ? 0 : p[0];
+      const bool alt = mods & 2, ctrl = mods & 4;
+      switch (code) {
+        case 27: out.push_back(plain(sc::esc, 27)); return;
+        case 13: case 57414: out.push_back(plain(sc::enter, 13)); return;
+        case 9: out.push_back(plain(sc::tab, 9)); return;
+        case 127: case 8: out.push_back(plain(sc::backspace, 8)); return;
+        case 57412: out.push_back(plain(sc::kp_minus, '-')); return;
+        case 57413: out.push_back(plain(sc::kp_plus, '+')); return;
+        case 57411: out.push_back(plain(sc::kp_star, '*')); return;
+        default: break;
+      }
+      if (code >= 57399 && code <= 57408) {  // keypad digits
+        static constexpr std::array<std::uint8_t, 10> kp{0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                                         0x4C, 0x4D, 0x47, 0x48, 0x49};
+        out.push_back(plain(kp[code - 57399], static_cast<std::uint8_t>('0' + code - 57399)));
+        return;
+      }
+      if (code > 0 && code < 57344) character(static_cast<std::uint32_t>(code), out, alt, ctrl);
+      return;
+    }
+    default: return;
+  }
+}
+
+void KeyDecoder::ss3(char c, std::vector<TermKey>& out) {
+  switch (c) {
+    case 'A': out.push_back(grey(sc::up)); return;
+    case 'B': out.push_back(grey(sc::down)); return;
+    case 'C': out.push_back(grey(sc::right)); return;
+    case 'D': out.push_back(grey(sc::left)); return;
+    case 'H': out.push_back(grey(sc::home)); return;
+    case 'F': out.push_back(grey(sc::end)); return;
+    case 'M': out.push_back(plain(sc::enter, 13)); return;
+    case 'm': out.push_back(plain(sc::kp_minus, '-')); return;
+    case 'k': case 'l': out.push_back(plain(sc::kp_plus, '+')); return;
+    case 'j': out.push_back(plain(sc::kp_star, '*')); return;
+    case 'S':
+      if (options_.linux_console) out.push_back(plain(sc::kp_minus, '-'));
+      return;
+    default:
+      if (c >= 'p' && c <= 'y') {
+        static constexpr std::array<std::uint8_t, 10> kp{0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                                         0x4C, 0x4D, 0x47, 0x48, 0x49};
+        out.push_back(plain(kp[c - 'p'], static_cast<std::uint8_t>('0' + (c - 'p'))));
+      }
+      return;
+  }
+}
+
+}  // namespace hosts::terminal

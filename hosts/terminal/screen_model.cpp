@@ -1,0 +1,90 @@
+#include "hosts/terminal/screen_model.h"
+
+#include <algorithm>
+
+#include "pc/cp437.h"
+#include "pc/renderer.h"
+
+namespace hosts::terminal {
+
+namespace {
+
+std::uint32_t dac_rgb(const pc::Palette& dac, int entry) {
+  const auto* c = &dac[static_cast<std::size_t>(entry) * 3];
+  return static_cast<std::uint32_t>(pc::widen6(c[0] & 63)) << 16 |
+         static_cast<std::uint32_t>(pc::widen6(c[1] & 63)) << 8 | pc::widen6(c[2] & 63);
+}
+
+}  // namespace
+
+void build_text_grid(const pc::Vga& vga, Grid& out) {
+  out.width = 80;
+  out.height = 25;
+  out.graphics = false;
+  out.cells.resize(80 * 25);
+  for (int i = 0; i < 16; ++i) out.attribute_rgb[i] = dac_rgb(vga.dac(), vga.attribute_palette(i));
+  const pc::Segment& mem = vga.b800();
+  for (int y = 0; y < 25; ++y) {
+    for (int x = 0; x < 80; ++x) {
+      const auto offset = static_cast<std::uint16_t>((y * 80 + x) * 2);
+      const std::uint8_t ch = mem[offset];
+      const std::uint8_t a = mem[static_cast<std::uint16_t>(offset + 1)];
+      Cell& c = out.at(x, y);
+      c.cp437 = ch;
+      const char32_t u = pc::cp437::to_unicode(ch);
+      c.glyph = (u == 0 || u == 0xA0) ? U' ' : static_cast<std::uint32_t>(u);
+      c.fg_index = a & 15;
+      c.blink = vga.blink_enabled() && (a & 0x80);
+      c.bg_index = c.blink ? (a >> 4) & 7 : a >> 4;
+      c.fg = out.attribute_rgb[c.fg_index];
+      c.bg = out.attribute_rgb[c.bg_index];
+    }
+  }
+  out.cursor_visible = vga.cursor_visible();
+  out.cursor_column = std::clamp(vga.cursor_column(), 0, 79);
+  out.cursor_row = std::clamp(vga.cursor_row(), 0, 24);
+  out.cursor_block = vga.cursor_start_line() < 8;
+}
+
+void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out) {
+  // Half-block cells are about square pixels; a 4:3 picture of H cell rows
+  // is 8H/3 cells wide.
+  int h = std::max(1, std::min(rows, columns * 3 / 8));
+  int w = std::max(1, std::min(columns, h * 8 / 3));
+  out.width = w;
+  out.height = h;
+  out.graphics = true;
+  out.cursor_visible = false;
+  out.cells.assign(static_cast<std::size_t>(w) * h, Cell{});
+  const pc::Frame frame = pc::render(vga, 0);
+  // Average the 640 x 400 frame over each half cell.
+  auto average = [&frame](int x0, int x1, int y0, int y1) {
+    std::uint64_t r = 0, g = 0, b = 0, n = 0;
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const std::uint32_t p = frame.at(x, y);
+        r += p >> 16 & 255;
+        g += p >> 8 & 255;
+        b += p & 255;
+        ++n;
+      }
+    }
+    if (n == 0) return 0u;
+    return static_cast<std::uint32_t>((r / n) << 16 | (g / n) << 8 | (b / n));
+  };
+  for (int cy = 0; cy < h; ++cy) {
+    for (int cx = 0; cx < w; ++cx) {
+      const int x0 = cx * frame.width / w, x1 = std::max(x0 + 1, (cx + 1) * frame.width / w);
+      const int top0 = (2 * cy) * frame.height / (2 * h);
+      const int top1 = std::max(top0 + 1, (2 * cy + 1) * frame.height / (2 * h));
+      const int bot1 = std::max(top1 + 1, (2 * cy + 2) * frame.height / (2 * h));
+      Cell& c = out.at(cx, cy);
+      c.glyph = 0x2580;  // upper half block
+      c.cp437 = 0xDF;
+      c.fg = average(x0, x1, top0, top1);
+      c.bg = average(x0, x1, top1, std::min(bot1, frame.height));
+    }
+  }
+}
+
+}  // namespace hosts::terminal

@@ -1,0 +1,239 @@
+#include "hosts/terminal/screen_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <climits>
+
+namespace hosts::terminal {
+
+namespace {
+
+// VGA colour order (blue = 1, red = 4) to ANSI order (red = 1, blue = 4).
+constexpr std::array<int, 8> ansi_of_vga{0, 4, 2, 6, 1, 5, 3, 7};
+
+constexpr std::array<std::uint32_t, 16> vga16{
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+int dist2(std::uint32_t a, std::uint32_t b) {
+  const int dr = static_cast<int>(a >> 16 & 255) - static_cast<int>(b >> 16 & 255);
+  const int dg = static_cast<int>(a >> 8 & 255) - static_cast<int>(b >> 8 & 255);
+  const int db = static_cast<int>(a & 255) - static_cast<int>(b & 255);
+  return dr * dr * 2 + dg * dg * 4 + db * db * 3;
+}
+
+void append_int(std::string& out, int v) { out += std::to_string(v); }
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | cp >> 6);
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | cp >> 12);
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | cp >> 18);
+    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+void cup(std::string& out, int x, int y) {
+  out += "\x1b[";
+  append_int(out, y);
+  out += ';';
+  append_int(out, x);
+  out += 'H';
+}
+
+}  // namespace
+
+int nearest_256(std::uint32_t rgb) {
+  static constexpr std::array<int, 6> level{0, 95, 135, 175, 215, 255};
+  auto to_level = [](int v) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i)
+      if (std::abs(level[i] - v) < std::abs(level[best] - v)) best = i;
+    return best;
+  };
+  const int r = to_level(rgb >> 16 & 255), g = to_level(rgb >> 8 & 255), b = to_level(rgb & 255);
+  const int cube = 16 + 36 * r + 6 * g + b;
+  const std::uint32_t cube_rgb = static_cast<std::uint32_t>(level[r] << 16 | level[g] << 8 | level[b]);
+  const int grey_v = static_cast<int>(((rgb >> 16 & 255) + (rgb >> 8 & 255) + (rgb & 255)) / 3);
+  const int gi = std::clamp((grey_v - 8 + 5) / 10, 0, 23);
+  const int gl = 8 + 10 * gi;
+  const std::uint32_t grey_rgb = static_cast<std::uint32_t>(gl << 16 | gl << 8 | gl);
+  return dist2(rgb, grey_rgb) < dist2(rgb, cube_rgb) ? 232 + gi : cube;
+}
+
+int nearest_16(std::uint32_t rgb) {
+  int best = 0, best_d = INT_MAX;
+  for (int i = 0; i < 16; ++i) {
+    const int d = dist2(rgb, vga16[i]);
+    if (d < best_d) best = i, best_d = d;
+  }
+  return best;
+}
+
+void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
+  std::string s = "\x1b[0";
+  if (c.blink && !graphics) s += ";5";
+  ColorMode mode = options_.colors;
+  if (!options_.utf8) mode = ColorMode::c16;
+  if (graphics && (mode == ColorMode::palette || mode == ColorMode::c16) && options_.utf8)
+    mode = ColorMode::truecolor;
+  auto indexed = [&](int fg, int bg) {
+    if (!options_.utf8) {
+      // BBS-style ANSI: bold for the bright foregrounds, eight backgrounds.
+      if (fg >= 8) s += ";1";
+      s += ";3";
+      append_int(s, ansi_of_vga[fg & 7]);
+      s += ";4";
+      append_int(s, ansi_of_vga[bg & 7]);
+      return;
+    }
+    s += ';';
+    append_int(s, (fg >= 8 ? 90 : 30) + ansi_of_vga[fg & 7]);
+    s += ';';
+    append_int(s, (bg >= 8 ? 100 : 40) + ansi_of_vga[bg & 7]);
+  };
+  switch (mode) {
+    case ColorMode::truecolor:
+      s += ";38;2;";
+      append_int(s, static_cast<int>(c.fg >> 16 & 255));
+      s += ';';
+      append_int(s, static_cast<int>(c.fg >> 8 & 255));
+      s += ';';
+      append_int(s, static_cast<int>(c.fg & 255));
+      s += ";48;2;";
+      append_int(s, static_cast<int>(c.bg >> 16 & 255));
+      s += ';';
+      append_int(s, static_cast<int>(c.bg >> 8 & 255));
+      s += ';';
+      append_int(s, static_cast<int>(c.bg & 255));
+      break;
+    case ColorMode::c256:
+      s += ";38;5;";
+      append_int(s, nearest_256(c.fg));
+      s += ";48;5;";
+      append_int(s, nearest_256(c.bg));
+      break;
+    case ColorMode::c16:
+      indexed(graphics ? nearest_16(c.fg) : nearest_16(c.fg), nearest_16(c.bg));
+      break;
+    case ColorMode::palette:
+      indexed(c.fg_index, c.bg_index);
+      break;
+  }
+  s += 'm';
+  if (s != style_) {
+    out += s;
+    style_ = std::move(s);
+  }
+}
+
+void ScreenWriter::glyph(const Cell& c, std::string& out) const {
+  if (options_.utf8) {
+    append_utf8(out, c.glyph);
+    return;
+  }
+  std::uint8_t b = c.cp437;
+  // Bytes a terminal acts on instead of showing.
+  if (b == 0 || (b >= 7 && b <= 13) || b == 0x1B || b == 0xFF) b = ' ';
+  out += static_cast<char>(b);
+}
+
+void ScreenWriter::palette_updates(const Grid& grid, std::string& out) {
+  if (options_.colors != ColorMode::palette || !options_.utf8 || grid.graphics) return;
+  for (int i = 0; i < 16; ++i) {
+    if (palette_valid_ && palette_sent_[i] == grid.attribute_rgb[i]) continue;
+    static constexpr char hex[] = "0123456789abcdef";
+    const int ansi = ansi_of_vga[i & 7] + (i >= 8 ? 8 : 0);
+    out += "\x1b]4;";
+    append_int(out, ansi);
+    out += ";rgb:";
+    for (int shift : {16, 8, 0}) {
+      const int v = static_cast<int>(grid.attribute_rgb[i] >> shift & 255);
+      out += hex[v >> 4];
+      out += hex[v & 15];
+      if (shift) out += '/';
+    }
+    out += "\x1b\\";
+    palette_sent_[i] = grid.attribute_rgb[i];
+  }
+  palette_valid_ = true;
+}
+
+void ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out) {
+  const bool full = !valid_ || last_.width != grid.width || last_.height != grid.height ||
+                    last_.graphics != grid.graphics || last_x0_ != x0 || last_y0_ != y0;
+  palette_updates(grid, out);
+  for (int y = 0; y < grid.height; ++y) {
+    for (int x = 0; x < grid.width; ++x) {
+      const Cell& c = grid.at(x, y);
+      if (!full) {
+        const Cell& old = last_.at(x, y);
+        // In palette mode a colour change reaches the screen through OSC 4.
+        const bool same = options_.colors == ColorMode::palette && options_.utf8 && !grid.graphics
+                              ? c.glyph == old.glyph && c.cp437 == old.cp437 &&
+                                    c.fg_index == old.fg_index && c.bg_index == old.bg_index &&
+                                    c.blink == old.blink
+                              : c == old;
+        if (same) continue;
+      }
+      const int tx = x0 + x, ty = y0 + y;
+      if (!cursor_known_ || cur_x_ != tx || cur_y_ != ty) cup(out, tx, ty);
+      style(c, grid.graphics, out);
+      glyph(c, out);
+      cursor_known_ = true;
+      cur_x_ = tx + 1;
+      cur_y_ = ty;
+    }
+  }
+  // The hardware cursor.
+  const int want = grid.cursor_visible ? (grid.cursor_block ? 2 : 1) : 0;
+  if (want != 0) {
+    const int tx = x0 + grid.cursor_column, ty = y0 + grid.cursor_row;
+    if (!cursor_known_ || cur_x_ != tx || cur_y_ != ty) {
+      cup(out, tx, ty);
+      cursor_known_ = true;
+      cur_x_ = tx;
+      cur_y_ = ty;
+    }
+  }
+  if (want != shown_cursor_) {
+    if (want == 0) {
+      out += "\x1b[?25l";
+    } else {
+      out += want == 2 ? "\x1b[1 q" : "\x1b[3 q";
+      out += "\x1b[?25h";
+    }
+    shown_cursor_ = want;
+  }
+  last_ = grid;
+  last_x0_ = x0;
+  last_y0_ = y0;
+  valid_ = true;
+}
+
+std::string ScreenWriter::plain_lines(const Grid& grid) {
+  std::string out;
+  style_.clear();
+  for (int y = 0; y < grid.height; ++y) {
+    for (int x = 0; x < grid.width; ++x) {
+      style(grid.at(x, y), grid.graphics, out);
+      glyph(grid.at(x, y), out);
+    }
+    out += "\x1b[0m";
+    style_.clear();
+    if (y + 1 < grid.height) out += "\r\n";
+  }
+  return out;
+}
+
+}  // namespace hosts::terminal

@@ -1,0 +1,61 @@
+// Turns grids of cells into terminal output, sending only what changed
+// since the last draw: cursor moves, colour changes and glyphs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hosts/terminal/screen_model.h"
+
+namespace hosts::terminal {
+
+enum class ColorMode {
+  truecolor,  // 24-bit SGR colours
+  c256,       // the nearest of the xterm 256-colour palette
+  c16,        // the nearest of the 16 ANSI colours
+  palette,    // the 16 ANSI colours redefined with OSC 4 to the DAC's colours
+};
+
+struct WriterOptions {
+  ColorMode colors = ColorMode::truecolor;
+  bool utf8 = true;  // false: raw CP437 bytes, 16 colours with bold for bright
+};
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(WriterOptions options = {}) : options_(options) {}
+
+  // Appends to `out` what turns the terminal's screen from the last drawn
+  // grid into `grid`, placed with its top left cell at 1-based (x0, y0).
+  void draw(const Grid& grid, int x0, int y0, std::string& out);
+  // The next draw redraws every cell (after a resize or a clear).
+  void invalidate() { valid_ = false; }
+
+  // The whole grid as lines for the normal screen, ended by a colour reset.
+  std::string plain_lines(const Grid& grid);
+
+  const WriterOptions& options() const { return options_; }
+
+ private:
+  void style(const Cell& c, bool graphics, std::string& out);
+  void glyph(const Cell& c, std::string& out) const;
+  void palette_updates(const Grid& grid, std::string& out);
+
+  WriterOptions options_;
+  Grid last_;
+  bool valid_ = false;
+  int last_x0_ = 0, last_y0_ = 0;
+  std::string style_;  // the SGR in force, as sent
+  std::uint32_t palette_sent_[16] = {};
+  bool palette_valid_ = false;
+  // Cursor state as sent.
+  bool cursor_known_ = false;
+  int cur_x_ = -1, cur_y_ = -1;
+  int shown_cursor_ = -1;  // -1 unknown, 0 hidden, 1 underline, 2 block
+};
+
+// The nearest xterm-256 colour and the nearest of the 16 VGA text colours.
+int nearest_256(std::uint32_t rgb);
+int nearest_16(std::uint32_t rgb);
+
+}  // namespace hosts::terminal

@@ -1,0 +1,164 @@
+#include "hosts/terminal/tty.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
+namespace hosts::terminal {
+
+namespace {
+
+// State the signal handlers reach; one terminal per process.
+struct termios saved_termios;
+bool have_saved = false;
+char restore_bytes[512];
+std::size_t restore_length = 0;
+int signal_pipe[2] = {-1, -1};
+std::atomic<bool> resize_flag{false};
+std::atomic<bool> quit_flag{false};
+struct sigaction old_actions[NSIG];
+
+void restore_now() {
+  if (restore_length) {
+    ssize_t ignored = ::write(1, restore_bytes, restore_length);
+    (void)ignored;
+  }
+  if (have_saved) tcsetattr(0, TCSAFLUSH, &saved_termios);
+}
+
+void wake() {
+  if (signal_pipe[1] >= 0) {
+    const char c = 0;
+    ssize_t ignored = ::write(signal_pipe[1], &c, 1);
+    (void)ignored;
+  }
+}
+
+void on_resize(int) {
+  resize_flag = true;
+  wake();
+}
+void on_quit(int) {
+  quit_flag = true;
+  wake();
+}
+void on_crash(int sig) {
+  restore_now();
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void install(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(sig, &sa, &old_actions[sig]);
+}
+
+constexpr int handled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT,
+                           SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+
+}  // namespace
+
+bool Tty::open(std::string restore, std::string* error) {
+  if (!isatty(0) || !isatty(1)) {
+    if (error) *error = "the terminal host needs a terminal on standard input and output";
+    return false;
+  }
+  if (tcgetattr(0, &saved_termios) != 0) {
+    if (error) *error = std::string("cannot read the terminal's settings: ") + std::strerror(errno);
+    return false;
+  }
+  have_saved = true;
+  restore_length = std::min(restore.size(), sizeof restore_bytes);
+  std::memcpy(restore_bytes, restore.data(), restore_length);
+  if (pipe(signal_pipe) == 0) {
+    fcntl(signal_pipe[0], F_SETFL, O_NONBLOCK);
+    fcntl(signal_pipe[1], F_SETFL, O_NONBLOCK);
+  }
+  struct termios raw = saved_termios;
+  cfmakeraw(&raw);
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  tcsetattr(0, TCSAFLUSH, &raw);
+  install(SIGWINCH, on_resize);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, on_quit);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_crash);
+  open_ = true;
+  update_size();
+  return true;
+}
+
+Tty::~Tty() { close(); }
+
+void Tty::close() {
+  if (!open_) return;
+  open_ = false;
+  restore_now();
+  for (int sig : handled) sigaction(sig, &old_actions[sig], nullptr);
+  for (int& fd : signal_pipe) {
+    if (fd >= 0) ::close(fd);
+    fd = -1;
+  }
+  have_saved = false;
+  restore_length = 0;
+}
+
+bool Tty::update_size() {
+  struct winsize ws {};
+  if (ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return false;
+  const bool changed = ws.ws_col != columns_ || ws.ws_row != rows_;
+  columns_ = ws.ws_col;
+  rows_ = ws.ws_row;
+  return changed;
+}
+
+void Tty::write_all(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && errno == EAGAIN) {
+      struct pollfd p {1, POLLOUT, 0};
+      poll(&p, 1, 100);
+    } else {
+      return;  // the terminal is gone
+    }
+  }
+}
+
+std::string Tty::wait_input(int timeout_ms) {
+  struct pollfd fds[2] = {{0, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+  const int n = poll(fds, signal_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+  std::string bytes;
+  if (n <= 0) return bytes;
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (::read(signal_pipe[0], drain, sizeof drain) > 0) {
+    }
+  }
+  if (fds[0].revents & (POLLIN | POLLHUP)) {
+    char buf[256];
+    const ssize_t got = ::read(0, buf, sizeof buf);
+    if (got > 0) bytes.assign(buf, static_cast<std::size_t>(got));
+    if (got == 0 || (fds[0].revents & POLLHUP)) quit_flag = true;  // the terminal hung up
+  }
+  return bytes;
+}
+
+bool Tty::take_resize() { return resize_flag.exchange(false); }
+bool Tty::take_quit() { return quit_flag.exchange(false); }
+
+}  // namespace hosts::terminal

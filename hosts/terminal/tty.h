@@ -1,0 +1,37 @@
+// The controlling terminal: raw mode, size, signal notifications and the
+// restore path that every way out takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace hosts::terminal {
+
+class Tty {
+ public:
+  // Takes over fds 0 and 1.  `restore` is written to the terminal on every
+  // way out, before the saved settings are put back.
+  bool open(std::string restore, std::string* error);
+  ~Tty();
+  void close();  // restores; idempotent
+
+  int columns() const { return columns_; }
+  int rows() const { return rows_; }
+  // Re-reads the size; returns true when it changed.
+  bool update_size();
+
+  void write_all(const std::string& bytes);
+  // Waits up to timeout_ms (-1: forever) for input or a signal.  Returns the
+  // bytes read (possibly none).
+  std::string wait_input(int timeout_ms);
+
+  // Signals seen since the last call.
+  bool take_resize();
+  bool take_quit();  // SIGTERM, SIGHUP, SIGINT
+
+ private:
+  bool open_ = false;
+  int columns_ = 80, rows_ = 25;
+};
+
+}  // namespace hosts::terminal

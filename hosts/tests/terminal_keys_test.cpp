@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "hosts/terminal/key_decoder.h"
+
+namespace hosts::terminal {
+namespace {
+
+TermKey key(std::uint8_t scan, std::uint8_t ascii) { return {TermKey::Kind::key, scan, ascii, false}; }
+TermKey grey(std::uint8_t scan) { return {TermKey::Kind::key, scan, 0, true}; }
+
+std::vector<TermKey> decode(std::string_view bytes, DecoderOptions options = {}) {
+  KeyDecoder d(options);
+  std::vector<TermKey> out;
+  d.feed(bytes, 1000, out);
+  d.tick(1000 + options.esc_timeout_ms, out);
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string bytes;
+  TermKey expected;
+};
+
+TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
+  const Case cases[] = {
+      {"up xterm", "\x1b[A", grey(0x48)},
+      {"up application cursor", "\x1bOA", grey(0x48)},
+      {"down", "\x1b[B", grey(0x50)},
+      {"right", "\x1b[C", grey(0x4D)},
+      {"left ss3", "\x1bOD", grey(0x4B)},
+      {"ctrl+left modifiers dropped", "\x1b[1;5D", grey(0x4B)},
+      {"home xterm", "\x1b[H", grey(0x47)},
+      {"home vt220", "\x1b[1~", grey(0x47)},
+      {"home rxvt", "\x1b[7~", grey(0x47)},
+      {"home ss3", "\x1bOH", grey(0x47)},
+      {"end xterm", "\x1b[F", grey(0x4F)},
+      {"end vt220", "\x1b[4~", grey(0x4F)},
+      {"end rxvt", "\x1b[8~", grey(0x4F)},
+      {"delete", "\x1b[3~", grey(0x53)},
+      {"backspace DEL", "\x7f", key(0x0E, 8)},
+      {"backspace BS", "\x08", key(0x0E, 8)},
+      {"enter CR", "\r", key(0x1C, 13)},
+      {"enter LF", "\n", key(0x1C, 13)},
+      {"alt+d meta", "\x1b" "d", key(0x20, 0)},
+      {"alt+D meta", "\x1b" "D", key(0x20, 0)},
+      {"kp minus application keypad", "\x1bOm", key(0x4A, '-')},
+      {"kp plus application keypad", "\x1bOk", key(0x4E, '+')},
+      {"kp plus vt220 comma key", "\x1bOl", key(0x4E, '+')},
+      {"kp minus kitty", "\x1b[57412u", key(0x4A, '-')},
+      {"kp plus kitty", "\x1b[57413u", key(0x4E, '+')},
+      {"esc kitty", "\x1b[27u", key(0x01, 27)},
+      {"alt+d kitty", "\x1b[100;3u", key(0x20, 0)},
+      {"minus", "-", key(0x0C, '-')},
+      {"plus", "+", key(0x0D, '+')},
+      {"shifted letter", "M", key(0x32, 'M')},
+      {"space", " ", key(0x39, ' ')},
+      {"utf-8 graphics to cp437", "\xe2\x96\x91", key(0, 0xB0)},  // ░
+      {"utf-8 latin to cp437", "\xc3\xa9", key(0, 0x82)},        // é
+  };
+  for (const Case& c : cases) {
+    const auto got = decode(c.bytes);
+    ASSERT_EQ(got.size(), 1u) << c.name;
+    EXPECT_EQ(got[0], c.expected) << c.name;
+  }
+}
+
+TEST(TerminalKeyDecoder, LinuxConsoleKeypadMinusOnlyThere) {
+  DecoderOptions linux_console;
+  linux_console.linux_console = true;
+  EXPECT_EQ(decode("\x1bOS", linux_console), std::vector<TermKey>{key(0x4A, '-')});
+  EXPECT_TRUE(decode("\x1bOS").empty());  // F4 elsewhere
+}
+
+TEST(TerminalKeyDecoder, LoneEscWaitsForTheTimeout) {
+  KeyDecoder d;
+  std::vector<TermKey> out;
+  d.feed("\x1b", 1000, out);
+  EXPECT_TRUE(out.empty());
+  ASSERT_TRUE(d.deadline_ms().has_value());
+  d.tick(1049, out);
+  EXPECT_TRUE(out.empty());
+  d.tick(1050, out);
+  EXPECT_EQ(out, std::vector<TermKey>{key(0x01, 27)});
+  EXPECT_FALSE(d.deadline_ms().has_value());
+}
+
+TEST(TerminalKeyDecoder, SequencesSplitAcrossReads) {
+  KeyDecoder d;
+  std::vector<TermKey> out;
+  d.feed("\x1b", 1000, out);
+  d.feed("[", 1010, out);
+  d.feed("3", 1020, out);
+  EXPECT_TRUE(out.empty());
+  d.feed("~a", 1030, out);
+  EXPECT_EQ(out, (std::vector<TermKey>{grey(0x53), key(0x1E, 'a')}));
+  out.clear();
+  d.feed("\xe2\x96", 1040, out);  // half a UTF-8 character
+  EXPECT_TRUE(out.empty());
+  d.feed("\x88", 1041, out);
+  EXPECT_EQ(out, std::vector<TermKey>{key(0, 0xDB)});  // █
+}
+
+TEST(TerminalKeyDecoder, EscThenKeyInOneReadIsAlt_TwoEscsAreTwoKeys) {
+  EXPECT_EQ(decode("\x1b\x1b"), (std::vector<TermKey>{key(0x01, 27), key(0x01, 27)}));
+}
+
+TEST(TerminalKeyDecoder, CtrlCIsBreakInBothForms) {
+  for (std::string bytes : {std::string("\x03"), std::string("\x1b[99;5u")}) {
+    const auto got = decode(bytes);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].kind, TermKey::Kind::ctrl_break);
+  }
+}
+
+TEST(TerminalKeyDecoder, TerminalRepliesAreNotKeys) {
+  EXPECT_TRUE(decode("\x1b[?1u").empty());       // kitty flags reply
+  EXPECT_TRUE(decode("\x1b[?62;22c").empty());   // device attributes
+}
+
+TEST(TerminalKeyDecoder, Cp437InputBytesPassThrough) {
+  DecoderOptions cp437;
+  cp437.utf8 = false;
+  EXPECT_EQ(decode("\xb0", cp437), std::vector<TermKey>{key(0, 0xB0)});
+}
+
+}  // namespace
+}  // namespace hosts::terminal

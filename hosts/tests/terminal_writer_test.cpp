@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hosts/terminal/screen_model.h"
+#include "hosts/terminal/screen_writer.h"
+#include "pc/vga.h"
+
+namespace hosts::terminal {
+namespace {
+
+struct Page {
+  pc::Vga vga;
+  Page() { vga.set_mode(3); }
+  void put(int x, int y, std::uint8_t ch, std::uint8_t a) {
+    const auto o = static_cast<std::uint16_t>((y * 80 + x) * 2);
+    vga.b800()[o] = ch;
+    vga.b800()[static_cast<std::uint16_t>(o + 1)] = a;
+  }
+  Grid grid() const {
+    Grid g;
+    build_text_grid(vga, g);
+    return g;
+  }
+};
+
+TEST(TerminalWriter, UnchangedScreenCostsNothing) {
+  Page page;
+  page.put(0, 0, 'A', 0x0F);
+  ScreenWriter w;
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_FALSE(out.empty());
+  out.clear();
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_EQ(out, "");
+}
+
+TEST(TerminalWriter, OneChangedCellSendsOneMoveAndGlyph) {
+  Page page;
+  ScreenWriter w;
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  out.clear();
+  page.put(9, 4, 0xDB, 0x07);  // █ at column 10, row 5
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_NE(out.find("\x1b[5;10H"), std::string::npos) << out;
+  EXPECT_NE(out.find("\xe2\x96\x88"), std::string::npos) << out;
+  EXPECT_EQ(out.find("\x1b[5;11H"), std::string::npos);  // nothing else drawn
+}
+
+TEST(TerminalWriter, ColoursComeFromTheDac) {
+  Page page;
+  page.put(0, 0, 'X', 0x07);
+  std::uint8_t red[3] = {63, 0, 0};
+  page.vga.set_dac_block(7, 1, red);  // text colour 7 shows DAC entry 7
+  ScreenWriter w;
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_NE(out.find("38;2;255;0;0"), std::string::npos) << out;
+}
+
+TEST(TerminalWriter, PaletteModeFadeStepIsOnlyPaletteUpdates) {
+  Page page;
+  for (int x = 0; x < 80; ++x) page.put(x, 3, 'a' + x % 26, 0x08);
+  ScreenWriter w({ColorMode::palette, true});
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  out.clear();
+  std::uint8_t grey[3] = {20, 20, 20};
+  page.vga.set_dac_block(0x38, 1, grey);  // colour 8 dims
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_EQ(out, "\x1b]4;8;rgb:51/51/51\x1b\\");
+}
+
+TEST(TerminalWriter, BlinkAttributeIsSgrBlinkWithAThreeBitBackground) {
+  Page page;
+  page.put(0, 0, 'B', 0x9E);  // blink, yellow on blue
+  ScreenWriter w({ColorMode::c16, true});
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_NE(out.find("\x1b[0;5;93;44m"), std::string::npos) << out;
+}
+
+TEST(TerminalWriter, Cp437OutputSendsRawBytesAndBoldForBright) {
+  Page page;
+  page.put(0, 0, 0xB1, 0x0E);
+  ScreenWriter w({ColorMode::truecolor, false});
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_NE(out.find("\x1b[0;1;33;40m\xb1"), std::string::npos) << out;
+}
+
+TEST(TerminalWriter, CursorShownAtItsPlaceAndHidden) {
+  Page page;
+  page.vga.set_cursor(4, 2);
+  page.vga.set_cursor_type(13, 14);
+  ScreenWriter w;
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  const auto at = out.rfind("\x1b[3;5H");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_NE(out.find("\x1b[?25h", at), std::string::npos);
+  out.clear();
+  page.vga.set_cursor_type(0x20, 0x20);
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_EQ(out, "\x1b[?25l");
+}
+
+TEST(TerminalWriter, NearestColours) {
+  EXPECT_EQ(nearest_16(0xAA0000), 4);
+  EXPECT_EQ(nearest_16(0xFEFEFE), 15);
+  EXPECT_EQ(nearest_256(0x000000), 16);
+  EXPECT_EQ(nearest_256(0xFFFFFF), 231);
+  EXPECT_EQ(nearest_256(0x808080), 244);
+}
+
+}  // namespace
+}  // namespace hosts::terminal

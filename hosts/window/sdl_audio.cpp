@@ -1,0 +1,91 @@
+#include "hosts/window/sdl_audio.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace hosts::window {
+
+namespace {
+
+// Runs `f` with standard error sent to /dev/null: ALSA prints its failures
+// on a machine without a sound card straight to the terminal.
+template <typename F>
+auto quietly(F f) {
+  const int saved = dup(2);
+  const int null_fd = open("/dev/null", O_WRONLY);
+  if (null_fd >= 0) dup2(null_fd, 2);
+  auto result = f();
+  if (saved >= 0) {
+    dup2(saved, 2);
+    close(saved);
+  }
+  if (null_fd >= 0) close(null_fd);
+  return result;
+}
+
+}  // namespace
+
+SdlAudioOut::SdlAudioOut() {
+  available_ = quietly([] {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 10000;
+    want.format = AUDIO_S16SYS;
+    want.channels = 1;
+    want.samples = 512;
+    const SDL_AudioDeviceID probe = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (probe == 0) {
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+      return false;
+    }
+    SDL_CloseAudioDevice(probe);
+    return true;
+  });
+}
+
+SdlAudioOut::~SdlAudioOut() {
+  stop();
+  if (available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool SdlAudioOut::start(int rate_hz, pc::AudioSource* source) {
+  if (!available_) return false;
+  stop();
+  SDL_AudioSpec want{}, have{};
+  want.freq = rate_hz;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  want.callback = &SdlAudioOut::callback;
+  want.userdata = this;
+  source_ = source;
+  device_ = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
+  if (device_ == 0) {
+    source_ = nullptr;
+    return false;
+  }
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+void SdlAudioOut::stop() {
+  if (device_ != 0) {
+    SDL_CloseAudioDevice(device_);  // returns once the callback has finished
+    device_ = 0;
+  }
+  source_ = nullptr;
+}
+
+void SdlAudioOut::callback(void* self, Uint8* stream, int len) {
+  auto* me = static_cast<SdlAudioOut*>(self);
+  const std::size_t frames = static_cast<std::size_t>(len) / sizeof(std::int16_t);
+  if (me->source_) {
+    me->source_->render(reinterpret_cast<std::int16_t*>(stream), frames);
+  } else {
+    std::memset(stream, 0, static_cast<std::size_t>(len));
+  }
+}
+
+}  // namespace hosts::window

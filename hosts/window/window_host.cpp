@@ -1,0 +1,202 @@
+#include "hosts/window/window_host.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "hosts/window/key_translator.h"
+#include "hosts/window/sdl_audio.h"
+#include "pc/machine.h"
+#include "pc/renderer.h"
+
+namespace hosts {
+
+namespace {
+
+using namespace hosts::window;
+
+class WindowHost final : public pc::Host {
+ public:
+  explicit WindowHost(const HostOptions& options) : options_(options) {}
+
+  ~WindowHost() override {
+    audio_.reset();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  bool open(const std::string& title, std::string* error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    int scale = options_.scale;
+    if (scale <= 0) {
+      // The largest whole scale of 640 x 480 that fits most of the desktop.
+      SDL_DisplayMode dm{};
+      scale = 1;
+      if (SDL_GetDesktopDisplayMode(0, &dm) == 0) {
+        while (640 * (scale + 1) <= dm.w * 9 / 10 && 480 * (scale + 1) <= dm.h * 9 / 10) ++scale;
+      }
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                               640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+      if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
+      return false;
+    }
+    SDL_StartTextInput();
+    audio_ = std::make_unique<SdlAudioOut>();
+    return true;
+  }
+
+  void present(const pc::Machine& machine, std::uint64_t frame) override {
+    pc::RenderOptions ro;
+    ro.eight_dot_cells = options_.eight_dot;
+    pc::render(machine.vga(), frame, frame_, ro);
+    show_frame();
+  }
+
+  void pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) override {
+    for (;;) {
+      int timeout_ms = 0;
+      if (sleep_until) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            *sleep_until - std::chrono::steady_clock::now());
+        timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+      }
+      SDL_Event e;
+      bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&e, timeout_ms) : SDL_PollEvent(&e);
+      bool delivered = false;
+      while (got) {
+        delivered |= handle(machine, e);
+        got = SDL_PollEvent(&e);
+      }
+      if (delivered && wake_on_input) return;
+      if (!sleep_until || std::chrono::steady_clock::now() >= *sleep_until) return;
+    }
+  }
+
+  pc::AudioOut* audio() override { return audio_ && audio_->available() ? audio_.get() : nullptr; }
+  bool has_live_input() const override { return options_.live_input; }
+
+  void finish(pc::Machine& machine, int /*exit_code*/) override {
+    if (audio_) audio_->stop();
+    present(machine, machine.clock().frame());
+    if (options_.no_hold || closed_) return;
+    // The final screen stays until a key or close.
+    SDL_Event e;
+    while (SDL_WaitEvent(&e)) {
+      if (e.type == SDL_QUIT || e.type == SDL_KEYDOWN) return;
+      if (e.type == SDL_WINDOWEVENT) show_frame();
+    }
+  }
+
+ private:
+  bool handle(pc::Machine& machine, const SDL_Event& e) {
+    keys_.clear();
+    switch (e.type) {
+      case SDL_QUIT:
+        closed_ = true;
+        machine.keyboard().ctrl_break();
+        machine.request_break();
+        return true;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+          show_frame();
+        return false;
+      case SDL_KEYDOWN:
+        translator_.key_down(e.key.keysym.scancode, e.key.keysym.mod, e.key.timestamp, keys_);
+        break;
+      case SDL_TEXTINPUT:
+        translator_.text(e.text.text, e.text.timestamp, keys_);
+        break;
+      default:
+        return false;
+    }
+    bool delivered = false;
+    for (const KeyOut& k : keys_) {
+      switch (k.kind) {
+        case KeyOut::Kind::toggle_fullscreen:
+          fullscreen_ = !fullscreen_;
+          SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+          break;
+        case KeyOut::Kind::ctrl_break:
+          machine.keyboard().ctrl_break();
+          delivered = true;
+          break;
+        case KeyOut::Kind::key:
+          if (options_.live_input) {
+            machine.keyboard().type(k.scan, k.ascii, k.extended);
+            delivered = true;
+          }
+          break;
+      }
+    }
+    return delivered;
+  }
+
+  void show_frame() {
+    if (frame_.width == 0) return;
+    if (!texture_ || texture_w_ != frame_.width || texture_h_ != frame_.height) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   frame_.width, frame_.height);
+      texture_w_ = frame_.width;
+      texture_h_ = frame_.height;
+    }
+    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
+                      frame_.width * static_cast<int>(sizeof(std::uint32_t)));
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    // The monitor's 4:3, as large as fits, centred.
+    SDL_Rect dst;
+    if (w * 3 >= h * 4) {
+      dst.h = h;
+      dst.w = h * 4 / 3;
+    } else {
+      dst.w = w;
+      dst.h = w * 3 / 4;
+    }
+    dst.x = (w - dst.w) / 2;
+    dst.y = (h - dst.h) / 2;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_RenderPresent(renderer_);
+  }
+
+  HostOptions options_;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int texture_w_ = 0, texture_h_ = 0;
+  pc::Frame frame_;
+  KeyTranslator translator_;
+  std::vector<KeyOut> keys_;
+  std::unique_ptr<SdlAudioOut> audio_;
+  bool fullscreen_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<pc::Host> make_window_host(const HostOptions& options, std::string* error) {
+  auto host = std::make_unique<WindowHost>(options);
+  if (!host->open(options.title.empty() ? "DOS" : options.title, error)) return nullptr;
+  return host;
+}
+
+}  // namespace hosts

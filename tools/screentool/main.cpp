@@ -1,0 +1,176 @@
+// screentool: screens to and from the ANSI editors' formats, for artists.
+//
+//   screentool export SRC.screen OUT.{bin,ans,xb,png} [--settings FILE]
+//   screentool import IN.{bin,ans,xb} OUT.screen [--name NAME] [--fresh] [--settings FILE]
+//   screentool png IN.{screen,bin,ans,xb} OUT.png [--settings FILE]
+//
+// Export writes the screen as the program shows it, settings placed.  Import
+// over an existing OUT.screen keeps that source's name, keys and `place` lines
+// and takes the placed settings out again (--fresh starts a new source).
+// A fault stops it with "file:line:column: message" and exit code 2.
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/snapshot.h"
+#include "art/error.h"
+#include "art/formats.h"
+#include "art/screen_source.h"
+#include "art/screen_writer.h"
+#include "art/settings.h"
+#include "pc/renderer.h"
+#include "pc/vga.h"
+
+namespace {
+
+using artfmt::ArtError;
+
+constexpr const char* usage_text =
+    "usage: screentool export SRC.screen OUT.{bin,ans,xb,png} [--settings FILE]\n"
+    "       screentool import IN.{bin,ans,xb} OUT.screen [--name NAME] [--fresh] [--settings "
+    "FILE]\n"
+    "       screentool png IN.{screen,bin,ans,xb} OUT.png [--settings FILE]\n";
+
+struct Args {
+  std::string command, in, out, name, settings = BBS_DEFAULT_SETTINGS;
+  bool fresh = false;
+};
+
+[[noreturn]] void usage(const std::string& why) {
+  std::fprintf(stderr, "screentool: %s\n%s", why.c_str(), usage_text);
+  std::exit(2);
+}
+
+Args parse_args(int argc, char** argv) {
+  Args a;
+  std::vector<std::string> positional;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::fputs(usage_text, stdout);
+      std::exit(0);
+    } else if (arg == "--name" || arg == "--settings") {
+      if (i + 1 >= argc) usage(arg + " needs a value");
+      (arg == "--name" ? a.name : a.settings) = argv[++i];
+    } else if (arg == "--fresh") {
+      a.fresh = true;
+    } else if (arg.rfind("--", 0) == 0) {
+      usage("unknown option " + arg);
+    } else {
+      positional.push_back(arg);
+    }
+  }
+  if (positional.size() != 3) usage("expected a command, an input and an output");
+  a.command = positional[0], a.in = positional[1], a.out = positional[2];
+  return a;
+}
+
+bool has_extension(const std::string& path, const char* ext) {
+  std::string e = std::filesystem::path(path).extension().string();
+  for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return e == ext;
+}
+
+void write_file(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out << bytes;
+  if (!out.flush()) throw ArtError(path, "cannot write the file");
+}
+
+void warn(const std::vector<std::string>& warnings) {
+  for (const auto& w : warnings) std::fprintf(stderr, "screentool: warning: %s\n", w.c_str());
+}
+
+artfmt::ArtFormat art_format(const std::string& path) {
+  auto f = artfmt::format_of(path);
+  if (!f) throw ArtError(path, "unknown extension; use .bin, .ans or .xb");
+  return *f;
+}
+
+// A screen, source or editor file, with its SAUCE description.
+// `chars_line` tells where a source's rows stand, for messages.
+artfmt::ArtFile load_any(const std::string& path, const Args& a, int* chars_line = nullptr) {
+  if (has_extension(path, ".screen")) {
+    const artfmt::ScreenSource src = artfmt::load_screen(path);
+    if (chars_line) *chars_line = src.chars_line;
+    return {artfmt::compose(src, artfmt::Settings::load(a.settings)), src.info, {}};
+  }
+  artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(path), art_format(path), path);
+  warn(f.warnings);
+  return f;
+}
+
+// The screen as the programs show it: the VGA in mode 3, the cells in B800, no cursor.
+void write_png(const pc::TextScreen& cells, const std::string& path) {
+  pc::Vga vga;
+  vga.set_mode(0x03);
+  vga.set_cursor_type(0x20, 0x00);
+  vga.b800().write(0, cells.data(), cells.size());
+  std::string error;
+  if (!app::write_png(pc::render(vga, 0), path, &error)) throw ArtError(path, error);
+}
+
+std::string identifier_from(const std::string& path) {
+  std::string s = std::filesystem::path(path).stem().string();
+  for (char& c : s)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) s = "screen_" + s;
+  return s;
+}
+
+int run(const Args& a) {
+  if (a.command == "export" || a.command == "png") {
+    if (a.command == "export" && !has_extension(a.in, ".screen"))
+      usage("export reads a .screen source");
+    int chars_line = 0;
+    const artfmt::ArtFile f = load_any(a.in, a, &chars_line);
+    if (has_extension(a.out, ".png")) {
+      write_png(f.cells, a.out);
+    } else if (a.command == "png") {
+      usage("png writes a .png file");
+    } else {
+      write_file(a.out, artfmt::write_art(f.cells, art_format(a.out), f.info, artfmt::sauce_today(),
+                                          a.in, chars_line));
+    }
+    return 0;
+  }
+  if (a.command == "import") {
+    if (!has_extension(a.out, ".screen")) usage("import writes a .screen source");
+    artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(a.in), art_format(a.in), a.in);
+    warn(f.warnings);
+    artfmt::ScreenWriteOptions options;
+    options.name = a.name.empty() ? identifier_from(a.out) : a.name;
+    options.info = f.info;
+    artfmt::ScreenSource base;
+    if (!a.fresh && std::filesystem::exists(a.out)) {
+      base = artfmt::load_screen(a.out);
+      if (!a.name.empty()) base.name = a.name;
+      std::vector<std::string> warnings;
+      f.cells =
+          artfmt::restore_placements(f.cells, base, artfmt::Settings::load(a.settings), &warnings);
+      warn(warnings);
+      options.base = &base;
+    } else {
+      options.comment =
+          "Imported by screentool from " + std::filesystem::path(a.in).filename().string();
+    }
+    write_file(a.out, artfmt::write_screen(f.cells, options));
+    return 0;
+  }
+  usage("unknown command '" + a.command + "'");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const Args args = parse_args(argc, argv);
+  try {
+    return run(args);
+  } catch (const ArtError& e) {
+    std::fprintf(stderr, "screentool: %s\n", e.what());
+    return 2;
+  }
+}

@@ -1,0 +1,120 @@
+// screentool as an artist runs it: export, edit elsewhere, import back; and
+// the faults it reports with exit code 2.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+  int exit_code;
+  std::string err;
+};
+
+class ScreenTool : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("screentool_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+  ToolRun run(const std::string& args) const {
+    const std::string err = path("stderr.txt");
+    const std::string cmd = std::string(SCREENTOOL) + " " + args + " 2>" + err;
+    const int status = std::system(cmd.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(err)};
+  }
+
+  static std::string read(const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(path(name), std::ios::binary) << text;
+  }
+
+  fs::path dir_;
+};
+
+const std::string fixture = std::string(BBS_TEST_DATA) + "/every_cell.screen";
+
+TEST_F(ScreenTool, ImportOfAnExportIsTheSameSource) {
+  // Importing over the source keeps its name and keys: once a screen has been
+  // through screentool, every export and import of it through .bin and .xb
+  // gives the source back to the byte.
+  ASSERT_EQ(run("export " + fixture + " " + path("a.bin")).exit_code, 0);
+  ASSERT_EQ(
+      run("import " + path("a.bin") + " " + path("s.screen") + " --name every_cell").exit_code, 0);
+  ASSERT_EQ(run("import " + path("a.bin") + " " + path("s.screen")).exit_code, 0);
+  const std::string canonical = read(path("s.screen"));
+  for (const char* ext : {".bin", ".xb", ".bin"}) {
+    ASSERT_EQ(run("export " + path("s.screen") + " " + path(std::string("b") + ext)).exit_code, 0);
+    ASSERT_EQ(run("import " + path(std::string("b") + ext) + " " + path("s.screen")).exit_code, 0);
+    EXPECT_TRUE(read(path("s.screen")) == canonical) << ext;
+  }
+  // The bytes of the exported cells are those of the fixture's.
+  ASSERT_EQ(run("export " + fixture + " " + path("c.bin")).exit_code, 0);
+  EXPECT_EQ(read(path("c.bin")).substr(0, 4000), read(path("a.bin")).substr(0, 4000));
+}
+
+TEST_F(ScreenTool, AnsRoundTripKeepsThePlacedSettingAPlace) {
+  write("settings.conf", "phone = \"(555) 013-3370\"\n");
+  std::string src = "screen handoff_screen\nfill F\nchars\nCall:\n";
+  src += std::string(24, '\n') + "attrs\n" + std::string(25, '\n') +
+         "keys\nw = 7F\nend\nplace 7 1 w phone\n";
+  write("h.screen", src);
+  const std::string settings = " --settings " + path("settings.conf");
+  ASSERT_EQ(run("export " + path("h.screen") + " " + path("h.ans") + settings).exit_code, 0);
+  ASSERT_EQ(run("import " + path("h.ans") + " " + path("h.screen") + settings).exit_code, 0);
+  const std::string back = read(path("h.screen"));
+  EXPECT_NE(back.find("\nplace 7 1 w phone\n"), std::string::npos) << back;
+  EXPECT_EQ(back.find("(555)"), std::string::npos) << "the number stays out of the art";
+  EXPECT_NE(back.find("\nCall:\n"), std::string::npos) << back;
+}
+
+TEST_F(ScreenTool, PngOfEveryKindOfInput) {
+  ASSERT_EQ(run("export " + fixture + " " + path("a.xb")).exit_code, 0);
+  for (const std::string& in : {fixture, path("a.xb")}) {
+    ASSERT_EQ(run("png " + in + " " + path("a.png")).exit_code, 0) << in;
+    EXPECT_EQ(read(path("a.png")).substr(1, 3), "PNG");
+    fs::remove(path("a.png"));
+  }
+}
+
+TEST_F(ScreenTool, FaultsExitWithCodeTwoAndNameThePlace) {
+  write("bad.screen", "screen bad\nchars\nok\n\xE2\x98\x83\n");
+  const ToolRun short_grid = run("export " + path("bad.screen") + " " + path("x.bin"));
+  EXPECT_EQ(short_grid.exit_code, 2);
+  EXPECT_NE(short_grid.err.find(path("bad.screen") + ":2: chars needs 25 lines"), std::string::npos)
+      << short_grid.err;
+
+  write("short.bin", std::string(100, 'x'));
+  const ToolRun truncated = run("import " + path("short.bin") + " " + path("y.screen"));
+  EXPECT_EQ(truncated.exit_code, 2);
+  EXPECT_NE(truncated.err.find(path("short.bin") + ": truncated"), std::string::npos)
+      << truncated.err;
+  EXPECT_FALSE(fs::exists(path("y.screen")));
+
+  // ◙ (0x0A) has no .ANS form: the message points at its cell in the source.
+  const ToolRun control = run("export " + fixture + " " + path("z.ans"));
+  EXPECT_EQ(control.exit_code, 2);
+  EXPECT_NE(control.err.find(fixture + ":9:11: character 0x0A"), std::string::npos) << control.err;
+  EXPECT_EQ(run("frobnicate a b").exit_code, 2);
+}
+
+}  // namespace
