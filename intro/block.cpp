@@ -63,7 +63,8 @@ bool read_block_file(const std::filesystem::path& path, Block& block, std::strin
 bool write_block_file(const std::filesystem::path& path, const Block& block, std::string* error) {
   std::vector<std::uint8_t> bytes = save_image(block);
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
     if (error) *error = path.string() + ": cannot write the block file";

@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
   info.name = "intro";
   info.summary = "Plays the board's advert: a picture, a scrolling text, an end screen.";
   info.add_options = [&](CLI::App& cli) {
-    cli.add_option("--block", block_file, "Play the content block in FILE instead of the built-in show")
+    cli.add_option("--block", block_file,
+                   "Play the content block in FILE instead of the built-in show")
         ->check(CLI::ExistingFile)
         ->type_name("FILE");
   };

@@ -19,9 +19,13 @@ bool key_hook_passes(std::uint8_t scan_byte) {
   return scan_byte == 0x01 || scan_byte == 0x4A || scan_byte == 0x4E;
 }
 
-void Player::hook_keyboard() { m_.keyboard().set_filter(key_hook_passes); }
+void Player::hook_keyboard() {
+  m_.keyboard().set_filter(key_hook_passes);
+}
 
-void Player::unhook_keyboard() { m_.keyboard().clear_filter(); }
+void Player::unhook_keyboard() {
+  m_.keyboard().clear_filter();
+}
 
 void Player::run_start_effect() {
   if (b_.byte(data_at::start_effect) == effect::fade) start_fade();
@@ -53,13 +57,15 @@ void Player::end_in_text_mode() {
   int size = std::min<int>(b_.word(data_at::end_screen_size), end_screen_bytes);
   pc::Segment& text = m_.vga().b800();
   for (int i = 0; i < size; ++i) {
-    text[static_cast<std::uint16_t>(i)] = b_.byte(static_cast<std::uint16_t>(data_at::end_screen + i));
+    text[static_cast<std::uint16_t>(i)] =
+        b_.byte(static_cast<std::uint16_t>(data_at::end_screen + i));
   }
   // Print-string runs to the first "$"; a field without one ends at its
   // 50th byte.
   std::string closing;
   for (int i = 0; i < closing_text_bytes; ++i) {
-    closing.push_back(static_cast<char>(b_.byte(static_cast<std::uint16_t>(data_at::closing_text + i))));
+    closing.push_back(
+        static_cast<char>(b_.byte(static_cast<std::uint16_t>(data_at::closing_text + i))));
   }
   closing.push_back('$');
   m_.console().dos_print_dollar(closing);

@@ -32,7 +32,9 @@ namespace {
 
 constexpr int read_limit_per_frame = 4 * scroll_text_bytes;
 
-std::uint16_t at(std::uint16_t base, int add) { return static_cast<std::uint16_t>(base + add); }
+std::uint16_t at(std::uint16_t base, int add) {
+  return static_cast<std::uint16_t>(base + add);
+}
 
 }  // namespace
 
@@ -82,10 +84,12 @@ bool Player::read_text(std::uint8_t& glyph) {
         b_.set_word(data_at::scroll_index, 0xFFFF);
         break;
       case SCROLL_SLOWER:
-        b_.set_word(data_at::scroll_speed, static_cast<std::uint16_t>(b_.word(data_at::scroll_speed) - 1));
+        b_.set_word(data_at::scroll_speed,
+                    static_cast<std::uint16_t>(b_.word(data_at::scroll_speed) - 1));
         break;
       case SCROLL_FASTER:
-        b_.set_word(data_at::scroll_speed, static_cast<std::uint16_t>(b_.word(data_at::scroll_speed) + 1));
+        b_.set_word(data_at::scroll_speed,
+                    static_cast<std::uint16_t>(b_.word(data_at::scroll_speed) + 1));
         break;
       case CYCLE_BEGIN:
         cycle_begin();
@@ -132,7 +136,8 @@ void Player::end_slot(bool restore) {
     for (int i = 0; i < length; ++i) {
       b_.set_byte(at(data_at::work_palette, start + i), b_.palette(start + i));
     }
-    dac_load(b_.word(at(data_at::cycle_first_colour, 2 * k)), at(data_at::work_palette, start), length);
+    dac_load(b_.word(at(data_at::cycle_first_colour, 2 * k)), at(data_at::work_palette, start),
+             length);
   }
   b_.set_word(data_at::cycle_last, static_cast<std::uint16_t>(k - 1));
 }
@@ -165,7 +170,8 @@ void Player::draw_glyph(std::uint8_t glyph, const BandShape& s) {
   std::uint16_t o = b_.word(at(data_at::glyph_offsets, 2 * glyph));
   for (int r = 0; r < s.rows; ++r) {
     for (int i = 0; i < s.glyph_width; ++i) {
-      std::uint8_t v = b_.font_byte(static_cast<std::uint16_t>(font_at::font_sheet + o + r * sheet_width + i));
+      std::uint8_t v =
+          b_.font_byte(static_cast<std::uint16_t>(font_at::font_sheet + o + r * sheet_width + i));
       b_.set_byte(at(data_at::band_buffer, r * s.stride + s.width + i), v);
     }
   }
@@ -186,7 +192,8 @@ void Player::put_band(const BandShape& s) {
   pc::Segment& screen = m_.vga().a000();
   std::uint16_t row_offset = 0;
   for (int r = 0; r < s.rows; ++r) {
-    row_offset = static_cast<std::uint16_t>(row_offset + b_.word(at(data_at::band_row_steps, 2 * r)));
+    row_offset =
+        static_cast<std::uint16_t>(row_offset + b_.word(at(data_at::band_row_steps, 2 * r)));
     for (int x = 0; x < s.width; ++x) {
       std::uint16_t column = b_.word(at(data_at::band_column_offsets, 2 * x));
       screen[static_cast<std::uint16_t>(row_offset + column)] =

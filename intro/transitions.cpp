@@ -32,20 +32,36 @@ constexpr int block_size = 20;
 
 void Player::run_entry_effect() {
   switch (b_.byte(data_at::entry_effect)) {
-    case effect::show: show_picture(); break;
-    case effect::fade_in: fade_picture_in(); break;
-    case effect::dissolve: dissolve_in(); break;
-    case effect::slide: slide_in(); break;
-    default: break;  // the picture is never drawn
+    case effect::show:
+      show_picture();
+      break;
+    case effect::fade_in:
+      fade_picture_in();
+      break;
+    case effect::dissolve:
+      dissolve_in();
+      break;
+    case effect::slide:
+      slide_in();
+      break;
+    default:
+      break;  // the picture is never drawn
   }
 }
 
 void Player::run_exit_effect() {
   switch (b_.byte(data_at::exit_effect)) {
-    case effect::fade_out: fade_picture_out(); break;
-    case effect::dissolve: dissolve_out(); break;
-    case effect::slide: slide_out(); break;
-    default: break;
+    case effect::fade_out:
+      fade_picture_out();
+      break;
+    case effect::dissolve:
+      dissolve_out();
+      break;
+    case effect::slide:
+      slide_out();
+      break;
+    default:
+      break;
   }
 }
 
@@ -75,7 +91,8 @@ void Player::fade_picture_in() {
       if (current[i] != target[i]) ++current[i];
     }
     m_.bios_set_dac_block(0, 256, current);
-    b_.set_byte(data_at::fade_in_steps, static_cast<std::uint8_t>(b_.byte(data_at::fade_in_steps) - 1));
+    b_.set_byte(data_at::fade_in_steps,
+                static_cast<std::uint8_t>(b_.byte(data_at::fade_in_steps) - 1));
   } while (b_.byte(data_at::fade_in_steps) != 0);
 }
 
@@ -107,7 +124,8 @@ void Player::dissolve_blocks(std::uint16_t order_offset) {
   pc::Segment& screen = m_.vga().a000();
   b_.set_word(data_at::dissolve_index, 0);
   while (b_.word(data_at::dissolve_index) < order_bytes) {
-    std::uint8_t block = b_.byte(static_cast<std::uint16_t>(order_offset + b_.word(data_at::dissolve_index)));
+    std::uint8_t block =
+        b_.byte(static_cast<std::uint16_t>(order_offset + b_.word(data_at::dissolve_index)));
     int row = block >> 4, column = block & 0x0F;
     if (row < 10) {
       int top_left = row * 6400 + column * block_size;
@@ -122,7 +140,8 @@ void Player::dissolve_blocks(std::uint16_t order_offset) {
       }
     }
     m_.wait_retrace();
-    b_.set_word(data_at::dissolve_index, static_cast<std::uint16_t>(b_.word(data_at::dissolve_index) + 1));
+    b_.set_word(data_at::dissolve_index,
+                static_cast<std::uint16_t>(b_.word(data_at::dissolve_index) + 1));
   }
 }
 

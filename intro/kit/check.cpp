@@ -10,13 +10,17 @@ using namespace intro;
 
 namespace {
 
-int operands_of(std::uint8_t b) { return b == CYCLE_BEGIN || b == COPY_COLOURS ? 3 : 0; }
+int operands_of(std::uint8_t b) {
+  return b == CYCLE_BEGIN || b == COPY_COLOURS ? 3 : 0;
+}
 bool is_command(std::uint8_t b) {
   return b == SCROLL_RESTART || b == SCROLL_FASTER || b == SCROLL_SLOWER || b == CYCLE_BEGIN ||
          b == CYCLE_RESTORE || b == CYCLE_DROP || b == COPY_COLOURS;
 }
 
-std::string at_index(int i) { return "scroll_text[" + std::to_string(i) + "]"; }
+std::string at_index(int i) {
+  return "scroll_text[" + std::to_string(i) + "]";
+}
 
 void check_text(const Block& b, std::vector<std::string>& out) {
   auto text = [&](int i) { return b.byte(static_cast<std::uint16_t>(data_at::scroll_text + i)); };
@@ -45,7 +49,8 @@ void check_text(const Block& b, std::vector<std::string>& out) {
         out.push_back(at_index(i) + ": COPY_COLOURS source end " + std::to_string(e) +
                       " is not above the source first " + std::to_string(a));
       } else if (t + (e - a) > 256) {
-        out.push_back(at_index(i) + ": COPY_COLOURS to colour " + std::to_string(t) + " runs past colour 255");
+        out.push_back(at_index(i) + ": COPY_COLOURS to colour " + std::to_string(t) +
+                      " runs past colour 255");
       }
     }
     i += 1 + n;
@@ -64,7 +69,9 @@ void check_text(const Block& b, std::vector<std::string>& out) {
   for (int pass = 1; pass <= 64 && !(speed_bad && slots_bad); ++pass) {
     for (int i = 0; i < restart;) {
       std::uint8_t c = text(i);
-      auto where = [&] { return at_index(i) + (pass > 1 ? " (pass " + std::to_string(pass) + " of the text)" : ""); };
+      auto where = [&] {
+        return at_index(i) + (pass > 1 ? " (pass " + std::to_string(pass) + " of the text)" : "");
+      };
       if (c == SCROLL_SLOWER && --speed < 0 && !speed_bad) {
         out.push_back(where() + ": SCROLL_SLOWER takes scroll_speed below 0");
         speed_bad = true;
@@ -98,8 +105,9 @@ void check_glyphs(const Block& b, int w, int h, std::vector<std::string>& out) {
     int o = b.word(static_cast<std::uint16_t>(data_at::glyph_offsets + 2 * c));
     int x = o % sheet_width, y = o / sheet_width;
     if (x + w > sheet_width || y + h > sheet_height) {
-      out.push_back("glyph_offsets[" + std::to_string(c) + "]: the glyph at x " + std::to_string(x) + ", y " +
-                    std::to_string(y) + " reaches outside the font sheet");
+      out.push_back("glyph_offsets[" + std::to_string(c) + "]: the glyph at x " +
+                    std::to_string(x) + ", y " + std::to_string(y) +
+                    " reaches outside the font sheet");
     }
   }
 }
@@ -113,15 +121,24 @@ void check_work_fields(const Block& b, std::vector<std::string>& out) {
     int size;
   };
   const Field work[] = {
-      {"scroll_index", data_at::scroll_index, 2},       {"scrolled_since_glyph", data_at::scrolled_since_glyph, 1},
-      {"fade_current", data_at::fade_current, 768},     {"fade_target", data_at::fade_target, 768},
-      {"fade_out_steps", data_at::fade_out_steps, 1},   {"fade_in_steps", data_at::fade_in_steps, 1},
-      {"work_palette", data_at::work_palette, 768},     {"dissolve_index", data_at::dissolve_index, 2},
-      {"dissolve_clears", data_at::dissolve_clears, 1}, {"band_buffer", data_at::band_buffer, 32000},
-      {"cycle_countdown", data_at::cycle_countdown, 40}, {"copy_work", data_at::copy_work, 10},
-      {"slide_position", data_at::slide_position, 2},   {"cycle_last", data_at::cycle_last, 2},
-      {"cycle_first_colour", data_at::cycle_first_colour, 40}, {"cycle_start", data_at::cycle_start, 40},
-      {"cycle_end", data_at::cycle_end, 40},            {"cycle_length", data_at::cycle_length, 40},
+      {"scroll_index", data_at::scroll_index, 2},
+      {"scrolled_since_glyph", data_at::scrolled_since_glyph, 1},
+      {"fade_current", data_at::fade_current, 768},
+      {"fade_target", data_at::fade_target, 768},
+      {"fade_out_steps", data_at::fade_out_steps, 1},
+      {"fade_in_steps", data_at::fade_in_steps, 1},
+      {"work_palette", data_at::work_palette, 768},
+      {"dissolve_index", data_at::dissolve_index, 2},
+      {"dissolve_clears", data_at::dissolve_clears, 1},
+      {"band_buffer", data_at::band_buffer, 32000},
+      {"cycle_countdown", data_at::cycle_countdown, 40},
+      {"copy_work", data_at::copy_work, 10},
+      {"slide_position", data_at::slide_position, 2},
+      {"cycle_last", data_at::cycle_last, 2},
+      {"cycle_first_colour", data_at::cycle_first_colour, 40},
+      {"cycle_start", data_at::cycle_start, 40},
+      {"cycle_end", data_at::cycle_end, 40},
+      {"cycle_length", data_at::cycle_length, 40},
       {"cycle_delay", data_at::cycle_delay, 40},
   };
   for (const Field& f : work) {
@@ -139,7 +156,8 @@ void check_work_fields(const Block& b, std::vector<std::string>& out) {
 
 std::vector<std::string> check_block(const Block& b) {
   std::vector<std::string> out;
-  int h = b.word(data_at::glyph_height), w = b.word(data_at::glyph_width), bw = b.word(data_at::band_width);
+  int h = b.word(data_at::glyph_height), w = b.word(data_at::glyph_width),
+      bw = b.word(data_at::band_width);
   if (h > band_rows_max) out.push_back("glyph_height " + std::to_string(h) + " is above 50");
   if (w < 1 || w > 255) out.push_back("glyph_width " + std::to_string(w) + " is outside 1 to 255");
   if ((bw + w) * h > band_buffer_bytes) {
@@ -154,21 +172,23 @@ std::vector<std::string> check_block(const Block& b) {
   }
   if (out_step < 1) out.push_back("slide_out_step is 0");
   int es = b.word(data_at::end_screen_size);
-  if (es > end_screen_bytes) out.push_back("end_screen_size " + std::to_string(es) + " is above 4000");
+  if (es > end_screen_bytes)
+    out.push_back("end_screen_size " + std::to_string(es) + " is above 4000");
   bool dollar = false;
   for (int i = 0; i < closing_text_bytes; ++i) {
     dollar |= b.byte(static_cast<std::uint16_t>(data_at::closing_text + i)) == '$';
   }
   if (!dollar) out.push_back("closing_text: no \"$\" within its 50 bytes");
-  const std::pair<const char*, std::uint16_t> orders[] = {{"dissolve_in_order", data_at::dissolve_in_order},
-                                                          {"dissolve_out_order", data_at::dissolve_out_order}};
+  const std::pair<const char*, std::uint16_t> orders[] = {
+      {"dissolve_in_order", data_at::dissolve_in_order},
+      {"dissolve_out_order", data_at::dissolve_out_order}};
   for (auto [name, off] : orders) {
     for (int i = 0; i < order_bytes; ++i) {
       std::uint8_t v = b.byte(static_cast<std::uint16_t>(off + i));
       if ((v >> 4) > 9) {
         char buf[96];
-        std::snprintf(buf, sizeof buf, "%s[%d]: block 0x%02X names block row %d, below the screen", name, i, v,
-                      v >> 4);
+        std::snprintf(buf, sizeof buf, "%s[%d]: block 0x%02X names block row %d, below the screen",
+                      name, i, v, v >> 4);
         out.push_back(buf);
         break;
       }

@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     std::cerr << argv[1] << ": cannot open\n";
     return 2;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
   std::string name = argv[3];
   std::string ns, var = name;
   if (auto p = name.rfind("::"); p != std::string::npos) {
@@ -27,7 +28,8 @@ int main(int argc, char** argv) {
   std::ofstream out(argv[2], std::ios::trunc);
   out << "// Generated from " << argv[1] << "; do not edit.\n";
   if (!ns.empty()) out << "namespace " << ns << " {\n";
-  out << "extern const unsigned char " << var << "[];\nextern const unsigned long " << var << "_size;\n";
+  out << "extern const unsigned char " << var << "[];\nextern const unsigned long " << var
+      << "_size;\n";
   out << "const unsigned char " << var << "[] = {\n";
   char buf[8];
   for (std::size_t i = 0; i < bytes.size(); ++i) {

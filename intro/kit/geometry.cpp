@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <cstdlib>
+#include <numeric>
 #include <sstream>
 
 #include "kit_error.h"
@@ -12,7 +12,8 @@ namespace introkit {
 
 BandTables make_band(const BandSpec& spec, int rows) {
   if (spec.kind != "straight" && spec.kind != "slant" && spec.kind != "wave") {
-    throw KitError("band: unknown kind \"" + spec.kind + "\" (straight, slant, wave or a table file)");
+    throw KitError("band: unknown kind \"" + spec.kind +
+                   "\" (straight, slant, wave or a table file)");
   }
   if (spec.width < 1 || spec.left < 0 || spec.left + spec.width > 320) {
     throw KitError("band: columns " + std::to_string(spec.left) + " to " +
@@ -24,11 +25,13 @@ BandTables make_band(const BandSpec& spec, int rows) {
   for (int x = 0; x < spec.width; ++x) {
     double dy = 0;
     if (spec.kind == "slant") dy = spec.width > 1 ? -spec.rise * x / (spec.width - 1) : 0;
-    if (spec.kind == "wave") dy = spec.amplitude * std::sin(2 * M_PI * x / std::max(1.0, spec.period));
+    if (spec.kind == "wave")
+      dy = spec.amplitude * std::sin(2 * M_PI * x / std::max(1.0, spec.period));
     int row = spec.top + static_cast<int>(std::lround(dy));
     if (row < 0 || row + rows > 200) {
-      throw KitError("band: column " + std::to_string(x) + " reaches screen rows " + std::to_string(row) +
-                     " to " + std::to_string(row + rows - 1) + ", outside 0 to 199");
+      throw KitError("band: column " + std::to_string(x) + " reaches screen rows " +
+                     std::to_string(row) + " to " + std::to_string(row + rows - 1) +
+                     ", outside 0 to 199");
     }
     t.column_offsets.push_back(static_cast<std::uint16_t>(row * 320 + spec.left + x));
   }
@@ -71,7 +74,8 @@ BandTables parse_band(const std::string& text, const std::string& file) {
   }
   std::istringstream rows(text.substr(rs + 9, cs - rs - 9)), cols(text.substr(cs + 7));
   std::vector<long> r = numbers(rows, file, 65535), c = numbers(cols, file, 65535);
-  if (r.size() != 50) throw KitError(file + ": row-steps needs 50 numbers, not " + std::to_string(r.size()));
+  if (r.size() != 50)
+    throw KitError(file + ": row-steps needs 50 numbers, not " + std::to_string(r.size()));
   if (c.empty() || c.size() > 16000) throw KitError(file + ": columns needs 1 to 16000 numbers");
   BandTables t;
   for (int i = 0; i < 50; ++i) t.row_steps[i] = static_cast<std::uint16_t>(r[i]);
@@ -111,7 +115,8 @@ std::array<std::uint8_t, 160> make_order(const std::string& kind, std::uint32_t 
     }
     return o;
   }
-  throw KitError("dissolve order: unknown kind \"" + kind + "\" (rows, spiral, random, zero or a file)");
+  throw KitError("dissolve order: unknown kind \"" + kind +
+                 "\" (rows, spiral, random, zero or a file)");
 }
 
 std::string format_order(const std::array<std::uint8_t, 160>& order) {
@@ -127,7 +132,9 @@ std::string format_order(const std::array<std::uint8_t, 160>& order) {
 std::array<std::uint8_t, 160> parse_order(const std::string& text, const std::string& file) {
   std::istringstream in(text);
   std::vector<long> v = numbers(in, file, 255);
-  if (v.size() != 160) throw KitError(file + ": a dissolve order holds 160 block bytes, not " + std::to_string(v.size()));
+  if (v.size() != 160)
+    throw KitError(file + ": a dissolve order holds 160 block bytes, not " +
+                   std::to_string(v.size()));
   std::array<std::uint8_t, 160> o{};
   for (int i = 0; i < 160; ++i) o[i] = static_cast<std::uint8_t>(v[i]);
   return o;

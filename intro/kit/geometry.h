@@ -25,9 +25,9 @@ struct BandSpec {
   int top = 189;                  // screen row of the band's first row at its left end
   int left = 0;                   // screen column of the first visible column
   int width = 304;
-  double rise = 0;                // slant
-  double amplitude = 0;           // wave
-  double period = 64;             // wave
+  double rise = 0;       // slant
+  double amplitude = 0;  // wave
+  double period = 64;    // wave
 };
 
 // Throws KitError when the band leaves the 320 x 200 screen.

@@ -70,8 +70,9 @@ GlyphMap parse_glyph_map(std::string_view text, const std::string& file) {
   bool lower_as_capitals = false;
   auto put = [&](int byte, int x, int y, const std::string& where) {
     if (x < 0 || y < 0 || x + map.width > sheet_w || y + map.height > sheet_h) {
-      throw KitError(where + ": the glyph of byte " + std::to_string(byte) + " at x " + std::to_string(x) +
-                     ", y " + std::to_string(y) + " lies outside the 320 x 200 sheet");
+      throw KitError(where + ": the glyph of byte " + std::to_string(byte) + " at x " +
+                     std::to_string(x) + ", y " + std::to_string(y) +
+                     " lies outside the 320 x 200 sheet");
     }
     map.offsets[byte] = static_cast<std::uint16_t>(y * sheet_w + x);
     set[byte] = true;
@@ -92,7 +93,8 @@ GlyphMap parse_glyph_map(std::string_view text, const std::string& file) {
       std::string chars = w[3].substr(1);
       for (std::size_t i = 0; i < chars.size(); ++i) {
         auto c = static_cast<unsigned char>(chars[i]);
-        if (c < 32 || c > 126) throw KitError(where + ": strips hold plain ASCII; use \"glyph N X Y\"");
+        if (c < 32 || c > 126)
+          throw KitError(where + ": strips hold plain ASCII; use \"glyph N X Y\"");
         put(c, x + static_cast<int>(i) * map.width, y, where);
       }
     } else if (w[0] == "glyph" && w.size() == 4) {

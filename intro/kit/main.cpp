@@ -16,7 +16,8 @@
 namespace {
 
 // Relative paths given in a config file are taken from the file's directory.
-std::filesystem::path resolve(const std::filesystem::path& p, const std::filesystem::path& config_dir) {
+std::filesystem::path resolve(const std::filesystem::path& p,
+                              const std::filesystem::path& config_dir) {
   if (p.empty() || p.is_absolute() || config_dir.empty() || std::filesystem::exists(p)) return p;
   return config_dir / p;
 }
@@ -25,7 +26,8 @@ std::filesystem::path resolve(const std::filesystem::path& p, const std::filesys
 // in single or double quotes taken as they stand) become "--key=value"
 // arguments ahead of the command line's own, for the keys that the command
 // line does not give itself.
-std::vector<std::string> config_arguments(const std::string& file, const std::vector<std::string>& given) {
+std::vector<std::string> config_arguments(const std::string& file,
+                                          const std::vector<std::string>& given) {
   std::ifstream in(file);
   if (!in) throw introkit::KitError(file + ": cannot open");
   std::vector<std::string> out;
@@ -37,7 +39,8 @@ std::vector<std::string> config_arguments(const std::string& file, const std::ve
     std::size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
     std::size_t eq = line.find('=');
-    if (eq == std::string::npos) throw introkit::KitError(introkit::place(file, line_no) + ": expected \"key = value\"");
+    if (eq == std::string::npos)
+      throw introkit::KitError(introkit::place(file, line_no) + ": expected \"key = value\"");
     auto trim = [](std::string v) {
       v.erase(0, v.find_first_not_of(" \t"));
       v.erase(v.find_last_not_of(" \t") + 1);
@@ -48,7 +51,8 @@ std::vector<std::string> config_arguments(const std::string& file, const std::ve
       value = value.substr(1, value.size() - 2);
     }
     bool on_command_line = false;
-    for (const std::string& g : given) on_command_line |= g == "--" + key || g.rfind("--" + key + "=", 0) == 0;
+    for (const std::string& g : given)
+      on_command_line |= g == "--" + key || g.rfind("--" + key + "=", 0) == 0;
     if (!on_command_line) out.push_back("--" + key + "=" + value);
   }
   return out;
@@ -65,42 +69,54 @@ int main(int argc, char** argv) {
   std::string band, dissolve_in, dissolve_out, start, entry, exit_effect, closing, signature;
   int end_size = -1, slide_in = -1, slide_out = -1;
   int speed = 0x7FFFFFFF;
-  CLI::App* build = app.add_subcommand("build", "Make a block from a picture, a font, a scroll text and settings");
+  CLI::App* build = app.add_subcommand(
+      "build", "Make a block from a picture, a font, a scroll text and settings");
   std::string config;
-  build->add_option("--config", config, "Read options from an INI file of key = value lines (paths in it are relative to it)");
+  build->add_option(
+      "--config", config,
+      "Read options from an INI file of key = value lines (paths in it are relative to it)");
   build->add_option("-o,--output", out_file, "The block file to write")->required();
   build->add_option("--base", base, "Start from this block instead of the carried values");
-  build->add_option("--picture", picture, "320 x 200 indexed PNG picture; its palette becomes the show's");
+  build->add_option("--picture", picture,
+                    "320 x 200 indexed PNG picture; its palette becomes the show's");
   build->add_option("--font", font, "320 x 200 PNG font sheet (palette indices as they stand)");
   build->add_option("--glyphs", glyphs, "Glyph map of the font sheet");
   build->add_option("--text", text, "Scroll text with {markup}");
   build->add_option("--end-screen", end_screen, "End screen, .bin (80 x 25 cells) or .ans");
-  build->add_option("--end-size", end_size, "Bytes of the end screen to show (default: the whole screen)");
-  build->add_option("--closing", closing, "Closing text; \\n \\r \\xHH escapes (default: 23 line feeds)");
+  build->add_option("--end-size", end_size,
+                    "Bytes of the end screen to show (default: the whole screen)");
+  build->add_option("--closing", closing,
+                    "Closing text; \\n \\r \\xHH escapes (default: 23 line feeds)");
   build->add_option("--start", start, "Start effect: none, fade");
   build->add_option("--entry", entry, "Entry effect: show, fade, dissolve, slide, none");
   build->add_option("--exit", exit_effect, "Exit effect: none, fade, dissolve, slide");
-  build->add_option("--slide-in-step", slide_in, "Scan lines a frame of the slide-in (divides 400)");
+  build->add_option("--slide-in-step", slide_in,
+                    "Scan lines a frame of the slide-in (divides 400)");
   build->add_option("--slide-out-step", slide_out, "Scan lines a frame of the slide-out");
   build->add_option("--speed", speed, "Scroll speed at the start, pixels a frame");
   build->add_option("--band", band, "Band shape: straight, slant, wave, or a band table file");
   build->add_option("--band-top", o.band_spec.top, "Screen row of the band's top at its left end");
   build->add_option("--band-left", o.band_spec.left, "Screen column of the band's left end");
   build->add_option("--band-width", o.band_spec.width, "Visible pixels of each band row");
-  build->add_option("--band-rise", o.band_spec.rise, "Slant: rows the band climbs from left to right");
+  build->add_option("--band-rise", o.band_spec.rise,
+                    "Slant: rows the band climbs from left to right");
   build->add_option("--band-amplitude", o.band_spec.amplitude, "Wave: rows up and down");
   build->add_option("--band-period", o.band_spec.period, "Wave: columns of one wave");
-  build->add_option("--dissolve-in", dissolve_in, "Dissolve-in order: rows, spiral, random, zero, or a file");
-  build->add_option("--dissolve-out", dissolve_out, "Dissolve-out order: rows, spiral, random, zero, or a file");
+  build->add_option("--dissolve-in", dissolve_in,
+                    "Dissolve-in order: rows, spiral, random, zero, or a file");
+  build->add_option("--dissolve-out", dissolve_out,
+                    "Dissolve-out order: rows, spiral, random, zero, or a file");
   build->add_option("--seed", o.seed, "Seed of the random dissolve orders");
   build->add_option("--signature", signature, "The block's signature text (32 bytes)");
 
   std::string check_file;
-  CLI::App* check = app.add_subcommand("check", "Report every value of a block outside the content limits");
+  CLI::App* check =
+      app.add_subcommand("check", "Report every value of a block outside the content limits");
   check->add_option("block", check_file, "Block file")->required();
 
   std::string dump_file, dump_dir;
-  CLI::App* dump = app.add_subcommand("dump", "Write the parts of a block: PNGs, markup text, settings");
+  CLI::App* dump =
+      app.add_subcommand("dump", "Write the parts of a block: PNGs, markup text, settings");
   dump->add_option("block", dump_file, "Block file")->required();
   dump->add_option("-o,--output", dump_dir, "Directory for the parts")->required();
 
@@ -143,8 +159,9 @@ int main(int argc, char** argv) {
       if (slide_in >= 0) o.slide_in_step = slide_in;
       if (slide_out >= 0) o.slide_out_step = slide_out;
       if (speed != 0x7FFFFFFF) o.speed = speed;
-      o.band_given = build->count("--band-top") || build->count("--band-left") || build->count("--band-width") ||
-                     build->count("--band-rise") || build->count("--band-amplitude") || build->count("--band-period");
+      o.band_given = build->count("--band-top") || build->count("--band-left") ||
+                     build->count("--band-width") || build->count("--band-rise") ||
+                     build->count("--band-amplitude") || build->count("--band-period");
       if (!band.empty()) {
         bool table = band != "straight" && band != "slant" && band != "wave";
         o.band = table ? path(band).string() : band;
@@ -158,7 +175,8 @@ int main(int argc, char** argv) {
       if (build->count("--signature")) o.signature = signature;
       auto block = std::make_unique<intro::Block>();
       introkit::build_block(o, *block);
-      for (const std::string& line : introkit::check_block(*block)) std::cerr << "introkit: warning: " << line << "\n";
+      for (const std::string& line : introkit::check_block(*block))
+        std::cerr << "introkit: warning: " << line << "\n";
       std::string error;
       if (!intro::write_block_file(out_file, *block, &error)) throw introkit::KitError(error);
       return 0;

@@ -94,14 +94,17 @@ std::vector<std::uint8_t> parse_markup(std::string_view text, const std::string&
         out.push_back(c.byte);
         for (int a : args) out.push_back(static_cast<std::uint8_t>(a));
       }
-      if (!known) fail(line, column, "unknown markup {" + std::string(text.substr(i + 1, close - i - 1)) + "}");
+      if (!known)
+        fail(line, column,
+             "unknown markup {" + std::string(text.substr(i + 1, close - i - 1)) + "}");
       column += static_cast<int>(close - i + 1);
       i = close + 1;
       continue;
     }
     auto u = static_cast<unsigned char>(ch);
     if (u < 32 || u > 126) {
-      fail(line, column, "character " + std::to_string(u) + " is not plain ASCII; write {char N} for byte N");
+      fail(line, column,
+           "character " + std::to_string(u) + " is not plain ASCII; write {char N} for byte N");
     }
     out.push_back(u);
     ++i, ++column;

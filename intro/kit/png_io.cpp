@@ -69,7 +69,8 @@ bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, st
   std::size_t row_bytes = png_get_rowbytes(png, info);
   raw.resize(row_bytes * static_cast<std::size_t>(height));
   rows.resize(static_cast<std::size_t>(height));
-  for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = raw.data() + row_bytes * static_cast<std::size_t>(y);
+  for (int y = 0; y < height; ++y)
+    rows[static_cast<std::size_t>(y)] = raw.data() + row_bytes * static_cast<std::size_t>(y);
   png_read_image(png, rows.data());
   png_read_end(png, nullptr);
 
@@ -81,9 +82,11 @@ bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, st
     png_colorp pal = nullptr;
     int count = 0;
     png_get_PLTE(png, info, &pal, &count);
-    for (int i = 0; i < count; ++i) image.palette.push_back({pal[i].red, pal[i].green, pal[i].blue});
+    for (int i = 0; i < count; ++i)
+      image.palette.push_back({pal[i].red, pal[i].green, pal[i].blue});
     for (int y = 0; y < height; ++y) {
-      for (int x = 0; x < width; ++x) image.pixels[static_cast<std::size_t>(y) * width + x] = rows[y][x];
+      for (int x = 0; x < width; ++x)
+        image.pixels[static_cast<std::size_t>(y) * width + x] = rows[y][x];
     }
   } else {
     std::map<std::uint32_t, int> seen;
@@ -96,14 +99,15 @@ bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, st
           if (seen.size() == 256) {
             png_destroy_read_struct(&png, &info, nullptr);
             set_error(error, path,
-                      "more than 256 colours (the 257th appears at x " + std::to_string(x) + ", y " +
-                          std::to_string(y) + ")");
+                      "more than 256 colours (the 257th appears at x " + std::to_string(x) +
+                          ", y " + std::to_string(y) + ")");
             return false;
           }
           it = seen.emplace(key, static_cast<int>(seen.size())).first;
           image.palette.push_back({p[0], p[1], p[2]});
         }
-        image.pixels[static_cast<std::size_t>(y) * width + x] = static_cast<std::uint8_t>(it->second);
+        image.pixels[static_cast<std::size_t>(y) * width + x] =
+            static_cast<std::uint8_t>(it->second);
       }
     }
   }
@@ -111,7 +115,8 @@ bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, st
   return true;
 }
 
-bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& image, std::string* error) {
+bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& image,
+                       std::string* error) {
   std::unique_ptr<std::FILE, FileCloser> fp(std::fopen(path.c_str(), "wb"));
   if (!fp) {
     set_error(error, path, "cannot create");
@@ -130,9 +135,9 @@ bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& im
     return false;
   }
   png_init_io(png, fp.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
+               static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   std::vector<png_color> pal;
   for (const auto& c : image.palette) pal.push_back(png_color{c[0], c[1], c[2]});
   if (pal.empty()) pal.push_back(png_color{0, 0, 0});

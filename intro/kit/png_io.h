@@ -13,7 +13,7 @@ namespace introkit {
 struct IndexedImage {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> pixels;                 // width * height palette indices
+  std::vector<std::uint8_t> pixels;                  // width * height palette indices
   std::vector<std::array<std::uint8_t, 3>> palette;  // 8-bit RGB, at most 256 entries
 };
 
@@ -21,10 +21,15 @@ struct IndexedImage {
 // other image gets a palette of its distinct colours in order of first
 // appearance.  Errors name the file (and the first pixel past 256 colours).
 bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, std::string* error);
-bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& image, std::string* error);
+bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& image,
+                       std::string* error);
 
 // DAC values (6 bits) to and from 8-bit PNG values; 6 -> 8 -> 6 is exact.
-inline std::uint8_t to_8bit(std::uint8_t v6) { return static_cast<std::uint8_t>(((v6 & 63) * 255 + 31) / 63); }
-inline std::uint8_t to_6bit(std::uint8_t v8) { return static_cast<std::uint8_t>((v8 * 63 + 127) / 255); }
+inline std::uint8_t to_8bit(std::uint8_t v6) {
+  return static_cast<std::uint8_t>(((v6 & 63) * 255 + 31) / 63);
+}
+inline std::uint8_t to_6bit(std::uint8_t v8) {
+  return static_cast<std::uint8_t>((v8 * 63 + 127) / 255);
+}
 
 }  // namespace introkit

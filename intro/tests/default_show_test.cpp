@@ -34,8 +34,9 @@ TEST(DefaultShow, KeepsToTheLimitsAndCarriesTheUsualValues) {
     if (c == SCROLL_RESTART) break;
     i += c == CYCLE_BEGIN || c == COPY_COLOURS ? 4 : 1;
   }
-  EXPECT_EQ(commands, (std::set<std::uint8_t>{SCROLL_RESTART, SCROLL_FASTER, SCROLL_SLOWER, CYCLE_BEGIN,
-                                              CYCLE_RESTORE, CYCLE_DROP, COPY_COLOURS}));
+  EXPECT_EQ(commands,
+            (std::set<std::uint8_t>{SCROLL_RESTART, SCROLL_FASTER, SCROLL_SLOWER, CYCLE_BEGIN,
+                                    CYCLE_RESTORE, CYCLE_DROP, COPY_COLOURS}));
   // Font sheet: background 100, glyphs in colours 101..104 in the top 20 rows.
   std::set<int> colours;
   for (int o = 0; o < sheet_bytes; ++o) {
@@ -66,8 +67,9 @@ TEST(DefaultShow, PlaysFromFadeInToTheEndScreen) {
         }
       }
       if (dir) {
-        app::write_snapshot(m.vga(), m.clock().frame(),
-                            std::filesystem::path(dir) / ("show_" + std::to_string(times_ms[next]) + ".png"));
+        app::write_snapshot(
+            m.vga(), m.clock().frame(),
+            std::filesystem::path(dir) / ("show_" + std::to_string(times_ms[next]) + ".png"));
       }
       ++next;
     }
@@ -77,8 +79,11 @@ TEST(DefaultShow, PlaysFromFadeInToTheEndScreen) {
   s.m().remove_time_observer(&rec);
   EXPECT_TRUE(band_has_font);
   EXPECT_EQ(s.pc.vga().cursor_row(), 23);
-  EXPECT_NE(s.pc.screen_text().find("see you on the board"), std::string::npos) << "the end screen names the board";
-  if (dir) app::write_snapshot(s.pc.vga(), s.m().clock().frame(), std::filesystem::path(dir) / "show_end.png");
+  EXPECT_NE(s.pc.screen_text().find("see you on the board"), std::string::npos)
+      << "the end screen names the board";
+  if (dir)
+    app::write_snapshot(s.pc.vga(), s.m().clock().frame(),
+                        std::filesystem::path(dir) / "show_end.png");
 }
 
 }  // namespace

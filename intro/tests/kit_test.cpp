@@ -1,6 +1,5 @@
 // introkit: markup, glyph maps, band and dissolve tables, checks, builds and dumps.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -37,10 +36,13 @@ void write_file(const std::filesystem::path& p, const std::string& text) {
 }
 
 TEST(Markup, CommandsAndTextToBytesAndBack) {
-  std::string text = "Hi {faster}{slower}{cycle 100 105 2}{restore}{drop}{copy 16 32 100}{{x}\nyo{char 0}{restart}";
+  std::string text =
+      "Hi {faster}{slower}{cycle 100 105 2}{restore}{drop}{copy 16 32 100}{{x}\nyo{char "
+      "0}{restart}";
   std::vector<std::uint8_t> bytes = introkit::parse_markup(text + "\n", "t.txt");
-  std::vector<std::uint8_t> want = {'H', 'i', ' ', 0xF2, 0xF3, 0xFA, 100, 105, 2, 0xFB, 0xFC, 0xFD, 16, 32, 100,
-                                    '{', 'x', '}', ' ', 'y', 'o', 0, 0xE7};
+  std::vector<std::uint8_t> want = {'H', 'i',  ' ',  0xF2, 0xF3, 0xFA, 100, 105,
+                                    2,   0xFB, 0xFC, 0xFD, 16,   32,   100, '{',
+                                    'x', '}',  ' ',  'y',  'o',  0,    0xE7};
   EXPECT_EQ(bytes, want);
   std::vector<std::uint8_t> field = bytes;
   field.resize(4000, 0);
@@ -52,18 +54,21 @@ TEST(Markup, BadMarkupNamesTheFileLineAndColumn) {
     const char* text;
     const char* error;
   };
-  for (Case c : {Case{"ab\ncd {blink}", "s.txt:2:4: unknown markup {blink}"},
-                 Case{"{cycle 1 2}", "s.txt:1:1: {cycle} takes 3 numbers"},
-                 Case{"x {copy 1 2 300}", "s.txt:1:3: \"300\" in {copy} is not a number from 0 to 255"},
-                 Case{"x {faster", "s.txt:1:3: unclosed \"{\""},
-                 Case{"caf\xc3\xa9", "s.txt:1:4: character 195 is not plain ASCII; write {char N} for byte N"}}) {
+  for (Case c :
+       {Case{"ab\ncd {blink}", "s.txt:2:4: unknown markup {blink}"},
+        Case{"{cycle 1 2}", "s.txt:1:1: {cycle} takes 3 numbers"},
+        Case{"x {copy 1 2 300}", "s.txt:1:3: \"300\" in {copy} is not a number from 0 to 255"},
+        Case{"x {faster", "s.txt:1:3: unclosed \"{\""},
+        Case{"caf\xc3\xa9",
+             "s.txt:1:4: character 195 is not plain ASCII; write {char N} for byte N"}}) {
     EXPECT_EQ(error_of([&] { introkit::parse_markup(c.text, "s.txt"); }), c.error);
   }
 }
 
 TEST(GlyphMap, StripsSingleGlyphsAndSharedCase) {
   introkit::GlyphMap m = introkit::parse_glyph_map(
-      "size 9 10\nstrip 0 0 \" 0\\\"\"   # space, zero, quote\nstrip 0 10 \"AB\"\nglyph 200 18 20\nglyph \"b\" 27 10\n"
+      "size 9 10\nstrip 0 0 \" 0\\\"\"   # space, zero, quote\nstrip 0 10 \"AB\"\nglyph 200 18 "
+      "20\nglyph \"b\" 27 10\n"
       "lower-case-as-capitals\n",
       "g.map");
   EXPECT_EQ(m.offsets['0'], 9);
@@ -82,7 +87,8 @@ TEST(GlyphMap, GlyphOutsideTheSheetIsAnError) {
             "g.map:2: the glyph of byte 65 at x 315, y 0 lies outside the 320 x 200 sheet");
   EXPECT_EQ(error_of([] { introkit::parse_glyph_map("size 9 10\nstrip 0 195 \"AB\"\n", "g.map"); }),
             "g.map:2: the glyph of byte 65 at x 0, y 195 lies outside the 320 x 200 sheet");
-  EXPECT_EQ(error_of([] { introkit::parse_glyph_map("sizes 9 10\n", "g.map"); }), "g.map:1: unknown line \"sizes 9 10\"");
+  EXPECT_EQ(error_of([] { introkit::parse_glyph_map("sizes 9 10\n", "g.map"); }),
+            "g.map:1: unknown line \"sizes 9 10\"");
 }
 
 TEST(Geometry, DissolveOrdersNameEveryBlockOnce) {
@@ -131,7 +137,8 @@ TEST(Check, ReportsEveryValueOutsideTheLimits) {
   b.set_word(data_at::slide_in_step, 3);
   b.set_word(data_at::slide_out_step, 0);
   b.set_word(data_at::end_screen_size, 4001);
-  for (int i = 0; i < 50; ++i) b.set_byte(static_cast<std::uint16_t>(data_at::closing_text + i), 10);
+  for (int i = 0; i < 50; ++i)
+    b.set_byte(static_cast<std::uint16_t>(data_at::closing_text + i), 10);
   b.set_byte(data_at::dissolve_out_order + 5, 0xA3);
   b.set_byte(data_at::fade_in_steps, 0);
   set_text(b, "{drop}{slower}A{cycle 9 9 0}{copy 5 3 0}{copy 250 255 254}{restart}");
@@ -159,7 +166,9 @@ TEST(Check, SlotsAndSpeedCountAcrossRestarts) {
   set_text(b, "{cycle 1 5 0}{faster}A{restart}");
   std::vector<std::string> r = introkit::check_block(b);
   ASSERT_EQ(r.size(), 1u);
-  EXPECT_EQ(r[0], "scroll_text[0] (pass 21 of the text): CYCLE_BEGIN makes more than 20 colour-cycle slots active");
+  EXPECT_EQ(r[0],
+            "scroll_text[0] (pass 21 of the text): CYCLE_BEGIN makes more than 20 colour-cycle "
+            "slots active");
   set_text(b, "{restart}");
   r = introkit::check_block(b);
   ASSERT_EQ(r.size(), 1u);
@@ -173,7 +182,8 @@ struct KitFiles : ::testing::Test {
     introkit::IndexedImage img;
     img.width = w, img.height = h;
     img.pixels.assign(static_cast<std::size_t>(w * h), 0);
-    for (int i = 0; i < w * h; ++i) img.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % colours);
+    for (int i = 0; i < w * h; ++i)
+      img.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % colours);
     for (int c = 0; c < colours; ++c) img.palette.push_back({static_cast<std::uint8_t>(c), 0, 255});
     std::string error;
     ASSERT_TRUE(introkit::write_indexed_png(at(name), img, &error)) << error;
@@ -190,7 +200,8 @@ TEST_F(KitFiles, BadPicturesAreClearErrors) {
   pc::Frame f;  // a true-colour image of 320 distinct colours
   f.width = 320, f.height = 200;
   f.pixels.resize(320 * 200);
-  for (int i = 0; i < 320 * 200; ++i) f.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i % 320) * 0x010203;
+  for (int i = 0; i < 320 * 200; ++i)
+    f.pixels[static_cast<std::size_t>(i)] = static_cast<std::uint32_t>(i % 320) * 0x010203;
   ASSERT_TRUE(app::write_png(f, at("many.png")));
   o.picture = at("many.png");
   EXPECT_EQ(error_of([&] { introkit::build_block(o, b); }),
@@ -198,7 +209,8 @@ TEST_F(KitFiles, BadPicturesAreClearErrors) {
 }
 
 TEST_F(KitFiles, PaletteGoesToSixBitsExactly) {
-  for (int v = 0; v < 64; ++v) EXPECT_EQ(introkit::to_6bit(introkit::to_8bit(static_cast<std::uint8_t>(v))), v);
+  for (int v = 0; v < 64; ++v)
+    EXPECT_EQ(introkit::to_6bit(introkit::to_8bit(static_cast<std::uint8_t>(v))), v);
   introkit::IndexedImage img;
   img.width = 320, img.height = 200;
   img.pixels.assign(64000, 3);
@@ -209,8 +221,8 @@ TEST_F(KitFiles, PaletteGoesToSixBitsExactly) {
   Block b;
   introkit::build_block(o, b);
   EXPECT_EQ(b.pixel(17, 33), 3);
-  std::vector<int> pal = {b.palette(3), b.palette(4), b.palette(5), b.palette(6), b.palette(7), b.palette(8),
-                          b.palette(9), b.palette(10), b.palette(11), b.palette(12)};
+  std::vector<int> pal = {b.palette(3), b.palette(4), b.palette(5),  b.palette(6),  b.palette(7),
+                          b.palette(8), b.palette(9), b.palette(10), b.palette(11), b.palette(12)};
   EXPECT_EQ(pal, (std::vector<int>{63, 63, 63, 32, 16, 8, 1, 2, 62, 0}));
 }
 
@@ -220,27 +232,31 @@ TEST_F(KitFiles, DumpThenBuildGivesTheSameBlock) {
   set_text(original, "{cycle 100 105 2}Hello {{world}!{copy 1 2 3}{restart}");
   original.set_byte(data_at::entry_effect, 3);
   original.set_byte(data_at::exit_effect, 7);
-  for (int i = 0; i < 160; ++i) original.set_byte(static_cast<std::uint16_t>(data_at::dissolve_in_order + i), static_cast<std::uint8_t>(i));
+  for (int i = 0; i < 160; ++i)
+    original.set_byte(static_cast<std::uint16_t>(data_at::dissolve_in_order + i),
+                      static_cast<std::uint8_t>(i));
   original.set_word(data_at::band_width, 100);
   original.set_byte(data_at::closing_text, '!');
   sync_windows(original);
   introkit::dump_block(original, at("parts"));
   std::string error;
   ASSERT_TRUE(write_block_file(at("orig.blk"), original, &error)) << error;
-  std::string cmd = std::string(INTROKIT_PATH) + " build --config " + at("parts/show.ini").string() + " -o " +
-                    at("again.blk").string() + " 2>" + at("err.txt").string();
+  std::string cmd = std::string(INTROKIT_PATH) + " build --config " +
+                    at("parts/show.ini").string() + " -o " + at("again.blk").string() + " 2>" +
+                    at("err.txt").string();
   int status = std::system(cmd.c_str());
   ASSERT_EQ(WEXITSTATUS(status), 0);
   std::ifstream a(at("orig.blk"), std::ios::binary), c(at("again.blk"), std::ios::binary);
-  std::string x((std::istreambuf_iterator<char>(a)), {}), y((std::istreambuf_iterator<char>(c)), {});
+  std::string x((std::istreambuf_iterator<char>(a)), {}),
+      y((std::istreambuf_iterator<char>(c)), {});
   EXPECT_EQ(x.size(), image::end);
   EXPECT_TRUE(x == y) << "blocks differ";
 }
 
 TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
   write_file(at("bad.txt"), "ok\n{twirl}\n");
-  std::string cmd = std::string(INTROKIT_PATH) + " build --text " + at("bad.txt").string() + " -o " +
-                    at("x.blk").string() + " 2>" + at("err.txt").string();
+  std::string cmd = std::string(INTROKIT_PATH) + " build --text " + at("bad.txt").string() +
+                    " -o " + at("x.blk").string() + " 2>" + at("err.txt").string();
   EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2);
   std::ifstream err(at("err.txt"));
   std::string line;
@@ -252,7 +268,8 @@ TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
   init_carried(b);
   b.set_word(data_at::slide_in_step, 7);
   ASSERT_TRUE(write_block_file(at("odd.blk"), b, nullptr));
-  cmd = std::string(INTROKIT_PATH) + " check " + at("odd.blk").string() + " >" + at("out.txt").string();
+  cmd = std::string(INTROKIT_PATH) + " check " + at("odd.blk").string() + " >" +
+        at("out.txt").string();
   EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1);
   std::ifstream out(at("out.txt"));
   std::getline(out, line);

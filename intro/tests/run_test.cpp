@@ -21,8 +21,8 @@ int run(Show& s) {
 
 TEST(Run, OnlyEscAndTheKeypadSignsEndTheShow) {
   for (const char* end_key : {"<Esc>", "<KP->", "<KP+>"}) {
-    Show s(std::string("<wait:200> <Enter> <wait:100> <Space> <wait:100> \"aZ1\" <Up> <Alt-D> ") + "<wait:600> " +
-           end_key);
+    Show s(std::string("<wait:200> <Enter> <wait:100> <Space> <wait:100> \"aZ1\" <Up> <Alt-D> ") +
+           "<wait:600> " + end_key);
     make_quiet(s);
     EXPECT_EQ(run(s), 0);
     // The end key arrives at 200 + 100 + 100 + 600 ms; the show ends within a frame.
@@ -34,7 +34,8 @@ TEST(Run, OnlyEscAndTheKeypadSignsEndTheShow) {
 
 TEST(Run, KeyHookPassesThreeMakeCodes) {
   for (int b = 0; b < 256; ++b) {
-    EXPECT_EQ(key_hook_passes(static_cast<std::uint8_t>(b)), b == 0x01 || b == 0x4A || b == 0x4E) << b;
+    EXPECT_EQ(key_hook_passes(static_cast<std::uint8_t>(b)), b == 0x01 || b == 0x4A || b == 0x4E)
+        << b;
   }
 }
 
@@ -54,7 +55,8 @@ TEST(Run, KeysDuringTheExitEffectStayQueued) {
   s.b().set_byte(data_at::entry_effect, effect::show);
   s.b().set_byte(data_at::exit_effect, effect::dissolve);
   EXPECT_EQ(run(s), 0);
-  ASSERT_EQ(s.m().keyboard().queued(), 1u) << "the Enter of the exit, unfiltered (and the x behind it)";
+  ASSERT_EQ(s.m().keyboard().queued(), 1u)
+      << "the Enter of the exit, unfiltered (and the x behind it)";
   EXPECT_EQ(s.m().keyboard().peek()->ascii, 13);
 }
 
@@ -62,7 +64,8 @@ TEST(Run, EndsInTextModeWithTheEndScreenAndTheCursorAtRow23) {
   Show s("<wait:100> <Esc>");
   make_quiet(s);
   for (int i = 0; i < end_screen_bytes; i += 2) {
-    s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i), static_cast<std::uint8_t>('A' + i / 160));
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i),
+                   static_cast<std::uint8_t>('A' + i / 160));
     s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i + 1), 0x1E);
   }
   EXPECT_EQ(run(s), 0);
@@ -70,7 +73,9 @@ TEST(Run, EndsInTextModeWithTheEndScreenAndTheCursorAtRow23) {
   EXPECT_EQ(s.pc.vga().cursor_row(), 23);
   EXPECT_EQ(s.pc.vga().cursor_column(), 0);
   for (int i = 0; i < end_screen_bytes; ++i) {
-    ASSERT_EQ(s.pc.vga().b800()[static_cast<std::uint16_t>(i)], s.b().byte(static_cast<std::uint16_t>(data_at::end_screen + i))) << i;
+    ASSERT_EQ(s.pc.vga().b800()[static_cast<std::uint16_t>(i)],
+              s.b().byte(static_cast<std::uint16_t>(data_at::end_screen + i)))
+        << i;
   }
   EXPECT_EQ(s.pc.vga().dac(), pc::default_text_palette()) << "no fade on the end screen";
 }
@@ -82,7 +87,7 @@ TEST(Run, EndScreenSizeAndClosingTextOutsideTheUsualValues) {
   };
   for (Case c : {Case{0, 0}, Case{10, 5}, Case{60000, 2000}}) {
     Show s("<wait:100> <Esc>");
-  make_quiet(s);
+    make_quiet(s);
     for (int i = 0; i < end_screen_bytes; i += 2) {
       s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i), 'X');
       s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i + 1), 0x4E);
@@ -90,7 +95,8 @@ TEST(Run, EndScreenSizeAndClosingTextOutsideTheUsualValues) {
     s.b().set_word(data_at::end_screen_size, static_cast<std::uint16_t>(c.size));
     // No "$" in the closing text: it ends at the field's 50th byte, before
     // the "Q" that follows the field.
-    for (int i = 0; i < closing_text_bytes; ++i) s.b().set_byte(static_cast<std::uint16_t>(data_at::closing_text + i), '\r');
+    for (int i = 0; i < closing_text_bytes; ++i)
+      s.b().set_byte(static_cast<std::uint16_t>(data_at::closing_text + i), '\r');
     s.b().set_byte(data_at::closing_text + closing_text_bytes - 1, '\n');
     s.b().set_byte(data_at::dissolve_in_order, 'Q');
     EXPECT_EQ(run(s), 0);

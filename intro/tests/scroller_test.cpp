@@ -54,7 +54,9 @@ TEST(Scroller, BandShowsColourZeroUntilTheFirstGlyphArrives) {
 TEST(Scroller, SpeedZeroHoldsTheBandOneFrameForEachGlyphRead) {
   Show s;
   s.b().set_word(data_at::scroll_speed, 9);  // a glyph every frame
-  set_text(s.b(), "AAAA{slower}{slower}{slower}{slower}{slower}{slower}{slower}{slower}{slower}AAA{faster}A{restart}");
+  set_text(s.b(),
+           "AAAA{slower}{slower}{slower}{slower}{slower}{slower}{slower}{slower}{slower}AAA{faster}"
+           "A{restart}");
   s.begin_band();
   s.frames(4);
   std::vector<std::uint8_t> before(304);
@@ -64,7 +66,8 @@ TEST(Scroller, SpeedZeroHoldsTheBandOneFrameForEachGlyphRead) {
   for (int f = 0; f < 3; ++f) {
     s.frame();
     EXPECT_EQ(s.b().sword(data_at::scroll_speed), 0);
-    for (int x = 0; x < 304; ++x) ASSERT_EQ(s.screen(x, band_top), before[static_cast<std::size_t>(x)]) << x;
+    for (int x = 0; x < 304; ++x)
+      ASSERT_EQ(s.screen(x, band_top), before[static_cast<std::size_t>(x)]) << x;
   }
   s.frame();  // FASTER: the move of this very frame uses speed 1
   EXPECT_EQ(s.b().sword(data_at::scroll_speed), 1);
@@ -128,7 +131,8 @@ TEST(Scroller, NewSlotLoadsUnturnedThenTurnsFromTheNextFrame) {
   p.cycle_palettes();
   p.scroller_frame();
   for (int c = 0; c < 5; ++c) {
-    for (int k = 0; k < 3; ++k) EXPECT_EQ(s.dac(300 + 3 * c + k), s.pal(300 + 3 * ((c + 1) % 5) + k)) << c;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(s.dac(300 + 3 * c + k), s.pal(300 + 3 * ((c + 1) % 5) + k)) << c;
   }
 }
 
@@ -153,7 +157,8 @@ TEST(Scroller, CycleDelayStepsEveryDelayPlusOneFrames) {
 TEST(Scroller, DropLeavesTheRangeTurnedAndRestoreGivesThePictureColoursBack) {
   for (bool restore : {false, true}) {
     Show s;
-    set_text(s.b(), std::string("{cycle 100 105 0}AAA") + (restore ? "{restore}" : "{drop}") + "A{restart}");
+    set_text(s.b(), std::string("{cycle 100 105 0}AAA") + (restore ? "{restore}" : "{drop}") +
+                        "A{restart}");
     s.begin_band();
     s.frames(24);  // glyph 4, and with it the command, is read in frame 25
     std::vector<std::uint8_t> dac_before(15);
@@ -165,7 +170,8 @@ TEST(Scroller, DropLeavesTheRangeTurnedAndRestoreGivesThePictureColoursBack) {
         int i = 3 * c + k;
         if (restore) {
           EXPECT_EQ(s.dac(300 + i), s.pal(300 + i)) << c;
-          EXPECT_EQ(s.b().byte(static_cast<std::uint16_t>(data_at::work_palette + 300 + i)), s.pal(300 + i));
+          EXPECT_EQ(s.b().byte(static_cast<std::uint16_t>(data_at::work_palette + 300 + i)),
+                    s.pal(300 + i));
         } else {
           // Turned 24 times by frame 24's end; frame 24 loaded it turned 23 times.
           EXPECT_EQ(s.dac(300 + i), dac_before[static_cast<std::size_t>(i)]);
@@ -194,16 +200,18 @@ TEST(Scroller, CopyColoursLoadsTheDacBeforeTheFramesRetraceWait) {
   EXPECT_TRUE(seen_during_wait);
   for (int i = 0; i < 15; ++i) {
     EXPECT_EQ(s.dac(300 + i), s.pal(600 + i));
-    EXPECT_EQ(s.b().byte(static_cast<std::uint16_t>(data_at::work_palette + 300 + i)), s.pal(600 + i));
+    EXPECT_EQ(s.b().byte(static_cast<std::uint16_t>(data_at::work_palette + 300 + i)),
+              s.pal(600 + i));
   }
   const std::uint16_t expect[5] = {600, 615, 300, 15, 100};
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(s.b().word(static_cast<std::uint16_t>(data_at::copy_work + 2 * k)), expect[k]);
+  for (int k = 0; k < 5; ++k)
+    EXPECT_EQ(s.b().word(static_cast<std::uint16_t>(data_at::copy_work + 2 * k)), expect[k]);
 }
 
 // Content outside the limits: defined effects, nothing outside the block.
 TEST(Scroller, OutOfLimitCommandsAreIgnoredOrCut) {
   Show s;
-  std::string text = "{drop}{restore}";  // no slot active: nothing happens
+  std::string text = "{drop}{restore}";                    // no slot active: nothing happens
   for (int i = 0; i < 22; ++i) text += "{cycle 10 12 0}";  // 20 slots at most
   text += "{cycle 50 40 0}{copy 250 255 254}{slower}{slower}A{restart}";
   set_text(s.b(), text);
@@ -222,14 +230,16 @@ TEST(Scroller, OutOfLimitCommandsAreIgnoredOrCut) {
 
 TEST(Scroller, TextWithoutRestartOrGlyphsNeverHangs) {
   Show s;
-  for (int i = 0; i < scroll_text_bytes; ++i) s.b().set_byte(static_cast<std::uint16_t>(data_at::scroll_text + i), 'A');
+  for (int i = 0; i < scroll_text_bytes; ++i)
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::scroll_text + i), 'A');
   s.b().set_word(data_at::scroll_speed, 9);  // a glyph every frame
   s.begin_band();
   s.frames(4010);  // reads past the end go on at index 0
   EXPECT_EQ(s.b().sword(data_at::scroll_index), 9);
 
   Show t;
-  for (int i = 0; i < scroll_text_bytes; ++i) t.b().set_byte(static_cast<std::uint16_t>(data_at::scroll_text + i), SCROLL_FASTER);
+  for (int i = 0; i < scroll_text_bytes; ++i)
+    t.b().set_byte(static_cast<std::uint16_t>(data_at::scroll_text + i), SCROLL_FASTER);
   t.begin_band();
   std::uint64_t f = t.frame_now();
   t.frames(3);
@@ -245,11 +255,13 @@ TEST(Scroller, OversizedBandIsCutToTheBuffer) {
   EXPECT_EQ(shape.rows, 50);
   EXPECT_EQ(shape.glyph_width, 1);
   EXPECT_LE(shape.stride * shape.rows, band_buffer_bytes);
-  std::vector<std::uint8_t> cycle_tables(s.b().data.data() + data_at::reserved_863a, s.b().data.data() + data_at::closing_text);
+  std::vector<std::uint8_t> cycle_tables(s.b().data.data() + data_at::reserved_863a,
+                                         s.b().data.data() + data_at::closing_text);
   set_text(s.b(), "A{restart}");
   s.begin_band();
   s.frames(5);
-  EXPECT_TRUE(std::equal(cycle_tables.begin(), cycle_tables.end(), s.b().data.data() + data_at::reserved_863a))
+  EXPECT_TRUE(std::equal(cycle_tables.begin(), cycle_tables.end(),
+                         s.b().data.data() + data_at::reserved_863a))
       << "the band stays inside band_buffer";
 }
 

@@ -22,15 +22,23 @@ using namespace intro;
 // Glyph "A" sits at sheet row 10; its pixel in glyph row r, column c is
 // (r + 1) << 4 | c, so a screen byte tells which glyph row and column it
 // came from.
-inline std::uint8_t glyph_pixel(int r, int c) { return static_cast<std::uint8_t>((r + 1) << 4 | c); }
-inline int pixel_row(std::uint8_t v) { return (v >> 4) - 1; }
-inline int pixel_column(std::uint8_t v) { return v & 0x0F; }
+inline std::uint8_t glyph_pixel(int r, int c) {
+  return static_cast<std::uint8_t>((r + 1) << 4 | c);
+}
+inline int pixel_row(std::uint8_t v) {
+  return (v >> 4) - 1;
+}
+inline int pixel_column(std::uint8_t v) {
+  return v & 0x0F;
+}
 
 inline void make_test_content(Block& b) {
   init_carried(b);
-  for (int i = 0; i < palette_bytes; ++i) b.palette(i) = static_cast<std::uint8_t>((i * 7 + i / 3) % 64);
+  for (int i = 0; i < palette_bytes; ++i)
+    b.palette(i) = static_cast<std::uint8_t>((i * 7 + i / 3) % 64);
   for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 320; ++x) b.pixel(x, y) = static_cast<std::uint8_t>(1 + (x / 20 + 16 * (y / 20)) % 250);
+    for (int x = 0; x < 320; ++x)
+      b.pixel(x, y) = static_cast<std::uint8_t>(1 + (x / 20 + 16 * (y / 20)) % 250);
   }
   for (int r = 0; r < 10; ++r) {
     for (int c = 0; c < 9; ++c) b.sheet(c, 10 + r) = glyph_pixel(r, c);
@@ -58,8 +66,10 @@ struct Show {
   // The run sequence up to the show loop, without an entry effect.
   void begin_band() {
     m().bios_set_mode(0x13);
-    for (int i = 0; i < palette_bytes; ++i) b().set_byte(static_cast<std::uint16_t>(data_at::work_palette + i), b().palette(i));
-    b().set_byte(data_at::scrolled_since_glyph, static_cast<std::uint8_t>(b().word(data_at::glyph_width)));
+    for (int i = 0; i < palette_bytes; ++i)
+      b().set_byte(static_cast<std::uint16_t>(data_at::work_palette + i), b().palette(i));
+    b().set_byte(data_at::scrolled_since_glyph,
+                 static_cast<std::uint8_t>(b().word(data_at::glyph_width)));
   }
   // One pass of the show loop.
   void frame() {
@@ -70,7 +80,9 @@ struct Show {
   void frames(int n) {
     for (int i = 0; i < n; ++i) frame();
   }
-  std::uint8_t screen(int x, int y) { return pc.vga().a000()[static_cast<std::uint16_t>(y * 320 + x)]; }
+  std::uint8_t screen(int x, int y) {
+    return pc.vga().a000()[static_cast<std::uint16_t>(y * 320 + x)];
+  }
   std::uint8_t dac(int byte) { return pc.vga().dac()[static_cast<std::size_t>(byte)]; }
   std::uint8_t pal(int byte) { return b().palette(byte); }
   std::uint64_t frame_now() { return pc.machine().clock().frame(); }

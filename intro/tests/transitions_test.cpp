@@ -50,10 +50,12 @@ TEST(Transitions, FadeInEndsOnTheExactPaletteForEveryValue) {
   s.m().bios_set_mode(0x13);
   std::uint64_t t0 = s.pc.now_us();
   s.player().fade_picture_in();
-  EXPECT_EQ(s.pc.now_us() - t0, 65 * palette_load_us) << "one black load and 64 steps, no retrace waits";
+  EXPECT_EQ(s.pc.now_us() - t0, 65 * palette_load_us)
+      << "one black load and 64 steps, no retrace waits";
   for (int i = 0; i < palette_bytes; ++i) ASSERT_EQ(s.dac(i), i % 64) << i;
   EXPECT_EQ(s.b().byte(data_at::fade_in_steps), 0);
-  for (int i = 0; i < picture_bytes; ++i) ASSERT_EQ(s.pc.vga().a000()[static_cast<std::uint16_t>(i)], s.b().pixel(i % 320, i / 320));
+  for (int i = 0; i < picture_bytes; ++i)
+    ASSERT_EQ(s.pc.vga().a000()[static_cast<std::uint16_t>(i)], s.b().pixel(i % 320, i / 320));
 }
 
 TEST(Transitions, FadeOutFadesTheColoursInTheDac) {
@@ -77,7 +79,9 @@ TEST(Transitions, FadeOutFadesTheColoursInTheDac) {
   EXPECT_EQ(s.pc.now_us() - t0, 65 * palette_load_us) << "one read and 64 steps";
   ASSERT_GE(steps.size(), 2u);  // the colours before, then each step that changes them
   for (int i = 0; i < palette_bytes; ++i) {
-    ASSERT_EQ(steps[1][static_cast<std::size_t>(i)], std::max(0, shown[static_cast<std::size_t>(i)] - 1)) << i;
+    ASSERT_EQ(steps[1][static_cast<std::size_t>(i)],
+              std::max(0, shown[static_cast<std::size_t>(i)] - 1))
+        << i;
   }
   for (int i = 0; i < palette_bytes; ++i) ASSERT_EQ(s.dac(i), 0);
 }
@@ -104,10 +108,12 @@ TEST(Transitions, SlideInSplitLinesRunFrom400DownTo0AndThePictureRises) {
     pc::Frame f = pc::render(m.vga(), 0);
     const pc::Palette& dac = m.vga().dac();
     auto rgb = [&](std::uint8_t c) {
-      return static_cast<std::uint32_t>(pc::widen6(dac[3 * c]) << 16 | pc::widen6(dac[3 * c + 1]) << 8 |
+      return static_cast<std::uint32_t>(pc::widen6(dac[3 * c]) << 16 |
+                                        pc::widen6(dac[3 * c + 1]) << 8 |
                                         pc::widen6(dac[3 * c + 2]));
     };
-    for (int y : {0, 100, 200}) EXPECT_EQ(f.at(50, y), rgb(0)) << "above the split: colour 0, scan line " << y;
+    for (int y : {0, 100, 200})
+      EXPECT_EQ(f.at(50, y), rgb(0)) << "above the split: colour 0, scan line " << y;
     for (int r : {0, 1, 50, 98}) {  // the picture's top rows, from scan line 201 down
       EXPECT_EQ(f.at(50, 201 + 2 * r), rgb(s.b().pixel(25, r))) << "picture row " << r;
     }
@@ -139,7 +145,8 @@ TEST(Transitions, SlideStepsOutsideTheLimits) {
     s.player().slide_in();
     log.finish();
     ASSERT_GE(log.lines.size(), c.ends.size());
-    std::vector<int> tail(log.lines.end() - static_cast<std::ptrdiff_t>(c.ends.size()), log.lines.end());
+    std::vector<int> tail(log.lines.end() - static_cast<std::ptrdiff_t>(c.ends.size()),
+                          log.lines.end());
     EXPECT_EQ(tail, c.ends) << "step " << c.step;
     EXPECT_EQ(log.lines[1], 400) << "the first split line is 400, step " << c.step;
   }
@@ -163,20 +170,24 @@ TEST(Transitions, DissolveWithAFullOrderDrawsAndClearsTheWholeScreen) {
   Show s;
   for (int i = 0; i < order_bytes; ++i) {
     int block = (i * 37) % 160;  // each block once, out of order
-    s.b().set_byte(static_cast<std::uint16_t>(data_at::dissolve_in_order + i), static_cast<std::uint8_t>((block / 16) << 4 | block % 16));
-    s.b().set_byte(static_cast<std::uint16_t>(data_at::dissolve_out_order + i), static_cast<std::uint8_t>((block / 16) << 4 | block % 16));
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::dissolve_in_order + i),
+                   static_cast<std::uint8_t>((block / 16) << 4 | block % 16));
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::dissolve_out_order + i),
+                   static_cast<std::uint8_t>((block / 16) << 4 | block % 16));
   }
   s.m().bios_set_mode(0x13);
   std::uint64_t f0 = s.frame_now();
   s.player().dissolve_in();
   EXPECT_EQ(s.frame_now() - f0, 160u);
-  for (int i = 0; i < picture_bytes; ++i) ASSERT_EQ(s.pc.vga().a000()[static_cast<std::uint16_t>(i)], s.b().pixel(i % 320, i / 320)) << i;
+  for (int i = 0; i < picture_bytes; ++i)
+    ASSERT_EQ(s.pc.vga().a000()[static_cast<std::uint16_t>(i)], s.b().pixel(i % 320, i / 320)) << i;
   for (int i = 0; i < palette_bytes; ++i) ASSERT_EQ(s.dac(i), s.pal(i));
   pc::Palette before = s.pc.vga().dac();
   f0 = s.frame_now();
   s.player().dissolve_out();
   EXPECT_EQ(s.frame_now() - f0, 160u);
-  for (int i = 0; i < picture_bytes; ++i) ASSERT_EQ(s.pc.vga().a000()[static_cast<std::uint16_t>(i)], 0) << i;
+  for (int i = 0; i < picture_bytes; ++i)
+    ASSERT_EQ(s.pc.vga().a000()[static_cast<std::uint16_t>(i)], 0) << i;
   EXPECT_EQ(s.pc.vga().dac(), before) << "the palette is not touched";
 }
 
@@ -202,12 +213,14 @@ TEST(Transitions, CarriedZeroOrderDoesTheTopLeftBlock160Times) {
 
 TEST(Transitions, BlocksBelowTheScreenAreSkipped) {
   Show s;
-  for (int i = 0; i < order_bytes; ++i) s.b().set_byte(static_cast<std::uint16_t>(data_at::dissolve_in_order + i), 0xA0 + i % 0x60);
+  for (int i = 0; i < order_bytes; ++i)
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::dissolve_in_order + i), 0xA0 + i % 0x60);
   s.m().bios_set_mode(0x13);
   std::uint64_t f0 = s.frame_now();
   s.player().dissolve_in();
   EXPECT_EQ(s.frame_now() - f0, 160u);
-  for (int i = 0; i < 65536; ++i) ASSERT_EQ(s.pc.vga().a000()[static_cast<std::uint16_t>(i)], 0) << i;
+  for (int i = 0; i < 65536; ++i)
+    ASSERT_EQ(s.pc.vga().a000()[static_cast<std::uint16_t>(i)], 0) << i;
 }
 
 TEST(Transitions, ShowPictureTakesNoFrameAndLeavesNoSplit) {

@@ -35,9 +35,12 @@ constexpr int horizon = 127;  // last sky row
 std::array<std::array<std::uint8_t, 3>, 256> pal{};
 
 void set(int i, Rgb c) {
-  for (int k = 0; k < 3; ++k) pal[i][k] = static_cast<std::uint8_t>(std::clamp(std::lround(c[k]), 0L, 63L));
+  for (int k = 0; k < 3; ++k)
+    pal[i][k] = static_cast<std::uint8_t>(std::clamp(std::lround(c[k]), 0L, 63L));
 }
-Rgb mix(Rgb a, Rgb b, double t) { return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t}; }
+Rgb mix(Rgb a, Rgb b, double t) {
+  return {a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t, a[2] + (b[2] - a[2]) * t};
+}
 // Piecewise gradient through keys (t, colour).
 Rgb ramp(const std::vector<std::pair<double, Rgb>>& keys, double t) {
   if (t <= keys.front().first) return keys.front().second;
@@ -61,7 +64,11 @@ struct Rng {
 
 void make_palette() {
   for (int i = 0; i < 48; ++i) {
-    set(1 + i, ramp({{0, {2, 0, 10}}, {0.35, {12, 2, 28}}, {0.65, {36, 6, 40}}, {0.86, {56, 16, 36}}, {1, {63, 36, 26}}},
+    set(1 + i, ramp({{0, {2, 0, 10}},
+                     {0.35, {12, 2, 28}},
+                     {0.65, {36, 6, 40}},
+                     {0.86, {56, 16, 36}},
+                     {1, {63, 36, 26}}},
                     i / 47.0));
   }
   for (int i = 0; i < 8; ++i) {
@@ -72,18 +79,24 @@ void make_palette() {
     set(64 + i, ramp({{0, {63, 62, 26}}, {0.45, {63, 42, 18}}, {1, {63, 12, 46}}}, i / 31.0));
   }
   set(96, {8, 1, 20}), set(97, {12, 3, 26}), set(98, {17, 5, 32}), set(99, {26, 9, 40});
-  set(100, {3, 0, 10}), set(101, {63, 63, 63}), set(102, {40, 60, 63}), set(103, {14, 38, 63}), set(104, {24, 4, 38});
+  set(100, {3, 0, 10}), set(101, {63, 63, 63}), set(102, {40, 60, 63}), set(103, {14, 38, 63}),
+      set(104, {24, 4, 38});
   set(105, {63, 26, 58}), set(106, {44, 12, 50});
   for (int i = 107; i <= 121; ++i) set(i, {7, 0, 18});
   set(122, {50, 14, 54});
   for (int i = 0; i < 5; ++i) set(123 + i, mix({46, 12, 44}, {9, 1, 20}, i / 4.0));
   for (int i = 0; i < 32; ++i) {
-    set(128 + i, ramp({{0, {58, 63, 63}}, {0.44, {14, 34, 60}}, {0.5, {8, 4, 28}}, {0.56, {44, 8, 38}}, {0.8, {63, 34, 46}},
+    set(128 + i, ramp({{0, {58, 63, 63}},
+                       {0.44, {14, 34, 60}},
+                       {0.5, {8, 4, 28}},
+                       {0.56, {44, 8, 38}},
+                       {0.8, {63, 34, 46}},
                        {1, {63, 58, 50}}},
                       i / 31.0));
   }
   set(160, {2, 0, 8}), set(161, {16, 2, 30});
-  for (int i = 0; i < 16; ++i) set(168 + i, ramp({{0, {48, 14, 52}}, {0.15, {22, 4, 34}}, {1, {4, 0, 12}}}, i / 15.0));
+  for (int i = 0; i < 16; ++i)
+    set(168 + i, ramp({{0, {48, 14, 52}}, {0.15, {22, 4, 34}}, {1, {4, 0, 12}}}, i / 15.0));
   set(185, {63, 63, 63}), set(186, {63, 44, 60}), set(187, {50, 20, 56}), set(188, {10, 0, 22});
   // Spare font colour sets for the scroll text's colour copies: gold, green, rose.
   const Rgb sets[3][5] = {{{6, 2, 0}, {63, 63, 42}, {63, 52, 12}, {58, 30, 0}, {30, 8, 0}},
@@ -116,7 +129,8 @@ std::map<std::string, Bitmap> read_font(const std::filesystem::path& path) {
       continue;
     }
     if (name.empty() || line.size() != 6 || glyphs[name].size() >= 7) {
-      std::cerr << path.string() << ":" << line_no << ": expected 7 rows of 6 cells after 'glyph NAME'\n";
+      std::cerr << path.string() << ":" << line_no
+                << ": expected 7 rows of 6 cells after 'glyph NAME'\n";
       std::exit(2);
     }
     glyphs[name].push_back(line);
@@ -139,11 +153,17 @@ const std::string board_name = "PHOSPHOR DUSK";
 
 // --- the picture ---
 std::vector<std::uint8_t> px(W* H, 0);
-std::uint8_t& at(int x, int y) { return px[static_cast<std::size_t>(y) * W + x]; }
-bool inside(int x, int y) { return x >= 0 && x < W && y >= 0 && y < H; }
+std::uint8_t& at(int x, int y) {
+  return px[static_cast<std::size_t>(y) * W + x];
+}
+bool inside(int x, int y) {
+  return x >= 0 && x < W && y >= 0 && y < H;
+}
 
 const int bayer4[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
-double dither(int x, int y) { return (bayer4[y & 3][x & 3] + 0.5) / 16.0; }
+double dither(int x, int y) {
+  return (bayer4[y & 3][x & 3] + 0.5) / 16.0;
+}
 
 constexpr int sun_x = 160, sun_y = 104, sun_r = 52;
 
@@ -153,7 +173,8 @@ std::vector<double> ridge(Rng& rng, double rough) {
   h[0] = rng.unit(), h[512] = rng.unit();
   for (int step = 256; step >= 1; step /= 2) {
     double amp = rough * step / 256.0;
-    for (int i = step; i < 512; i += 2 * step) h[i] = (h[i - step] + h[i + step]) / 2 + (rng.unit() - 0.5) * amp;
+    for (int i = step; i < 512; i += 2 * step)
+      h[i] = (h[i - step] + h[i + step]) / 2 + (rng.unit() - 0.5) * amp;
   }
   return h;
 }
@@ -175,7 +196,8 @@ void draw_sky(Rng& rng) {
     at(x, y) = c;
     if (n % 9 == 0) {  // a few larger stars
       for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-        if (inside(x + dx, y + dy)) at(x + dx, y + dy) = static_cast<std::uint8_t>(49 + (c - 49 + 2) % 8);
+        if (inside(x + dx, y + dy))
+          at(x + dx, y + dy) = static_cast<std::uint8_t>(49 + (c - 49 + 2) % 8);
       }
     }
   }
@@ -183,7 +205,8 @@ void draw_sky(Rng& rng) {
 
 void draw_sun() {
   // Gaps of the stripes: first row, height.
-  const int gaps[][2] = {{82, 1}, {88, 2}, {95, 2}, {101, 3}, {107, 3}, {113, 4}, {119, 4}, {125, 3}};
+  const int gaps[][2] = {{82, 1},  {88, 2},  {95, 2},  {101, 3},
+                         {107, 3}, {113, 4}, {119, 4}, {125, 3}};
   for (int y = sun_y - sun_r; y <= horizon; ++y) {
     bool gap = false;
     for (auto& g : gaps) gap |= y >= g[0] && y < g[0] + g[1];
@@ -192,7 +215,8 @@ void draw_sun() {
       double d = std::hypot(x - sun_x, y - sun_y);
       if (d > sun_r) continue;
       double t = (y - (sun_y - sun_r)) / double(horizon - (sun_y - sun_r)) * 31;
-      at(x, y) = static_cast<std::uint8_t>(64 + std::clamp(static_cast<int>(t + dither(x, y)), 0, 31));
+      at(x, y) =
+          static_cast<std::uint8_t>(64 + std::clamp(static_cast<int>(t + dither(x, y)), 0, 31));
     }
   }
 }
@@ -202,8 +226,8 @@ void draw_hills(Rng& rng) {
   struct Peak {
     double x, height, slope;
   };
-  const Peak peaks[] = {{62, 15, 0.45}, {112, 25, 0.62}, {150, 14, 0.5}, {188, 21, 0.55}, {226, 29, 0.7},
-                        {272, 16, 0.42}};
+  const Peak peaks[] = {{62, 15, 0.45},  {112, 25, 0.62}, {150, 14, 0.5},
+                        {188, 21, 0.55}, {226, 29, 0.7},  {272, 16, 0.42}};
   std::vector<double> rough = ridge(rng, 0.35);
   for (int x = 0; x < W; ++x) {
     double h = 4;
@@ -220,7 +244,8 @@ void draw_hills(Rng& rng) {
   for (int x = 0; x < W; ++x) {
     double edge = std::abs(x - 160) / 160.0;
     double nx = near[x * 512 / W];
-    int top_near = horizon - static_cast<int>(std::pow(edge, 1.6) * 46 * (0.75 + 0.5 * nx) + 2 * nx);
+    int top_near =
+        horizon - static_cast<int>(std::pow(edge, 1.6) * 46 * (0.75 + 0.5 * nx) + 2 * nx);
     for (int y = std::max(0, top_near); y <= horizon; ++y) {
       double t = (y - top_near) / double(std::max(1, horizon - top_near + 1));
       int shade = (y - top_near) < 1 ? 0 : 2 + static_cast<int>(t * 13 + dither(x, y));
@@ -298,12 +323,15 @@ void draw_logo(const std::map<std::string, Bitmap>& font) {
       for (int c = 0; c < letter_w; ++c) {
         if (g[r / scale][c / scale] != '#') continue;
         int px_x = x + c + shear, px_y = top + r;
-        ink[static_cast<std::size_t>(px_y) * W + px_x] = static_cast<std::uint8_t>(128 + r * 31 / (height - 1));
+        ink[static_cast<std::size_t>(px_y) * W + px_x] =
+            static_cast<std::uint8_t>(128 + r * 31 / (height - 1));
       }
     }
     x += letter_w + gap;
   }
-  auto ink_at = [&](int xx, int yy) { return inside(xx, yy) ? ink[static_cast<std::size_t>(yy) * W + xx] : 0; };
+  auto ink_at = [&](int xx, int yy) {
+    return inside(xx, yy) ? ink[static_cast<std::size_t>(yy) * W + xx] : 0;
+  };
   for (int yy = 0; yy < 60; ++yy) {  // shadow, then edge, then chrome
     for (int xx = 0; xx < W; ++xx) {
       if (ink_at(xx - 3, yy - 3)) at(xx, yy) = 161;
@@ -354,7 +382,9 @@ void write_font(const std::map<std::string, Bitmap>& font, const std::filesystem
   };
   place(row0, 0);
   place(row1, 10);
-  for (auto& c : pal) sheet.palette.push_back({introkit::to_8bit(c[0]), introkit::to_8bit(c[1]), introkit::to_8bit(c[2])});
+  for (auto& c : pal)
+    sheet.palette.push_back(
+        {introkit::to_8bit(c[0]), introkit::to_8bit(c[1]), introkit::to_8bit(c[2])});
   std::string error;
   if (!introkit::write_indexed_png(dir / "font.png", sheet, &error)) {
     std::cerr << error << "\n";
@@ -377,7 +407,8 @@ void write_end_screen(const std::filesystem::path& dir) {
     s[(row * 80 + col) * 2] = ch, s[(row * 80 + col) * 2 + 1] = a;
   };
   auto text = [&](int col, int row, const std::string& t, std::uint8_t a) {
-    for (std::size_t i = 0; i < t.size(); ++i) put(col + static_cast<int>(i), row, static_cast<std::uint8_t>(t[i]), a);
+    for (std::size_t i = 0; i < t.size(); ++i)
+      put(col + static_cast<int>(i), row, static_cast<std::uint8_t>(t[i]), a);
   };
   // The logo in half blocks: two pixel rows a text row.
   const std::uint8_t row_attr[4] = {0x0F, 0x0B, 0x0D, 0x05};
@@ -393,8 +424,10 @@ void write_end_screen(const std::filesystem::path& dir) {
         bool top = g[2 * tr][c] == '#';
         bool bottom = 2 * tr + 1 < 7 && g[2 * tr + 1][c] == '#';
         std::uint8_t chr = top && bottom ? 0xDB : top ? 0xDF : bottom ? 0xDC : ' ';
-        if (chr != ' ') put(col + c, 1 + tr, chr, row_attr[tr]);
-        else if (tr > 0 && g[2 * tr - 1][c] == '#') put(col + c, 1 + tr, 0xB0, 0x01);  // shade under ink
+        if (chr != ' ')
+          put(col + c, 1 + tr, chr, row_attr[tr]);
+        else if (tr > 0 && g[2 * tr - 1][c] == '#')
+          put(col + c, 1 + tr, 0xB0, 0x01);  // shade under ink
       }
     }
     col += 6;
@@ -408,7 +441,8 @@ void write_end_screen(const std::filesystem::path& dir) {
   const int left = 9, right = 70, top = 8, bottom = 18;
   for (int c = left + 1; c < right; ++c) put(c, top, 0xCD, 0x05), put(c, bottom, 0xCD, 0x05);
   for (int r = top + 1; r < bottom; ++r) put(left, r, 0xBA, 0x05), put(right, r, 0xBA, 0x05);
-  put(left, top, 0xC9, 0x05), put(right, top, 0xBB, 0x05), put(left, bottom, 0xC8, 0x05), put(right, bottom, 0xBC, 0x05);
+  put(left, top, 0xC9, 0x05), put(right, top, 0xBB, 0x05), put(left, bottom, 0xC8, 0x05),
+      put(right, bottom, 0xBC, 0x05);
   text(left + 22, top, "[ board facts ]", 0x0D);
   const std::pair<std::string, std::string> facts[] = {
       {"Node 1", "+1 555 0199   V.34 28800"},
@@ -462,7 +496,9 @@ int main(int argc, char** argv) {
   draw_logo(font);
   introkit::IndexedImage pic;
   pic.width = W, pic.height = H, pic.pixels = px;
-  for (auto& c : pal) pic.palette.push_back({introkit::to_8bit(c[0]), introkit::to_8bit(c[1]), introkit::to_8bit(c[2])});
+  for (auto& c : pal)
+    pic.palette.push_back(
+        {introkit::to_8bit(c[0]), introkit::to_8bit(c[1]), introkit::to_8bit(c[2])});
   std::string error;
   if (!introkit::write_indexed_png(dir / "picture.png", pic, &error)) {
     std::cerr << error << "\n";
