@@ -18,8 +18,7 @@ int main(int argc, char** argv) {
   info.add_options = [&](CLI::App& cli) {
     cli.add_option("--block", block_file,
                    "Play the content block in FILE instead of the built-in show")
-        ->check(CLI::ExistingFile)
-        ->type_name("FILE");
+        ->check(CLI::ExistingFile);
   };
   info.run = [&](pc::Machine& machine) {
     auto block = std::make_unique<intro::Block>(intro::default_block());

@@ -9,6 +9,7 @@
 #include "app/snapshot.h"
 #include "build.h"
 #include "check.h"
+#include "end_screen.h"
 #include "geometry.h"
 #include "glyph_map.h"
 #include "kit_error.h"
@@ -298,6 +299,29 @@ TEST(BlockFile, FieldsLieAtTheirImageOffsets) {
   EXPECT_EQ(b.byte(data_at::entry_effect), 3);
   EXPECT_EQ(b.byte(data_at::scroll_text), 0);
   EXPECT_EQ(b.pixel(319, 199), 0);
+}
+
+}  // namespace
+}  // namespace intro_test
+
+namespace intro_test {
+namespace {
+
+TEST(EndScreenFiles, AnsiColoursMovesAndSauce) {
+  std::string ans =
+      "\x1b[2J\x1b[1;33;44mHi\x1b[0m\r\n\x1b[5;10H\x1b[35mX\x1b[2CY\x1a"
+      "SAUCE00 ignored";
+  introkit::EndScreen s = introkit::parse_ansi(ans, "a.ans");
+  EXPECT_EQ(s.cells[0], 'H');
+  EXPECT_EQ(s.cells[1], 0x1E) << "bright yellow on blue";
+  EXPECT_EQ(s.cells[2], 'i');
+  int at = (4 * 80 + 9) * 2;
+  EXPECT_EQ(s.cells[at], 'X');
+  EXPECT_EQ(s.cells[at + 1], 0x05);
+  EXPECT_EQ(s.cells[at + 6], 'Y');
+  int letters = 0;
+  for (int i = 0; i < 4000; i += 2) letters += s.cells[i] != ' ';
+  EXPECT_EQ(letters, 4) << "nothing of the SAUCE record";
 }
 
 }  // namespace

@@ -267,3 +267,42 @@ TEST(Scroller, OversizedBandIsCutToTheBuffer) {
 
 }  // namespace
 }  // namespace intro_test
+
+namespace intro_test {
+namespace {
+
+TEST(Scroller, OffsetTablesPlaceEachPixelWithSixteenBitSums) {
+  Show s;
+  s.b().set_word(data_at::band_row_steps, 65000);  // row 0 at 65000: wraps with the column offsets
+  for (int r = 1; r < 10; ++r)
+    s.b().set_word(static_cast<std::uint16_t>(data_at::band_row_steps + 2 * r), 640);
+  for (int x = 0; x < 304; ++x)
+    s.b().set_word(static_cast<std::uint16_t>(data_at::band_column_offsets + 2 * x),
+                   static_cast<std::uint16_t>(1000 + x * 321));
+  set_text(s.b(), "A{restart}");
+  s.begin_band();
+  s.frames(3);  // glyph columns 0..2 at band columns 301..303
+  for (int r = 0; r < 10; ++r) {
+    for (int c = 0; c < 3; ++c) {
+      int x = 301 + c;
+      std::uint16_t at = static_cast<std::uint16_t>(65000 + 640 * r + 1000 + x * 321);
+      EXPECT_EQ(s.pc.vga().a000()[at], glyph_pixel(r, c)) << r << "," << c;
+    }
+  }
+}
+
+TEST(Scroller, GlyphCutPastTheSheetReadsTheDataAreaAsTheImageLaysItOut) {
+  Show s;
+  s.b().set_word(data_at::glyph_offsets + 2 * 'B', 63990);  // rows 1.. lie past the sheet's end
+  s.b().set_word(data_at::glyph_height, 2);
+  s.b().set_word(data_at::band_width, 304);
+  set_text(s.b(), "B{restart}");
+  s.begin_band();
+  // Font offset 0x000B + 63990 + 320 = 0xFB41 is data area offset 0x0141 (in fade_current).
+  s.b().set_byte(0x0141, 0x77);
+  s.frame();
+  EXPECT_EQ(s.b().byte(static_cast<std::uint16_t>(data_at::band_buffer + 313 + 303)), 0x77);
+}
+
+}  // namespace
+}  // namespace intro_test
