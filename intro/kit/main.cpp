@@ -61,7 +61,7 @@ std::vector<std::string> config_arguments(const std::string& file,
 }  // namespace
 
 int main(int argc, char** argv) {
-  CLI::App app{"introkit: builds, checks and dumps the intro's content blocks"};
+  CLI::App app{"introkit: builds, checks and dumps the intro's content blocks", "introkit"};
   app.require_subcommand(1);
 
   introkit::BuildOptions o;
@@ -76,6 +76,13 @@ int main(int argc, char** argv) {
       "--config", config,
       "Read options from an INI file of key = value lines (paths in it are relative to it)");
   build->add_option("-o,--output", out_file, "The block file to write")->required();
+  build->footer(
+      "Scroll text markup: plain ASCII is glyph bytes, a line break one space;\n"
+      "  {faster} {slower} {restart} {restore} {drop} {cycle FIRST END DELAY}\n"
+      "  {copy FIRST END TO} {char N} and {{ for a literal brace.  A text without\n"
+      "  {restart} gets one at its end.\n"
+      "Glyph map lines: size W H | strip X Y \"CHARS\" | glyph C X Y | lower-case-as-capitals.\n"
+      "Settings left out keep the carried values (or those of --base).");
   build->add_option("--base", base, "Start from this block instead of the carried values");
   build->add_option("--picture", picture,
                     "320 x 200 indexed PNG picture; its palette becomes the show's");
