@@ -50,6 +50,16 @@ TEST(Run, AKeyTypedBeforeTheStartEndsTheShowAfterTheEntryAndOneFrame) {
   EXPECT_EQ(s.m().keyboard().queued(), 0u);
 }
 
+TEST(Run, TheHookFiltersDuringTheEntryTransition) {
+  Show s("<wait:500> <Enter> <wait:100> <Esc>");  // both arrive during the dissolve
+  s.b().set_byte(data_at::entry_effect, effect::dissolve);
+  s.b().set_byte(data_at::exit_effect, effect::none);
+  std::uint64_t f0 = s.frame_now();
+  EXPECT_EQ(run(s), 0);
+  EXPECT_EQ(s.frame_now() - f0, 161u) << "Esc ends the show one frame after the dissolve";
+  EXPECT_EQ(s.m().keyboard().queued(), 0u) << "Enter was dropped, Esc consumed";
+}
+
 TEST(Run, KeysDuringTheExitEffectStayQueued) {
   Show s("<wait:100> <Esc> <wait:200> <Enter> \"x\"");
   s.b().set_byte(data_at::entry_effect, effect::show);
