@@ -67,7 +67,6 @@ void BM_IntroCycleStep(benchmark::State& state) {
     show.player.cycle_palettes();
   }
   for (auto _ : state) show.player.cycle_palettes();
-  state.counters["slots"] = show.player.active_last_slot() + 1;
 }
 BENCHMARK(BM_IntroCycleStep)->Unit(benchmark::kMicrosecond);
 
