@@ -160,8 +160,10 @@ std::vector<std::string> check_block(const Block& b) {
       bw = b.word(data_at::band_width);
   if (h > band_rows_max) out.push_back("glyph_height " + std::to_string(h) + " is above 50");
   if (w < 1 || w > 255) out.push_back("glyph_width " + std::to_string(w) + " is outside 1 to 255");
-  if ((bw + w) * h > band_buffer_bytes) {
-    out.push_back("(band_width + glyph_width) x glyph_height = " + std::to_string((bw + w) * h) +
+  // Each field is a word: the product needs more than an int.
+  const long long band_bytes = static_cast<long long>(bw + w) * h;
+  if (band_bytes > band_buffer_bytes) {
+    out.push_back("(band_width + glyph_width) x glyph_height = " + std::to_string(band_bytes) +
                   " is above the band buffer's 32000 bytes");
   }
   check_text(b, out);
