@@ -72,7 +72,7 @@ class WindowHost final : public pc::Host {
     for (;;) {
       int timeout_ms = 0;
       if (sleep_until) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             *sleep_until - std::chrono::steady_clock::now());
         timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
       }
