@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bbs_settings.h"
+#include "boardapp/board_fileart.h"
 #include "boardapp/board_screens.h"
 #include "pc/cp437.h"
 
@@ -214,6 +215,24 @@ TEST(BoardScreens, AccountArtContinuesTheReferencesPage) {
       if (text_area) continue;
       ASSERT_EQ(ch(account_image, c, row), ch(refs_image, c, row + 10)) << c << "," << row;
       ASSERT_EQ(at(account_image, c, row), at(refs_image, c, row + 10)) << c << "," << row;
+    }
+}
+
+// The form and the references page share the head art: its first row is the
+// file's 32-character head line, its next two rows run on to the right edge.
+TEST(BoardScreens, FormAndReferencesShareTheHeadArt) {
+  using namespace boardapp;
+  std::string first_row = fileart::head_block_first[0];
+  first_row.resize(80, ' ');
+  EXPECT_EQ(text(form_image, 1, 1, 80), first_row);
+  for (int row = 2; row <= 3; ++row) {
+    EXPECT_EQ(text(form_image, 1, row, 60), fileart::head_block_first[row - 1]) << row;
+    EXPECT_NE(ch(form_image, 80, row), ' ') << row;
+  }
+  for (int row = 1; row <= 3; ++row)
+    for (int c = 1; c <= 80; ++c) {
+      ASSERT_EQ(ch(refs_image, c, row), ch(form_image, c, row)) << c << "," << row;
+      ASSERT_EQ(at(refs_image, c, row), at(form_image, c, row)) << c << "," << row;
     }
 }
 
