@@ -126,8 +126,20 @@ TEST(BoardScreens, TextsStandAtTheirPlaces) {
   for (int n = 1; n <= 4; ++n) {
     EXPECT_EQ(text(refs_image, 14, 5 + n, 2), std::to_string(n) + ".");
     EXPECT_EQ(text(refs_image, 14, 11 + n, 2), std::to_string(n) + ".");
-    EXPECT_EQ(at(refs_image, 14, 5 + n), 15);
-    EXPECT_EQ(at(refs_image, 15, 11 + n), 15);
+    for (int c = 14; c <= 15; ++c) {
+      EXPECT_EQ(at(refs_image, c, 5 + n), 15);
+      EXPECT_EQ(at(refs_image, c, 11 + n), 15);
+    }
+  }
+  // The hand-off title line: its rules in cyan and light cyan, its text dark grey.
+  for (int c = 1; c <= 80; ++c) {
+    SCOPED_TRACE(c);
+    const std::uint8_t cell = ch(handoff_image, c, 1), attr = at(handoff_image, c, 1);
+    if (cell == 0xC4) {
+      EXPECT_TRUE(attr == 3 || attr == 11);
+    } else if (cell != ' ') {
+      EXPECT_EQ(attr, 8);
+    }
   }
 }
 
