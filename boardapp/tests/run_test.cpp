@@ -60,6 +60,10 @@ TEST(BoardRun, EachRunEndsWithItsCodeCursorAndTime) {
     EXPECT_EQ(pc.con().wherex(), 1);
     EXPECT_EQ(pc.con().wherey(), c.cursor_row);
     EXPECT_EQ(pc.con().attr(), c.attr);
+    // The menu's last pass put the underline cursor back.
+    EXPECT_TRUE(pc.vga().cursor_visible());
+    EXPECT_EQ(pc.vga().cursor_start_line(), 13);
+    EXPECT_EQ(pc.vga().cursor_end_line(), 14);
     EXPECT_EQ(pc.now_ms(), c.end_ms);
   }
 }
@@ -174,6 +178,9 @@ TEST(BoardMenu, TheHandOffKeyIsTheMenusFirstKey) {
       // Each entry write ends at the start of the next row.
       EXPECT_EQ(pc.con().wherex(), 1);
       EXPECT_EQ(pc.con().wherey(), c.highlighted_row + 1);
+      // Every menu key is followed by the off-screen cursor shape (1, 0).
+      EXPECT_EQ(pc.vga().cursor_start_line(), 1);
+      EXPECT_EQ(pc.vga().cursor_end_line(), 0);
     } else if (c.exit_code == 1) {
       EXPECT_EQ(pc.row_text(1), image_row(boardapp::closing_image, 1));
     } else {
