@@ -18,9 +18,9 @@
 // Out-of-range content: a slide step of 0 counts as 1; a slide-in step that
 // does not divide 400 ends with split line 0 in place of the first value
 // below 0; block bytes naming rows 10..15 draw or clear nothing, their frame
-// still passes.  A slide-out step whose multiples never reach 402..32767 as
-// signed words (0x8000, for one) would slide for ever: that slide ends when
-// its position comes back to 0.
+// still passes.  The one slide-out step whose positions never pass 401 as
+// signed words, 0x8000 (-32768, 0, -32768, ...), would slide for ever: it
+// ends when its position comes back to 0.
 #include <algorithm>
 
 #include "intro/player.h"
