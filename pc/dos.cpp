@@ -53,7 +53,9 @@ std::string_view dos_error_text(int number) {
 }
 
 bool valid_dos_name(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  // A DOS name never begins with a dot ("." and ".." are the directories);
+  // on this system such a name would also be a hidden file.
+  if (name.empty() || name.front() == '.') return false;
   for (char ch : name) {
     auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7F) return false;

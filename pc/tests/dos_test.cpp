@@ -51,6 +51,7 @@ TEST(Dos, FailedFileOperationsReportAndExitWithTheErrorNumber) {
       {"space in name", "A B!QOR.app", 123,
        "runtime error 123 (invalid file name) creating A B!QOR.app: not a valid DOS file name"},
       {"path in name", "../x.app", 123, nullptr},
+      {"leading dot", ".-VEXO.app", 123, nullptr},
       {"directory name", "sub", 5,
        "runtime error 5 (file access denied) creating sub: Is a directory"},
   };
