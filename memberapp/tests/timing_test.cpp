@@ -57,6 +57,11 @@ TEST(MemberTimes, OpeningShowMenuAndCredits) {
   Watch cursor_on_in_menu(pc, [&] {
     return turned.seen() && !back.seen() && pc.vga().cursor_visible();
   });
+  // Esc leaves the underline cursor at the start of the bottom row while the menu fades.
+  Watch left_menu(pc, [&] {
+    return back.seen() && row_shows(pc, 22, 23, "Press Up") && pc.vga().cursor_column() == 0 &&
+           pc.vga().cursor_row() == 24 && pc.vga().cursor_visible();
+  });
 
   EXPECT_EQ(run_memberapp(pc).exit_code, 1);
 
@@ -84,6 +89,8 @@ TEST(MemberTimes, OpeningShowMenuAndCredits) {
   EXPECT_EQ(back.at_us(), t_back);
   EXPECT_EQ(pc.now_us(), t_end);
   EXPECT_FALSE(cursor_on_in_menu.seen());
+  ASSERT_TRUE(left_menu.seen());
+  EXPECT_EQ(left_menu.at_us(), t_back);
 
   // After the menu: the underline cursor again, and Esc's light grey is what the
   // screen was cleared with for the credits.
