@@ -102,3 +102,28 @@ TEST(MemberTimes, OpeningShowMenuAndCredits) {
 
 }  // namespace
 }  // namespace membertest
+
+namespace membertest {
+namespace {
+
+// From the questionnaire's last field to the references page: the form rolls
+// away (25 passes of 24 row copies, 2 ms each), then the page rises (25 steps of 8 ms).
+TEST(MemberTimes, FormRollsAwayAndTheReferencesPageRises) {
+  // Every field empty; the first reference's Enter comes late enough to see the page whole.
+  std::string keys = std::string(no_sound) + "<Enter> <Up> ";
+  for (int i = 0; i < 17 + 4; ++i) keys += "<Enter> ";
+  keys += "<wait:2000> ";
+  for (int i = 0; i < 9 + 1; ++i) keys += "<Enter> ";
+  testkit::Pc pc(keys + "<Esc>");
+  // No time passes on the form (every key is waiting): the first pause is the
+  // roll's, after the blank row 24 has been copied over the bar of row 25.
+  Watch rolling(pc, [&] { return row_shows(pc, 6, 23, "Alt D") && pc.char_at(1, 25) == ' '; });
+  Watch page(pc, [&] { return row_shows(pc, 11, 4, "Now you get to say"); });
+  EXPECT_EQ(run_memberapp(pc).exit_code, 1);
+  ASSERT_TRUE(rolling.seen());
+  ASSERT_TRUE(page.seen());
+  EXPECT_EQ(page.at_us() - rolling.at_us(), 25 * 24 * 2 * ms + 25 * 8 * ms);
+}
+
+}  // namespace
+}  // namespace membertest
