@@ -54,9 +54,8 @@ TEST(MemberTimes, OpeningShowMenuAndCredits) {
     return coder_seen && entry_is(artist);
   });
   // The cursor is off the screen (start line below end line) while the menu redraws.
-  Watch cursor_on_in_menu(pc, [&] {
-    return turned.seen() && !back.seen() && pc.vga().cursor_visible();
-  });
+  Watch cursor_on_in_menu(
+      pc, [&] { return turned.seen() && !back.seen() && pc.vga().cursor_visible(); });
   // Esc leaves the underline cursor at the start of the bottom row while the menu fades.
   Watch left_menu(pc, [&] {
     return back.seen() && row_shows(pc, 22, 23, "Press Up") && pc.vga().cursor_column() == 0 &&
