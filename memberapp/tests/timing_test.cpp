@@ -99,12 +99,6 @@ TEST(MemberTimes, OpeningShowMenuAndCredits) {
   EXPECT_EQ(pc.attr_at(80, 25), 7);
 }
 
-}  // namespace
-}  // namespace membertest
-
-namespace membertest {
-namespace {
-
 // From the questionnaire's last field to the references page: the form rolls
 // away (25 passes of 24 row copies, 2 ms each), then the page rises (25 steps of 8 ms).
 TEST(MemberTimes, FormRollsAwayAndTheReferencesPageRises) {
