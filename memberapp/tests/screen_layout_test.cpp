@@ -197,6 +197,12 @@ TEST(MemberScreenImages, MenuScreen) {
 TEST(MemberScreenImages, HandOffScreen) {
   const TextScreen& s = memberapp::handoff_screen;
   expect_text(s, 9, 4, "Please u/l you QOR app along with about 5 of your latest work", 8);
+  // Rows 4 to 6 in dark grey, the board, number, password and address too.
+  for (int y = 4; y <= 6; ++y)
+    for (int x = 9; x <= 76; ++x)
+      if (ch(s, x, y) != ' ') {
+        EXPECT_EQ(at(s, x, y), 8) << x << "," << y;
+      }
   const char* labels[3] = {"Gathering user input", "Creating file", "Saving file"};
   for (int i = 0; i < 3; ++i) {
     const int y = 12 + i;
