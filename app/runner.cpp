@@ -77,20 +77,14 @@ class TimedSnapshots : public pc::TimeObserver {
   std::vector<std::string>& messages_;
 };
 
-std::unique_ptr<pc::AudioOut> open_audio(const RunOptions& o, pc::Host& host, pc::AudioOut*& out) {
-  out = nullptr;
-  if (o.audio == "none") return nullptr;
-  if (o.audio == "auto") {
-    out = host.audio();
-    return nullptr;
-  }
+// A recording to FILE.wav, opened with the other checks of the command line.
+std::unique_ptr<pc::AudioOut> open_recording(const RunOptions& o) {
+  if (o.audio == "none" || o.audio == "auto") return nullptr;
 #ifdef BBS_HAVE_WAV_OUT
   auto wav = hosts::make_wav_out(o.audio);
   if (!wav) throw UsageError("--audio=" + o.audio + ": cannot record to this file");
-  out = wav.get();
   return wav;
 #else
-  (void)host;
   throw UsageError("--audio=" + o.audio + ": this build cannot record WAV files");
 #endif
 }
@@ -111,12 +105,22 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   if (info.add_options) info.add_options(cli);
 
   std::unique_ptr<pc::Host> host;
+  std::unique_ptr<pc::AudioOut> recording;
   try {
     cli.parse(argc, argv);
     finish_options(o);
+    // Before any host: a bad recording file ends the run before a window opens.
+    recording = open_recording(o);
     std::string error;
     host = hosts::make_host(o.host, &error);
-    if (!host) throw UsageError("--video=" + o.host.video + ": " + error);
+    if (!host) {
+      if (recording) {
+        recording.reset();
+        std::error_code ec;
+        std::filesystem::remove(o.audio, ec);  // nothing was recorded
+      }
+      throw UsageError("--video=" + o.host.video + ": " + error);
+    }
   } catch (const CLI::Success& e) {
     return cli.exit(e);  // --help, --version
   } catch (const CLI::ParseError& e) {
@@ -145,11 +149,10 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   machine.add_time_observer(&timed_snapshots);
 
   int code = 0;
-  std::unique_ptr<pc::AudioOut> recording;
   try {
-    pc::AudioOut* out = nullptr;
-    recording = open_audio(o, *host, out);
-    machine.set_audio_out(out);
+    machine.set_audio_out(recording           ? recording.get()
+                          : o.audio == "auto" ? host->audio()
+                                              : nullptr);
     info.run(machine);
   } catch (const pc::ProgramExit& e) {
     code = e.code;
