@@ -80,6 +80,11 @@ TEST(Runner, HeadlessRunWithKeysAndSnapshots) {
             "H\x1E"
             "e\x1E");
 
+  // --eight-dot renders the snapshots with 8-dot cells, as the window shows them.
+  r = run({"--video=none", "--eight-dot", "--keys=" + p("k.keys"), "--snapshot=" + p("8.png")});
+  EXPECT_EQ(slurp(p("out.png")).substr(16, 4), std::string("\0\0\x02\xD0", 4));  // 720
+  EXPECT_EQ(slurp(p("8.png")).substr(16, 4), std::string("\0\0\x02\x80", 4));    // 640
+
   // The state at a time is the state from then on: "b" was echoed at 200 ms.
   EXPECT_EQ(first_line(slurp(p("early.txt"))), "Helloa" + std::string(74, ' '));
   EXPECT_EQ(first_line(slurp(p("at.txt"))), "Helloab" + std::string(73, ' '));
