@@ -9,7 +9,9 @@
 // catches up with program time.
 //
 // A wait that crosses a frame boundary shows the host the screen as the wait
-// found it, so that a half-written palette is never shown.
+// found it.  A run of port writes that crosses one (a fade that never
+// pauses) shows it as soon as the DAC holds a whole palette again, so a
+// half-written palette is never shown and the fade's steps still are.
 #include "pc/machine.h"
 
 #include <algorithm>
@@ -48,6 +50,12 @@ Machine::Machine(Host& host, ClockKind clock_kind)
 
 void Machine::out8(std::uint16_t port, std::uint8_t value) {
   vga_.out8(port, value);
+  if (port == port_dac_write_index) {
+    dac_components_written_ = 0;
+  } else if (port == port_dac_data) {
+    ++dac_components_written_;
+  }
+  dac_whole_ = dac_components_written_ % 768 == 0;
   if (is_dac_port(port)) charge_us(dac_port_us);
 }
 
@@ -85,6 +93,8 @@ void Machine::bios_set_cursor_type(std::uint8_t ch, std::uint8_t cl) {
 
 void Machine::bios_set_dac_block(int first, int count, const std::uint8_t* rgb) {
   vga_.set_dac_block(first, count, rgb);
+  dac_components_written_ = 0;
+  dac_whole_ = true;
   charge_us(static_cast<std::uint64_t>(std::max(count, 0)) * 3 * dac_port_us);
 }
 
@@ -137,6 +147,15 @@ void Machine::wait_for_key() {
 
 void Machine::charge_us(std::uint64_t us) {
   advance_to(clock_.now_us() + us);
+  present_after_charge();
+}
+
+void Machine::present_after_charge() {
+  if (!dac_whole_ || clock_.frame() == last_presented_frame_) return;
+  if (clock_.kind() == ClockKind::real) {
+    host_.pump(*this, wall_origin_ + std::chrono::microseconds(clock_.now_us()), false);
+  }
+  present_if_due();
 }
 
 // --- run control ---
