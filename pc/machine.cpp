@@ -50,9 +50,9 @@ Machine::Machine(Host& host, ClockKind clock_kind)
 
 void Machine::out8(std::uint16_t port, std::uint8_t value) {
   vga_.out8(port, value);
-  if (port == port_dac_write_index) {
+  if (port == port::dac_write_index) {
     dac_components_written_ = 0;
-  } else if (port == port_dac_data) {
+  } else if (port == port::dac_data) {
     ++dac_components_written_;
   }
   dac_whole_ = dac_components_written_ % 768 == 0;
