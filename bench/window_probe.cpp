@@ -5,9 +5,9 @@
 //
 // Start-up: milliseconds from the start of the process until a window of it
 // is on the display showing a picture (some pixel not black: the first
-// presented frame).  Then, while the program waits for a key, the CPU time
-// it uses in the next SECONDS, as a fraction of them.  One line of "key
-// value" pairs on standard output; the program is ended with SIGTERM.
+// presented frame; mapped_ms: until the window itself is on the display).  Then, while the program
+// waits for a key, the CPU time it uses in the next SECONDS, as a fraction of them.  One line of
+// "key value" pairs on standard output; the program is ended with SIGTERM.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
@@ -47,11 +47,13 @@ double cpu_seconds(pid_t pid) {
   return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
-// Whether a viewable window below `w` shows any pixel that is not black.
-bool shows_picture(Display* d, Window w, int depth = 0) {
+// Whether a viewable window below `w` shows any pixel that is not black;
+// `mapped` is set once one is on the display at all.
+bool shows_picture(Display* d, Window w, bool& mapped, int depth = 0) {
   XWindowAttributes a;
   if (depth > 0 && XGetWindowAttributes(d, w, &a) && a.map_state == IsViewable && a.width > 16 &&
       a.height > 16) {
+    mapped = true;
     XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(a.width),
                             static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
     if (img) {
@@ -68,7 +70,8 @@ bool shows_picture(Display* d, Window w, int depth = 0) {
   unsigned n = 0;
   if (!XQueryTree(d, w, &root, &parent, &children, &n)) return false;
   bool found = false;
-  for (unsigned i = 0; i < n && !found; ++i) found = shows_picture(d, children[i], depth + 1);
+  for (unsigned i = 0; i < n && !found; ++i)
+    found = shows_picture(d, children[i], mapped, depth + 1);
   if (children) XFree(children);
   return found;
 }
@@ -98,9 +101,11 @@ int main(int argc, char** argv) {
     execvp(argv[3], argv + 3);
     _exit(127);
   }
-  bool seen = false;
+  bool seen = false, mapped = false;
+  double mapped_ms = -1;
   while (!seen && seconds_since(start) < 30) {
-    seen = shows_picture(d, DefaultRootWindow(d));
+    seen = shows_picture(d, DefaultRootWindow(d), mapped);
+    if (mapped && mapped_ms < 0) mapped_ms = seconds_since(start) * 1000;
     if (!seen) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     int status;
     if (waitpid(pid, &status, WNOHANG) == pid) break;
@@ -126,8 +131,8 @@ int main(int argc, char** argv) {
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
   }
-  std::printf("startup_ms %.2f cpu_fraction %.5f cpu_s %.3f wall_s %.3f\n", startup_ms, cpu / wall,
-              cpu, wall);
+  std::printf("startup_ms %.2f mapped_ms %.2f cpu_fraction %.5f cpu_s %.3f wall_s %.3f\n",
+              startup_ms, mapped_ms, cpu / wall, cpu, wall);
   XCloseDisplay(d);
   return 0;
 }
