@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -115,7 +116,7 @@ std::string make_read_only_in_child(const std::filesystem::path& dir) {
   return {};
 }
 
-bool wav_complete(const std::filesystem::path& path, std::uint32_t* data_bytes) {
+bool wav_complete(const std::filesystem::path& path, bool* audible) {
   const std::string w = read_file(path);
   auto u32 = [&](std::size_t at) {
     return static_cast<std::uint32_t>(
@@ -130,8 +131,11 @@ bool wav_complete(const std::filesystem::path& path, std::uint32_t* data_bytes) 
   while (at + 8 <= w.size()) {
     const std::uint32_t size = u32(at + 4);
     if (w.compare(at, 4, "data") == 0) {
-      if (data_bytes) *data_bytes = size;
-      return at + 8 + size == w.size();
+      if (at + 8 + size != w.size()) return false;
+      if (audible)
+        *audible = std::any_of(w.begin() + static_cast<long>(at + 8), w.end(),
+                               [](char c) { return c != 0; });
+      return true;
     }
     at += 8 + size + (size & 1);
   }

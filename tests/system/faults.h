@@ -63,6 +63,7 @@ class NoFreeHandles {
 std::string make_read_only_in_child(const std::filesystem::path& dir);
 
 // Whether a WAV file is complete: RIFF and data sizes agree with the file.
-bool wav_complete(const std::filesystem::path& path, std::uint32_t* data_bytes = nullptr);
+// `audible` is set when some sample of the data is not silence.
+bool wav_complete(const std::filesystem::path& path, bool* audible = nullptr);
 
 }  // namespace systest

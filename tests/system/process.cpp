@@ -61,6 +61,7 @@ ProcessResult run_process(const ProcessSpec& spec) {
     execv(argv[0], argv.data());
     _exit(127);
   }
+  if (spec.started) spec.started(pid);
   int status = 0;
   rusage usage{};
   while (wait4(pid, &status, 0, &usage) < 0) {

@@ -16,6 +16,8 @@ struct ProcessSpec {
   // Runs in the child after the directory change, before exec.  Returns 0, or
   // an exit code for the child to end with instead of running the program.
   std::function<int()> in_child;
+  // Runs in the parent once the child has started (to signal it, say).
+  std::function<void(int pid)> started;
 };
 
 struct ProcessResult {

@@ -4,9 +4,13 @@
 // free file handles), each ending with the run-time report, its number as
 // the exit code and the tune stopped.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "app_scripts.h"
 #include "faults.h"
@@ -114,9 +118,9 @@ TEST_P(System, FullDiskGivesError101AndTheRecordingIsClosed) {
   const ProcessResult r =
       run(dir, program().keys(1), {"--snapshot=" + screen.string(), "--audio=" + wav.string()});
   expect_report(r, screen, 101);
-  std::uint32_t data = 0;
-  EXPECT_TRUE(wav_complete(wav, &data));
-  EXPECT_GT(data, 0u);  // the tune played up to the fault
+  bool audible = false;
+  EXPECT_TRUE(wav_complete(wav, &audible));
+  EXPECT_TRUE(audible);  // the tune played up to the fault
 }
 
 TEST_P(System, ReadOnlyDirectoryGivesError150) {
@@ -132,6 +136,30 @@ TEST_P(System, ReadOnlyDirectoryGivesError150) {
   if (r.exit_code == 77) GTEST_SKIP() << "no read-only mount here: " << read_file(why);
   expect_report(r, screen, 150);
   EXPECT_TRUE(fs::is_empty(run_dir));
+}
+
+// A signal in the middle of a real-time run ends it as Ctrl+Break: exit code
+// 255, the tune stopped and its recording closed.
+TEST_P(System, SignalsEndARealTimeRunWithTheRecordingClosed) {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    ScratchDir dir;
+    write_file(dir.path() / "keys", program().keys(1));
+    const fs::path wav = dir.path() / "tune.wav";
+    ProcessSpec spec;
+    spec.argv = {program().binary, "--video=none", "--clock=real", "--audio=" + wav.string(),
+                 "--keys=" + (dir.path() / "keys").string()};
+    spec.dir = dir.path();
+    spec.started = [sig](int pid) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the tune is playing
+      kill(pid, sig);
+    };
+    const ProcessResult r = run_process(spec);
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    bool audible = false;
+    EXPECT_TRUE(wav_complete(wav, &audible));
+    EXPECT_TRUE(audible);
+  }
 }
 
 // --- faults at a moment of the run, in process -----------------------------
