@@ -74,7 +74,7 @@ struct Signal {
 };
 
 TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  if (!have_tmux()) GTEST_SKIP() << "tmux cannot run here";
   const auto all = programs();
   const auto member =
       std::find_if(all.begin(), all.end(), [](const Program& p) { return p.name == "memberapp"; });
@@ -131,7 +131,7 @@ TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
 // A run-time error in the terminal host (the file's write fails on a full
 // disk) leaves the terminal as it found it, like any other way out.
 TEST(TerminalSignals, RunTimeErrorRestoresTheTerminalSettings) {
-  if (!have_tmux()) GTEST_SKIP() << "tmux is not installed";
+  if (!have_tmux()) GTEST_SKIP() << "tmux cannot run here";
   for (const Program& program : programs()) {
     SCOPED_TRACE(program.name);
     ScratchDir dir;
