@@ -1,0 +1,154 @@
+// The interview programs as a whole under random key streams, on the
+// headless PC with the virtual clock, in a scratch directory.
+//
+// The first byte picks the program (memberapp or boardapp) and its sound
+// device; each further byte is a key (Enter, Esc, Space, Tab, the arrows,
+// Home, End, Del, Backspace, Alt+D, printable characters, now and then
+// Ctrl+Break); when they run out the run ends as the key script's end does.
+// Checked on every input:
+// - the run ends with one of the program's exit codes: 0 or 1 at its normal
+//   end, 255 after Ctrl+Break or the keys' end, 123 when the abbreviation
+//   typed cannot name a file; nothing else (no other I/O error, no crash);
+// - the directory holds nothing but application files named as the program
+//   names them (and the tune);
+// - after a normal end every application file is whole: its lines ended by
+//   CR LF, as many as the program's file has.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "boardapp/program.h"
+#include "hosts/headless.h"
+#include "memberapp/program.h"
+#include "pc/machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void check(bool ok) {
+  if (!ok) std::abort();
+}
+
+pc::ScriptKey key(std::uint8_t scan, std::uint8_t ascii, bool extended = false) {
+  pc::ScriptKey k;
+  k.scan = scan;
+  k.ascii = ascii;
+  k.extended = extended;
+  return k;
+}
+
+pc::ScriptKey key_for(std::uint8_t b) {
+  if (b == 0xFF) {
+    pc::ScriptKey k;
+    k.kind = pc::ScriptKey::Kind::ctrl_break;
+    return k;
+  }
+  switch (b % 24) {
+    case 0:
+    case 1:
+    case 2:
+      return key(0x1C, 13);  // Enter, often: forms have many fields
+    case 3:
+      return b < 0x40 ? key(0x01, 27) : key(0x1C, 13);  // Esc, now and then
+    case 4:
+      return key(0x39, ' ');
+    case 5:
+      return key(0x0F, 9);
+    case 6:
+      return key(0x48, 0, true);  // Up
+    case 7:
+      return key(0x50, 0, true);  // Down
+    case 8:
+      return key(0x4B, 0, true);  // Left
+    case 9:
+      return key(0x4D, 0, true);  // Right
+    case 10:
+      return key(0x47, 0, true);  // Home
+    case 11:
+      return key(0x4F, 0, true);  // End
+    case 12:
+      return key(0x53, 0, true);  // Del
+    case 13:
+      return key(0x0E, 8);  // Backspace
+    case 14:
+      return key(0x20, 0);  // Alt+D
+    default:
+      return key(0x10, static_cast<std::uint8_t>(32 + b % 95));
+  }
+}
+
+const fs::path& scratch_dir() {
+  static const fs::path dir = [] {
+    fs::path d = fs::temp_directory_path() / ("bbs-programs-fuzz-" + std::to_string(getpid()));
+    fs::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+std::string read(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Whether the bytes are whole lines ended by CR LF, `lines` of them.
+bool whole(const std::string& bytes, std::size_t lines) {
+  std::size_t count = 0, at = 0;
+  while (at < bytes.size()) {
+    const std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) return false;
+    ++count;
+    at = end + 2;
+  }
+  return count == lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 1) return 0;
+  const bool member = (data[0] & 1) == 0;
+  // The device: the PC speaker or no sound ('a' or 'p' in both lists).
+  std::vector<pc::ScriptKey> keys;
+  keys.push_back(key(data[0] & 2 ? 0x19 : 0x1E, data[0] & 2 ? 'p' : 'a'));
+  for (std::size_t i = 1; i < size && keys.size() < 3000; ++i) keys.push_back(key_for(data[i]));
+
+  const fs::path& dir = scratch_dir();
+  for (const auto& e : fs::directory_iterator(dir)) fs::remove_all(e.path());
+
+  hosts::HeadlessHost host;
+  pc::Machine machine(host, pc::ClockKind::virtual_time);
+  machine.dos().set_current_dir(dir);
+  machine.dos().set_program_dir(BBS_TUNE_DIR);
+  machine.set_key_script(std::move(keys));
+  int code = 0;
+  try {
+    if (member)
+      memberapp::run(machine);
+    else
+      boardapp::run(machine);
+  } catch (const pc::ProgramExit& e) {
+    code = e.code;
+  }
+  machine.run_exit_guards();
+
+  check(code == 0 || code == 1 || code == 255 || code == 123);
+  const std::string suffix = member ? "!QOR.app" : "-VEXO.app";
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    check(name.size() >= suffix.size() &&
+          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
+    if (code == 0 || code == 1) check(whole(read(e.path()), member ? 60 : 61));
+  }
+  return 0;
+}
