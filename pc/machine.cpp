@@ -20,10 +20,6 @@
 namespace pc {
 namespace {
 
-constexpr std::uint16_t port_dac_read_index = 0x3C7;
-constexpr std::uint16_t port_dac_write_index = 0x3C8;
-constexpr std::uint16_t port_dac_data = 0x3C9;
-constexpr std::uint16_t port_input_status = 0x3DA;
 constexpr std::uint64_t status_read_us = 1;
 
 // Key tests in a row with no time passing before the machine lets a frame
@@ -38,7 +34,7 @@ constexpr auto max_wall_lag = std::chrono::milliseconds(100);
 constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
 
 bool is_dac_port(std::uint16_t port) {
-  return port == port_dac_read_index || port == port_dac_write_index || port == port_dac_data;
+  return port == port::dac_read_index || port == port::dac_write_index || port == port::dac_data;
 }
 
 }  // namespace
@@ -54,9 +50,9 @@ Machine::Machine(Host& host, ClockKind clock_kind)
 
 void Machine::out8(std::uint16_t port, std::uint8_t value) {
   vga_.out8(port, value);
-  if (port == port_dac_write_index) {
+  if (port == port::dac_write_index) {
     dac_components_written_ = 0;
-  } else if (port == port_dac_data) {
+  } else if (port == port::dac_data) {
     ++dac_components_written_;
   }
   dac_whole_ = dac_components_written_ % 768 == 0;
@@ -69,7 +65,7 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
 }
 
 std::uint8_t Machine::in8(std::uint16_t port) {
-  if (port == port_input_status) {
+  if (port == port::input_status) {
     vga_.set_retrace(clock_.in_retrace());
     std::uint8_t v = vga_.in8(port);
     std::uint64_t next = clock_.now_us() + status_read_us;

@@ -32,6 +32,19 @@ TEST(Dos, TextFilesAreWrittenWithCrLfAndCreateTruncates) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(std::filesystem::exists(pc.dir() / "éTÉ.txt"));
+
+  // DOS names know no case: the file written is the one already there.
+  std::ofstream(pc.dir() / "CD!QOR.APP") << "old";
+  code = pc.run([](pc::Machine& m) {
+    EXPECT_EQ(m.dos().host_path("cd!qor.app").filename(), "CD!QOR.APP");
+    pc::TextFile f;
+    m.dos().create(f, "cd!QOR.app");
+    m.dos().writeln(f, "new");
+    m.dos().close(f);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(pc.read_file("CD!QOR.APP"), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists(pc.dir() / "cd!QOR.app"));
 }
 
 TEST(Dos, FailedFileOperationsReportAndExitWithTheErrorNumber) {
