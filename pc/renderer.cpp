@@ -45,7 +45,8 @@ void render_text(const Vga& vga, std::uint64_t frame, Frame& out, bool eight_dot
   const int cell_width = eight_dot ? 8 : 9;
   out.width = text_columns * cell_width;
   out.height = text_rows * cell_height;
-  out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+  // Every dot is written below: no need to clear the frame first.
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
 
   const auto dac = dac_colours(vga);
   const std::uint8_t* font = font8x16();
@@ -81,7 +82,7 @@ void render_text(const Vga& vga, std::uint64_t frame, Frame& out, bool eight_dot
 void render_graphics(const Vga& vga, Frame& out) {
   out.width = 640;
   out.height = 400;
-  out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);  // every dot is written
   const auto dac = dac_colours(vga);
   const int split = vga.line_compare();
   const std::uint32_t start = static_cast<std::uint32_t>(vga.start_address()) * 4;

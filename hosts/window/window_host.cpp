@@ -65,6 +65,11 @@ class WindowHost final : public pc::Host {
     pc::RenderOptions ro;
     ro.eight_dot_cells = options_.eight_dot;
     pc::render(machine.vga(), frame, frame_, ro);
+    // A frame like the one on display is not sent again: while a program
+    // waits, only the cursor's blink reaches the window.  (Expose and resize
+    // show frame_ again by themselves.)
+    if (frame_.pixels == shown_pixels_) return;
+    shown_pixels_ = frame_.pixels;
     show_frame();
   }
 
@@ -183,6 +188,7 @@ class WindowHost final : public pc::Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
+  std::vector<std::uint32_t> shown_pixels_;  // the frame last sent to the window
   pc::Frame frame_;
   KeyTranslator translator_;
   std::vector<KeyOut> keys_;
