@@ -16,6 +16,24 @@ namespace {
 
 using namespace hosts::window;
 
+// Everything the renderer reads for a frame: mode, blink phases, cursor,
+// CRTC registers, attribute palette, DAC and the video memory shown.
+void capture_render_inputs(const pc::Vga& vga, std::uint64_t frame,
+                           std::vector<std::uint8_t>& out) {
+  out.clear();
+  const bool text = vga.mode() != pc::VideoMode::graphics320x200;
+  out.push_back(static_cast<std::uint8_t>(vga.mode()));
+  out.push_back(static_cast<std::uint8_t>(text ? (frame / 8) % 2 | ((frame / 16) % 2) << 1 : 0));
+  out.push_back(static_cast<std::uint8_t>(vga.cursor_visible()));
+  out.push_back(static_cast<std::uint8_t>(vga.cursor_column()));
+  out.push_back(static_cast<std::uint8_t>(vga.cursor_row()));
+  for (std::uint8_t i = 0; i <= 0x18; ++i) out.push_back(vga.crtc(i));
+  for (int i = 0; i < 16; ++i) out.push_back(vga.attribute_palette(i));
+  out.insert(out.end(), vga.dac().begin(), vga.dac().end());
+  const pc::Segment& mem = text ? vga.b800() : vga.a000();
+  out.insert(out.end(), mem.data(), mem.data() + (text ? 4000 : pc::Segment::size));
+}
+
 class WindowHost final : public pc::Host {
  public:
   explicit WindowHost(const HostOptions& options) : options_(options) {}
@@ -44,8 +62,9 @@ class WindowHost final : public pc::Host {
         while (640 * (scale + 1) <= dm.w * 9 / 10 && 480 * (scale + 1) <= dm.h * 9 / 10) ++scale;
       }
     }
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                         480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
@@ -64,16 +83,21 @@ class WindowHost final : public pc::Host {
   void present(const pc::Machine& machine, std::uint64_t frame) override {
     pc::RenderOptions ro;
     ro.eight_dot_cells = options_.eight_dot;
+    // While a program waits, frame after frame shows the same picture: when
+    // nothing the renderer reads has changed it is neither drawn nor sent
+    // again, and a drawn frame like the one on display is not sent.  (Expose
+    // and resize show frame_ again by themselves.)
+    capture_render_inputs(machine.vga(), frame, inputs_next_);
+    if (frame_.width != 0 && inputs_next_ == inputs_) return;
+    inputs_.swap(inputs_next_);
     pc::render(machine.vga(), frame, frame_, ro);
-    // A frame like the one on display is not sent again: while a program
-    // waits, only the cursor's blink reaches the window.  (Expose and resize
-    // show frame_ again by themselves.)
     if (frame_.pixels == shown_pixels_) return;
     shown_pixels_ = frame_.pixels;
     show_frame();
   }
 
-  void pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) override {
+  void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
+            bool wake_on_input) override {
     for (;;) {
       int timeout_ms = 0;
       if (sleep_until) {
@@ -188,7 +212,8 @@ class WindowHost final : public pc::Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
-  std::vector<std::uint32_t> shown_pixels_;  // the frame last sent to the window
+  std::vector<std::uint32_t> shown_pixels_;         // the frame last sent to the window
+  std::vector<std::uint8_t> inputs_, inputs_next_;  // what the renderer read for it
   pc::Frame frame_;
   KeyTranslator translator_;
   std::vector<KeyOut> keys_;
