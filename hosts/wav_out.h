@@ -10,6 +10,7 @@
 
 namespace hosts {
 
+// Returns nullptr when the file cannot be created.
 std::unique_ptr<pc::AudioOut> make_wav_out(const std::filesystem::path& path);
 
 }  // namespace hosts

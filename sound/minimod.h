@@ -4,6 +4,7 @@
 // through DOS character output on the emulated screen.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
@@ -26,6 +27,12 @@ inline constexpr std::uint16_t device_pc_speaker = 0;
 inline constexpr std::uint16_t device_sound_blaster = 7;
 inline constexpr std::uint16_t device_none = 255;
 
+// Conventional memory left free for the module: 640 KiB less DOS and its
+// drivers (about 64 KiB) and the program's image, data and 16 KiB stack
+// (together 64 KiB).  The kit takes the module file whole into memory, so a
+// larger file gives status::out_of_memory.
+inline constexpr std::size_t free_memory_bytes = 512 * 1024;
+
 class MiniMod {
  public:
   MiniMod(pc::Machine& machine, Variant variant);
@@ -36,8 +43,10 @@ class MiniMod {
   // returns the device number (255 for the no-sound entry).
   std::uint16_t select_device();
   void set_channel_volumes(std::uint8_t v1, std::uint8_t v2, std::uint8_t v3, std::uint8_t v4);
-  // Loads the module file (a CP437 name in the DOS current directory) and
-  // starts it looping in the background.  Returns a status above.
+  // Loads the module file (a CP437 name in the DOS current directory, else
+  // in the program's directory) and starts it looping in the background on
+  // `device`.  Returns a status above.  The rate is the mixing rate (kept
+  // within 8000..48000 Hz); the flag and mode are accepted and not used.
   std::uint16_t load_and_play(std::uint16_t device, std::uint16_t rate_hz, std::uint16_t flag,
                               std::uint16_t mode, std::string_view file_name);
   // Ends playback and hands the output back; does nothing when nothing plays.

@@ -1,0 +1,87 @@
+// The WAV recording follows program time to the sample, whatever the spans.
+#include "hosts/wav_out.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "test_mod.h"
+
+namespace {
+
+// A source that counts its samples: 1, 2, 3, ...
+class Counter : public pc::AudioSource {
+ public:
+  void render(std::int16_t* out, std::size_t frames) override {
+    for (std::size_t i = 0; i < frames; ++i) out[i] = static_cast<std::int16_t>(++n_);
+  }
+
+ private:
+  int n_ = 0;
+};
+
+std::filesystem::path temp_wav(const char* name) {
+  return std::filesystem::temp_directory_path() /
+         (std::string(name) + "-" + std::to_string(::getpid()) + ".wav");
+}
+
+TEST(WavOut, HoldsExactlyTheProgramTimesSamples) {
+  const auto path = temp_wav("span");
+  Counter source;
+  {
+    auto out = hosts::make_wav_out(path);
+    ASSERT_NE(out, nullptr);
+    // 0.25 s of silence, play from there, stop at 0.75 s, end at 1.0003 s, in
+    // uneven spans that fall between samples.
+    std::uint64_t t = 0;
+    auto advance = [&](std::uint64_t to) {
+      for (; t + 333 < to; t += 333) out->time_passed(t, t + 333);
+      out->time_passed(t, to);
+      t = to;
+    };
+    advance(250'000);
+    ASSERT_TRUE(out->start(10000, &source));
+    advance(750'000);
+    out->stop();
+    const sound_test::Wav mid = sound_test::read_wav(path);  // valid as soon as it stops
+    EXPECT_EQ(mid.samples.size(), 7500u);
+    advance(1'000'300);
+  }
+  const sound_test::Wav wav = sound_test::read_wav(path);
+  EXPECT_EQ(wav.rate_hz, 10000);
+  ASSERT_EQ(wav.samples.size(), 10003u);
+  for (std::size_t i = 0; i < 2500; ++i) ASSERT_EQ(wav.samples[i], 0) << i;
+  for (std::size_t i = 2500; i < 7500; ++i)
+    ASSERT_EQ(wav.samples[i], static_cast<std::int16_t>(i - 2499)) << i;
+  for (std::size_t i = 7500; i < wav.samples.size(); ++i) ASSERT_EQ(wav.samples[i], 0) << i;
+  std::filesystem::remove(path);
+}
+
+TEST(WavOut, ARunWithoutSoundIsSilenceAtTheKitRate) {
+  const auto path = temp_wav("silent");
+  {
+    auto out = hosts::make_wav_out(path);
+    ASSERT_NE(out, nullptr);
+    out->time_passed(0, 1'234'567);
+  }
+  const sound_test::Wav wav = sound_test::read_wav(path);
+  EXPECT_EQ(wav.rate_hz, 10000);
+  EXPECT_EQ(wav.samples.size(), 12345u);
+  EXPECT_EQ(sound_test::rms(wav.samples.data(), wav.samples.size()), 0.0);
+  std::filesystem::remove(path);
+}
+
+TEST(WavOut, OneRatePerRecording) {
+  const auto path = temp_wav("rate");
+  Counter source;
+  auto out = hosts::make_wav_out(path);
+  ASSERT_TRUE(out->start(22050, &source));
+  out->stop();
+  EXPECT_FALSE(out->start(10000, &source));
+  EXPECT_TRUE(out->start(22050, &source));
+  out.reset();
+  EXPECT_EQ(sound_test::read_wav(path).rate_hz, 22050);
+  std::filesystem::remove(path);
+  EXPECT_EQ(hosts::make_wav_out("/nonexistent-dir/x.wav"), nullptr);
+}
+
+}  // namespace
