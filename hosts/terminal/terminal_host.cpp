@@ -1,8 +1,11 @@
 #include "hosts/terminal/terminal_host.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "hosts/shown_state.h"
 
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_model.h"
@@ -42,7 +45,8 @@ class TerminalHost final : public pc::Host {
     return true;
   }
 
-  void present(const pc::Machine& machine, std::uint64_t /*frame*/) override {
+  void present(const pc::Machine& machine, std::uint64_t frame) override {
+    frame_ = frame;
     draw(machine.vga());
   }
 
@@ -52,14 +56,16 @@ class TerminalHost final : public pc::Host {
       if (tty_.take_resize()) {
         tty_.update_size();
         writer_.invalidate();
+        shown_.forget();
         tty_.write_all("\x1b[0m\x1b[2J");
         draw(machine.vga());
       }
       int timeout_ms = 0;
       if (sleep_until) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        // Rounded up: a wait that ended a fraction early would spin.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
             *sleep_until - std::chrono::steady_clock::now());
-        timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
+        timeout_ms = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000 * 1000));
       }
       // A terminal too small to show the page holds the program until it grows.
       if (too_small_) timeout_ms = -1;
@@ -75,7 +81,11 @@ class TerminalHost final : public pc::Host {
       bool delivered = false;
       for (const TermKey& k : keys_) delivered |= deliver(machine, k);
       if (too_small_) {
-        if (tty_.take_quit()) {
+        // Only Ctrl+C or a signal ends the wait for a larger terminal.
+        const bool ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const TermKey& k) {
+          return k.kind == TermKey::Kind::ctrl_break;
+        });
+        if (tty_.take_quit() || ctrl_c) {
           machine.request_break();
           return;
         }
@@ -120,6 +130,8 @@ class TerminalHost final : public pc::Host {
   }
 
   void draw(const pc::Vga& vga) {
+    // Nothing the screen shows has changed: nothing to build or send.
+    if (!shown_.update(vga, frame_)) return;
     std::string out;
     const bool text = vga.mode() == pc::VideoMode::text80x25;
     const int cols = tty_.columns(), rows = tty_.rows();
@@ -155,6 +167,8 @@ class TerminalHost final : public pc::Host {
   ScreenWriter writer_;
   KeyDecoder decoder_;
   Grid grid_;
+  ShownState shown_;
+  std::uint64_t frame_ = 0;
   std::vector<TermKey> keys_;
   bool too_small_ = false;
   int breaks_ = 0;

@@ -8,6 +8,7 @@
 #include "hosts/window/key_translator.h"
 #include "hosts/window/sdl_audio.h"
 #include "pc/machine.h"
+#include "hosts/shown_state.h"
 #include "pc/renderer.h"
 
 namespace hosts {
@@ -15,6 +16,13 @@ namespace hosts {
 namespace {
 
 using namespace hosts::window;
+
+// Milliseconds until `t`, rounded up so that a wait never ends early and
+// spins through the last fraction of a millisecond.
+int ms_until(pc::Host::WallTime t) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000 * 1000));
+}
 
 class WindowHost final : public pc::Host {
  public:
@@ -30,7 +38,8 @@ class WindowHost final : public pc::Host {
 
   bool open(const std::string& title, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL's own handlers turn SIGINT and SIGTERM into a close of the window,
+    // which ends the run as Ctrl+Break does.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
@@ -62,6 +71,7 @@ class WindowHost final : public pc::Host {
   }
 
   void present(const pc::Machine& machine, std::uint64_t frame) override {
+    if (!shown_.update(machine.vga(), frame)) return;  // the picture would not change
     pc::RenderOptions ro;
     ro.eight_dot_cells = options_.eight_dot;
     pc::render(machine.vga(), frame, frame_, ro);
@@ -70,12 +80,7 @@ class WindowHost final : public pc::Host {
 
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) override {
     for (;;) {
-      int timeout_ms = 0;
-      if (sleep_until) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            *sleep_until - std::chrono::steady_clock::now());
-        timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
-      }
+      const int timeout_ms = sleep_until ? ms_until(*sleep_until) : 0;
       SDL_Event e;
       bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&e, timeout_ms) : SDL_PollEvent(&e);
       bool delivered = false;
@@ -184,6 +189,7 @@ class WindowHost final : public pc::Host {
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
   pc::Frame frame_;
+  ShownState shown_;
   KeyTranslator translator_;
   std::vector<KeyOut> keys_;
   std::unique_ptr<SdlAudioOut> audio_;
