@@ -64,8 +64,14 @@ std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* err
   if (video == "window") return window(options, error);
   if (video == "terminal") return terminal(options, error);
   if (video == "auto") {
-    if (have_window && has_display()) return window(options, error);
-    if (have_terminal && on_tty()) return terminal(options, error);
+    // The first that can run here: a window, the terminal, none.
+    std::string ignored;
+    if (have_window && has_display()) {
+      if (auto host = window(options, &ignored)) return host;
+    }
+    if (have_terminal && on_tty()) {
+      if (auto host = terminal(options, &ignored)) return host;
+    }
     return std::make_unique<HeadlessHost>();
   }
   if (error) *error = "unknown video host '" + video + "' (auto, window, terminal or none)";

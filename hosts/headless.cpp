@@ -1,13 +1,41 @@
 // The headless host: nothing to show, no live input.  On a real clock it
 // still sleeps until the deadline, so a run keeps real pace without spinning.
+// A run can be stopped with SIGINT, SIGTERM or SIGHUP: the program ends at
+// its next wait as Ctrl+Break would end it, so every guard runs; a second
+// signal ends the process at once.
 #include "hosts/headless.h"
 
+#include <csignal>
 #include <thread>
 
-namespace hosts {
+#include "pc/machine.h"
 
-void HeadlessHost::pump(pc::Machine&, std::optional<WallTime> sleep_until, bool) {
-  if (sleep_until) std::this_thread::sleep_until(*sleep_until);
+namespace hosts {
+namespace {
+
+volatile std::sig_atomic_t signalled = 0;
+
+void on_signal(int sig) {
+  if (signalled) {
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+    return;
+  }
+  signalled = 1;
+}
+
+}  // namespace
+
+void HeadlessHost::catch_signals() {
+  struct sigaction sa {};
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+}
+
+void HeadlessHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool) {
+  if (sleep_until && !signalled) std::this_thread::sleep_until(*sleep_until);
+  if (signalled) machine.request_break();
 }
 
 }  // namespace hosts

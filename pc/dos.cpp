@@ -142,6 +142,7 @@ void Dos::create(TextFile& f, std::string_view cp437_name) {
 
 void Dos::write(TextFile& f, std::string_view cp437) {
   if (!f.fp_) io_error(err_file_not_open, "the file is not open", f.name_, "writing");
+  if (cp437.empty()) return;
   errno = 0;
   if (std::fwrite(cp437.data(), 1, cp437.size(), f.fp_) != cp437.size() || std::ferror(f.fp_)) {
     int err = errno ? errno : EIO;

@@ -99,8 +99,15 @@ void Machine::bios_read_dac_block(int first, int count, std::uint8_t* rgb) {
 
 bool Machine::bios_key_available() {
   if (++key_tests_without_time_ >= key_tests_before_frame) {
+    // Time passes as for a program that keeps polling: to the next frame, or
+    // sooner when a scripted key falls due.
     key_tests_without_time_ = 0;
-    pass_time(Clock::frame_start_us(clock_.frame() + 1), false);
+    std::uint64_t until = Clock::frame_start_us(clock_.frame() + 1);
+    if (script_) {
+      if (auto due = script_->next_due_us(); due && *due > clock_.now_us())
+        until = std::min(until, *due);
+    }
+    pass_time(until, false);
   }
   check_quit();
   poll_input();

@@ -78,17 +78,20 @@ class Machine {
   // key can come any more: the key script is used up, or a run has neither
   // a script nor live input.
   void wait_for_key();
-  // Program time spent by the hardware (port costs).
+  // Program time spent by the hardware (port costs).  Not a wait: it shows
+  // no frame, so a palette load is never shown half-written.
   void charge_us(std::uint64_t us);
 
   // --- run control ---
   void set_key_script(std::vector<ScriptKey> keys);
   bool scripted() const { return script_ != nullptr; }
-  // The host asks the program to end as Ctrl+Break would (window closed, SIGTERM).
+  // The host asks the program to end as Ctrl+Break would (window closed,
+  // SIGTERM): the next wait or key test ends the run with exit code 255.
   void request_break() { quit_requested_ = true; }
   void add_time_observer(TimeObserver* o) { observers_.push_back(o); }
   void remove_time_observer(TimeObserver* o);
-  // Guards that must run on every way out (music stop, ...), last added first.
+  // Guards that must run on every way out (music stop, ...), last added first;
+  // run_exit_guards runs each once, all of them whatever one does.
   void at_exit(std::function<void()> guard) { exit_guards_.push_back(std::move(guard)); }
   void run_exit_guards();
 

@@ -103,3 +103,22 @@ TEST(Dos, EveryCharacterDosRejectsGivesError123) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Dos, UsingAFileThatIsNotOpenIsError103) {
+  for (int op = 0; op < 2; ++op) {
+    testkit::Pc pc;
+    int code = pc.run([&](pc::Machine& m) {
+      pc::TextFile f;
+      m.dos().create(f, "ONCE.txt");
+      m.dos().close(f);
+      if (op == 0) m.dos().close(f);
+      if (op == 1) m.dos().writeln(f, "late");
+    });
+    EXPECT_EQ(code, 103) << op;
+    EXPECT_EQ(pc.read_file("ONCE.txt"), "");
+  }
+}
+
+}  // namespace

@@ -133,7 +133,7 @@ TEST(MachineClock, FramesAreShownAtWaitsNeverInsideACharge) {
 }
 
 TEST(MachineKeys, KeyTestTakesNoTimeButALongRunOfTestsLetsFramesPass) {
-  Pc pc("<wait:100> \"a\"");
+  Pc pc("<wait:100> \"a\" <wait:5> \"b\"");
   int code = pc.run([&](pc::Machine& m) {
     EXPECT_FALSE(m.bios_key_available());
     EXPECT_EQ(pc.now_us(), 0u);
@@ -142,6 +142,11 @@ TEST(MachineKeys, KeyTestTakesNoTimeButALongRunOfTestsLetsFramesPass) {
     // The key is due at 100 ms, which is the start of frame 7.
     EXPECT_EQ(pc.now_us(), 100000u);
     EXPECT_EQ(m.bios_read_key().ascii, 'a');
+    // A polling loop sees a key the moment it falls due, between frames too.
+    while (!m.console().keypressed()) {
+    }
+    EXPECT_EQ(pc.now_us(), 105000u);
+    EXPECT_EQ(m.console().read_char(), 'b');
   });
   EXPECT_EQ(code, 0);
 }

@@ -1,0 +1,212 @@
+// The shared boot, driven as a user would drive a program: a tiny program
+// that writes to the screen and echoes keys, run through run_main.
+#include "app/runner.h"
+
+#include <gtest/gtest.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+#include "testkit.h"
+
+namespace {
+
+struct Result {
+  int code;
+  std::string err;
+  std::string out;
+};
+
+// Writes "Hello" on row 1, then echoes every key until Enter starts row 2.
+void echo_program(pc::Machine& m) {
+  pc::Console& con = m.console();
+  con.set_attr(0x1E);
+  con.clrscr();
+  con.write("Hello");
+  for (;;) {
+    std::uint8_t c = con.read_char();
+    if (c == 13) {
+      con.writeln();
+    } else {
+      con.write(c);
+    }
+  }
+}
+
+Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
+           std::function<void(CLI::App&)> add_options = nullptr) {
+  app::ProgramInfo info{"test", "a test program", std::move(add_options), std::move(program)};
+  args.insert(args.begin(), "test");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  testing::internal::CaptureStderr();
+  testing::internal::CaptureStdout();
+  int code = app::run_main(static_cast<int>(args.size()), argv.data(), info);
+  std::string out = testing::internal::GetCapturedStdout();
+  return {code, testing::internal::GetCapturedStderr(), out};
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string first_line(const std::string& s) {
+  return s.substr(0, s.find('\n'));
+}
+
+TEST(Runner, HeadlessRunWithKeysAndSnapshots) {
+  testkit::TempDir tmp;
+  auto p = [&](const char* name) { return (tmp.path() / name).string(); };
+  std::ofstream(p("k.keys")) << "\"a\" <wait:200> \"b\" <Enter> # then the script ends\n";
+  Result r = run({"--video=none", "--keys=" + p("k.keys"), "--snapshot=" + p("out.txt"),
+                  "--snapshot=" + p("out.png"), "--snapshot=" + p("early.txt@199"),
+                  "--snapshot=" + p("at.txt@200"), "--snapshot=" + p("raw.bin")});
+  EXPECT_EQ(r.code, 255);
+  EXPECT_EQ(r.err, "test: key script ended\n");
+
+  std::string txt = slurp(p("out.txt"));
+  EXPECT_EQ(first_line(txt), "Helloab" + std::string(73, ' '));
+  EXPECT_EQ(std::count(txt.begin(), txt.end(), '\n'), 25);
+  EXPECT_EQ(slurp(p("out.png")).substr(0, 8), "\x89PNG\r\n\x1a\n");
+  std::string bin = slurp(p("raw.bin"));
+  ASSERT_EQ(bin.size(), 4000u);
+  EXPECT_EQ(bin.substr(0, 4),
+            "H\x1E"
+            "e\x1E");
+
+  // The state at a time is the state from then on: "b" was echoed at 200 ms.
+  EXPECT_EQ(first_line(slurp(p("early.txt"))), "Helloa" + std::string(74, ' '));
+  EXPECT_EQ(first_line(slurp(p("at.txt"))), "Helloab" + std::string(73, ' '));
+}
+
+TEST(Runner, SnapshotWhoseTimeNeverCameIsReported) {
+  testkit::TempDir tmp;
+  std::ofstream(tmp.path() / "k.keys") << "<wait:50> \"x\"";
+  Result r = run({"--video=none", "--keys=" + (tmp.path() / "k.keys").string(),
+                  "--snapshot=" + (tmp.path() / "late.txt@5000").string()});
+  EXPECT_EQ(r.code, 255);
+  EXPECT_EQ(r.err, "test: key script ended\ntest: snapshot " +
+                       (tmp.path() / "late.txt@5000").string() +
+                       " not taken: the run ended at 50 ms of program time\n");
+  EXPECT_FALSE(std::filesystem::exists(tmp.path() / "late.txt"));
+}
+
+TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
+  testkit::TempDir tmp;
+  std::ofstream(tmp.path() / "bad.keys") << "<Enter>\n  <Nope> \"x\"";
+  std::string bad_keys = (tmp.path() / "bad.keys").string();
+  struct Case {
+    std::vector<std::string> args;
+    std::string expect_in_message;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, "--bogus"},
+      {{"--keys=" + bad_keys}, bad_keys + ":2:3: unknown key: '<Nope>'"},
+      {{"--keys=" + (tmp.path() / "missing.keys").string()}, "cannot read key script"},
+      {{"--keys=" + tmp.path().string()}, "cannot read key script"},
+      {{"--video=cinema"}, "--video"},
+      {{"--clock=fast"}, "--clock"},
+      {{"--snapshot=shot.jpg"}, "shot.jpg"},
+      {{"--audio=music.mp3"}, "music.mp3"},
+      {{"--scale=-1"}, "--scale"},
+      {{"--colors=rainbow"}, "--colors"},
+      {{"extra"}, "extra"},
+  };
+  for (const Case& c : cases) {
+    bool ran = false;
+    std::vector<std::string> args = c.args;
+    args.insert(args.begin(), "--video=none");
+    Result r = run(args, [&](pc::Machine&) { ran = true; });
+    EXPECT_EQ(r.code, 2) << c.args[0];
+    EXPECT_FALSE(ran) << c.args[0];
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.err.rfind("test: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.expect_in_message), std::string::npos) << r.err;
+  }
+}
+
+TEST(Runner, ProgramOptionsHelpAndVersion) {
+  std::string tune;
+  auto add = [&](CLI::App& cli) { cli.add_option("--tune", tune, "the tune"); };
+  bool ran = false;
+  Result r = run(
+      {"--video=none", "--tune=x.mod"}, [&](pc::Machine&) { ran = true; }, add);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(ran);
+  EXPECT_EQ(tune, "x.mod");
+  EXPECT_EQ(r.err, "");
+
+  r = run(
+      {"--version"}, [&](pc::Machine&) { ADD_FAILURE(); }, add);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out.rfind("test ", 0), 0u) << r.out;
+
+  r = run(
+      {"--help"}, [&](pc::Machine&) { ADD_FAILURE(); }, add);
+  EXPECT_EQ(r.code, 0);
+  for (const char* opt : {"--video", "--audio", "--clock", "--keys", "--snapshot", "--scale",
+                          "--no-hold", "--eight-dot", "--colors", "--charset", "--tune"}) {
+    EXPECT_NE(r.out.find(opt), std::string::npos) << opt;
+  }
+}
+
+TEST(Runner, ExitCodesAndReportsOfTheProgram) {
+  struct Case {
+    std::function<void(pc::Machine&)> program;
+    int code;
+    std::string err;
+  };
+  const Case cases[] = {
+      {[](pc::Machine& m) { m.dos().exit(1); }, 1, ""},
+      {[](pc::Machine& m) {
+         pc::TextFile f;
+         m.dos().create(f, "A B");
+       },
+       123,
+       "test: runtime error 123 (invalid file name) creating A B: not a valid DOS file name\n"},
+      {[](pc::Machine&) { throw std::runtime_error("boom"); }, 70, "test: internal error: boom\n"},
+  };
+  for (const Case& c : cases) {
+    bool guard_ran = false;
+    Result r = run({"--video=none"}, [&](pc::Machine& m) {
+      m.at_exit([&] { guard_ran = true; });
+      c.program(m);
+    });
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_TRUE(guard_ran);
+  }
+}
+
+TEST(Runner, ClockFollowsTheHostUnlessChosen) {
+  pc::ClockKind kind{};
+  Result r = run({"--video=none"}, [&](pc::Machine& m) {
+    kind = m.clock().kind();
+    m.delay_ms(60000);  // a minute of program time, at once
+  });
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(kind, pc::ClockKind::virtual_time);
+
+  auto start = std::chrono::steady_clock::now();
+  r = run({"--video=none", "--clock=real"}, [&](pc::Machine& m) {
+    kind = m.clock().kind();
+    m.delay_ms(30);
+  });
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(kind, pc::ClockKind::real);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+}
+
+TEST(Runner, NoKeysOnTheHeadlessHostEndsAtTheFirstKeyWait) {
+  Result r = run({"--video=none"});
+  EXPECT_EQ(r.code, 255);
+  EXPECT_EQ(r.err, "test: no keyboard input (give a key script with --keys)\n");
+}
+
+}  // namespace

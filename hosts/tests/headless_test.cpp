@@ -1,0 +1,53 @@
+// Choosing the host, and the headless host's part in a real-clock run.
+#include "hosts/headless.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "hosts/factory.h"
+#include "pc/machine.h"
+
+namespace {
+
+TEST(HostChoice, NoneIsHeadlessAndUnknownNamesAreRefused) {
+  std::string error;
+  hosts::HostOptions o;
+  o.video = "none";
+  auto host = hosts::make_host(o, &error);
+  ASSERT_NE(host, nullptr);
+  EXPECT_NE(dynamic_cast<hosts::HeadlessHost*>(host.get()), nullptr);
+  EXPECT_FALSE(host->has_live_input());
+  EXPECT_EQ(host->audio(), nullptr);
+
+  o.video = "cinema";
+  EXPECT_EQ(hosts::make_host(o, &error), nullptr);
+  EXPECT_NE(error.find("cinema"), std::string::npos);
+}
+
+TEST(HostChoice, AutoWithoutDisplayOrTerminalIsHeadless) {
+  // Under the test runner standard input is not a terminal unless run by hand.
+  if (isatty(0) && isatty(1)) GTEST_SKIP() << "run on a terminal";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  std::string error;
+  hosts::HostOptions o;
+  auto host = hosts::make_host(o, &error);
+  ASSERT_NE(host, nullptr) << error;
+  EXPECT_NE(dynamic_cast<hosts::HeadlessHost*>(host.get()), nullptr);
+}
+
+TEST(HeadlessHost, RealClockWaitsSleepUntilProgramTimeIsDue) {
+  hosts::HeadlessHost host;
+  pc::Machine m(host, pc::ClockKind::real);
+  auto start = std::chrono::steady_clock::now();
+  m.delay_ms(40);
+  m.wait_retrace();
+  EXPECT_GE(std::chrono::steady_clock::now() - start,
+            std::chrono::microseconds(pc::Clock::frame_start_us(pc::Clock::frame_at(40000) + 1)));
+  EXPECT_EQ(m.clock().now_us(), pc::Clock::frame_start_us(3));
+  EXPECT_EQ(host.last_frame(), 3u);
+}
+
+}  // namespace
