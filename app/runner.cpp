@@ -115,6 +115,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
     cli.parse(argc, argv);
     finish_options(o);
     std::string error;
+    if (o.host.title.empty()) o.host.title = info.name;  // the window's title
     host = hosts::make_host(o.host, &error);
     if (!host) throw UsageError("--video=" + o.host.video + ": " + error);
   } catch (const CLI::Success& e) {

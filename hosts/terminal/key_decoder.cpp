@@ -243,6 +243,9 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
     case 'H': out.push_back(grey(sc::home)); return;
     case 'F': out.push_back(grey(sc::end)); return;
     case 'Z': out.push_back(plain(sc::tab, 0)); return;  // Shift+Tab
+    case 'P': case 'Q': case 'R': case 'S':  // F1..F4 with modifiers, or kitty's
+      out.push_back(plain(static_cast<std::uint8_t>(sc::f1 + (final_byte - 'P')), 0));
+      return;
     case '~':
       switch (p.empty() ? 0 : p[0]) {
         case 1: case 7: out.push_back(grey(sc::home)); return;
@@ -303,8 +306,12 @@ void KeyDecoder::ss3(char c, std::vector<TermKey>& out) {
     case 'm': out.push_back(plain(sc::kp_minus, '-')); return;
     case 'k': case 'l': out.push_back(plain(sc::kp_plus, '+')); return;
     case 'j': out.push_back(plain(sc::kp_star, '*')); return;
-    case 'S':
-      if (options_.linux_console) out.push_back(plain(sc::kp_minus, '-'));
+    case 'P': case 'Q': case 'R':  // F1..F3
+      out.push_back(plain(static_cast<std::uint8_t>(sc::f1 + (c - 'P')), 0));
+      return;
+    case 'S':  // F4, or the keypad's minus on the Linux console
+      out.push_back(options_.linux_console ? plain(sc::kp_minus, '-')
+                                           : plain(static_cast<std::uint8_t>(sc::f1 + 3), 0));
       return;
     default:
       if (c >= 'p' && c <= 'y') {

@@ -54,6 +54,9 @@ TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
       {"kp plus kitty", "\x1b[57413u", key(0x4E, '+')},
       {"esc kitty", "\x1b[27u", key(0x01, 27)},
       {"alt+d kitty", "\x1b[100;3u", key(0x20, 0)},
+      {"f1 ss3", "\x1bOP", key(0x3B, 0)},
+      {"f1 vt220", "\x1b[11~", key(0x3B, 0)},
+      {"f2 kitty", "\x1b[Q", key(0x3C, 0)},
       {"minus", "-", key(0x0C, '-')},
       {"plus", "+", key(0x0D, '+')},
       {"shifted letter", "M", key(0x32, 'M')},
@@ -72,7 +75,7 @@ TEST(TerminalKeyDecoder, LinuxConsoleKeypadMinusOnlyThere) {
   DecoderOptions linux_console;
   linux_console.linux_console = true;
   EXPECT_EQ(decode("\x1bOS", linux_console), std::vector<TermKey>{key(0x4A, '-')});
-  EXPECT_TRUE(decode("\x1bOS").empty());  // F4 elsewhere
+  EXPECT_EQ(decode("\x1bOS"), std::vector<TermKey>{key(0x3E, 0)});  // F4 elsewhere
 }
 
 TEST(TerminalKeyDecoder, LoneEscWaitsForTheTimeout) {
