@@ -1,0 +1,218 @@
+// The terminal host end to end: a program in an 80 x 25 tmux pane, driven
+// with send-keys, must show at each step what the headless run of the same
+// keys shows (text and colours), end with the same files, and leave the
+// terminal as it found it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/tests/tmux/tmux_pane.h"
+#include "tests/support/testkit.h"
+
+namespace {
+
+using tmux_test::TmuxPane;
+namespace fs = std::filesystem;
+
+const fs::path bin_dir = BBS_BIN_DIR;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One key of a run: how tmux sends it and how a key script spells it.
+struct Step {
+  std::string tmux;  // send-keys name, or text when `literal`
+  bool literal;
+  std::string script;
+};
+
+// What the headless run of the first `count` steps leaves: the .txt and the
+// .bin snapshot at its end.
+struct Expected {
+  std::vector<std::string> lines;
+  std::string page;  // 4000 bytes of text page
+};
+
+Expected headless(const std::string& program, const std::string& args,
+                  const std::vector<Step>& steps, std::size_t count, const fs::path& dir,
+                  int* exit_code) {
+  const fs::path keys = dir / ("steps-" + std::to_string(count) + ".keys");
+  std::ofstream k(keys);
+  for (std::size_t i = 0; i < count; ++i) k << steps[i].script << "\n";
+  k.close();
+  const fs::path txt = dir / ("steps-" + std::to_string(count) + ".txt");
+  const fs::path bin = dir / ("steps-" + std::to_string(count) + ".bin");
+  tmux_test::shell("cd '" + dir.string() + "' && '" + (bin_dir / program).string() +
+                       "' --video=none --audio=none --keys='" + keys.string() + "' --snapshot='" +
+                       txt.string() + "' --snapshot='" + bin.string() + "' " + args +
+                       " >/dev/null 2>&1",
+                   exit_code);
+  return {tmux_test::trimmed_lines(read_file(txt)), read_file(bin)};
+}
+
+std::string show(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += "|" + l + "\n";
+  return s;
+}
+
+// --- colours as tmux keeps them ---
+
+struct Cell {
+  char32_t ch = ' ';
+  std::uint32_t fg = 0, bg = 0;
+  bool blink = false;
+};
+
+// The 16 colours of the VGA's default text palette.
+constexpr std::array<std::uint32_t, 16> vga16{
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Parses capture-pane -e output (UTF-8 and SGR sequences) into cells.
+std::vector<std::vector<Cell>> parse_sgr_lines(const std::vector<std::string>& lines) {
+  std::vector<std::vector<Cell>> out;
+  Cell pen;
+  for (const std::string& line : lines) {
+    std::vector<Cell>& row = out.emplace_back();
+    for (std::size_t i = 0; i < line.size();) {
+      const auto b = static_cast<unsigned char>(line[i]);
+      if (b == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
+        std::size_t j = i + 2;
+        while (j < line.size() && (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';'))
+          ++j;
+        if (j < line.size() && line[j] == 'm') {
+          std::vector<int> p;
+          std::istringstream ps(line.substr(i + 2, j - i - 2));
+          std::string part;
+          while (std::getline(ps, part, ';')) p.push_back(part.empty() ? 0 : std::stoi(part));
+          if (p.empty()) p.push_back(0);
+          for (std::size_t k = 0; k < p.size(); ++k) {
+            const int v = p[k];
+            if (v == 0) pen = Cell{};
+            else if (v == 5) pen.blink = true;
+            else if (v == 25) pen.blink = false;
+            else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+              const auto rgb = static_cast<std::uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4]);
+              (v == 38 ? pen.fg : pen.bg) = rgb;
+              k += 4;
+            }
+          }
+        }
+        i = j + 1;
+        continue;
+      }
+      int n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+      char32_t cp = n == 1 ? b : b & (0x7F >> n);
+      for (int k = 1; k < n && i + k < line.size(); ++k)
+        cp = cp << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+      Cell c = pen;
+      c.ch = cp;
+      row.push_back(c);
+      i += static_cast<std::size_t>(n);
+    }
+  }
+  return out;
+}
+
+// Compares the colours tmux holds with the text page's attributes under
+// the default palette; returns a description of the first difference.
+std::string colour_difference(const std::vector<std::string>& sgr_lines, const std::string& page) {
+  const auto rows = parse_sgr_lines(sgr_lines);
+  if (page.size() != 4000) return "no text page snapshot";
+  for (std::size_t y = 0; y < rows.size() && y < 25; ++y) {
+    for (std::size_t x = 0; x < rows[y].size() && x < 80; ++x) {
+      const Cell& c = rows[y][x];
+      const auto attr = static_cast<std::uint8_t>(page[(y * 80 + x) * 2 + 1]);
+      const bool blink = attr & 0x80;
+      const std::uint32_t fg = vga16[attr & 15], bg = vga16[(attr >> 4) & 7];
+      const bool blank = c.ch == ' ';
+      if (c.bg != bg || (!blank && (c.fg != fg || c.blink != blink))) {
+        std::ostringstream s;
+        s << "cell " << x + 1 << "," << y + 1 << " attribute " << std::hex << int(attr) << ": fg "
+          << c.fg << " bg " << c.bg << " blink " << c.blink;
+        return s.str();
+      }
+    }
+  }
+  return "";
+}
+
+// Runs `program` in tmux through `steps`, comparing each screen with the
+// headless run's; returns the tmux run's directory for file checks.
+void drive(const std::string& program, const std::string& args, const std::vector<Step>& steps,
+           const testkit::TempDir& tmux_dir, const testkit::TempDir& headless_dir,
+           int expected_exit) {
+  TmuxPane pane("'" + (bin_dir / program).string() + "' --video=terminal --audio=none " + args,
+                tmux_dir.path());
+  for (std::size_t k = 0; k <= steps.size(); ++k) {
+    if (k > 0) pane.send({steps[k - 1].tmux}, steps[k - 1].literal);
+    int code = -1;
+    const Expected want = headless(program, args, steps, k, headless_dir.path(), &code);
+    ASSERT_EQ(want.lines.size(), 25u) << "headless snapshot after " << k << " keys";
+    std::vector<std::string> got;
+    const bool same = pane.wait_for([&](const std::vector<std::string>& lines) {
+      got = lines;
+      return lines == want.lines;
+    });
+    ASSERT_TRUE(same) << "after " << k << " keys the pane shows\n"
+                      << show(got) << "where the headless run shows\n"
+                      << show(want.lines);
+    if (k < steps.size()) {
+      EXPECT_EQ(pane.display("#{alternate_on}"), "1");
+      EXPECT_EQ(colour_difference(pane.capture(true), want.page), "") << "after " << k << " keys";
+    }
+  }
+  ASSERT_TRUE(pane.wait_exit()) << "the program did not end";
+  EXPECT_EQ(pane.exit_status(), expected_exit);
+  // The final screen stays in the normal screen, the terminal as it was.
+  EXPECT_EQ(pane.display("#{alternate_on}"), "0");
+  EXPECT_EQ(pane.display("#{keypad_flag}"), "0");
+  EXPECT_EQ(pane.display("#{wrap_flag}"), "1");
+  EXPECT_EQ(pane.display("#{cursor_flag}"), "1");
+}
+
+#define SKIP_WITHOUT_TMUX() \
+  if (!tmux_test::have_tmux()) GTEST_SKIP() << "tmux is needed (Debian package tmux)"
+
+TEST(TerminalTmux, DemoKeysScreensAndRestore) {
+  SKIP_WITHOUT_TMUX();
+  const std::vector<Step> steps = {
+      {"Up", false, "<Up>"},         {"KP-", false, "<KP->"},       {"KP+", false, "<KP+>"},
+      {"-", true, "\"-\""},          {"+", true, "\"+\""},          {"Home", false, "<Home>"},
+      {"End", false, "<End>"},       {"DC", false, "<Del>"},        {"M-d", false, "<Alt-D>"},
+      {"Enter", false, "<Enter>"},   {"A", true, "\"A\""},          {"BSpace", false, "<Backspace>"},
+      {"Escape", false, "<Esc>"},
+  };
+  testkit::TempDir tmux_dir, headless_dir;
+  drive("hostdemo", "--log=keys.log", steps, tmux_dir, headless_dir, 0);
+  EXPECT_EQ(read_file(tmux_dir.path() / "keys.log"), read_file(headless_dir.path() / "keys.log"));
+}
+
+TEST(TerminalTmux, CtrlCEndsTheRunAndRestoresTheTerminal) {
+  SKIP_WITHOUT_TMUX();
+  testkit::TempDir dir;
+  TmuxPane pane("stty -g > before; '" + (bin_dir / "hostdemo").string() +
+                    "' --video=terminal --audio=none; s=$?; stty -g > after; (exit $s)",
+                dir.path());
+  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+    return lines.size() > 22 && lines[22].find("Press keys") != std::string::npos;
+  }));
+  pane.send({"C-c"});
+  ASSERT_TRUE(pane.wait_exit());
+  EXPECT_EQ(pane.exit_status(), 255);
+  EXPECT_EQ(read_file(dir.path() / "before"), read_file(dir.path() / "after"));
+  EXPECT_EQ(pane.display("#{alternate_on}"), "0");
+}
+
+}  // namespace
