@@ -1,0 +1,11 @@
+// boardapp: the board application program on the emulated PC.
+#include "app/runner.h"
+#include "boardapp/program.h"
+
+int main(int argc, char** argv) {
+  app::ProgramInfo info;
+  info.name = "boardapp";
+  info.summary = "VeXOnet board application: answer the questions, upload the file it writes";
+  info.run = boardapp::run;
+  return app::run_main(argc, argv, info);
+}
