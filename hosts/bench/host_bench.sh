@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# The hosts' costs while a program waits: CPU time at a prompt for the
+# terminal and the window host (the window on a virtual X display through
+# xvfb-run), and the terminal bytes of the text effects.  Measurements only.
+#
+#   hosts/bench/host_bench.sh [BIN_DIR]     (default: build/release/bin)
+set -uo pipefail
+bin=${1:-build/release/bin}
+bench=$bin/host_bench
+[ -x "$bench" ] || { echo "host_bench.sh: $bench not built" >&2; exit 1; }
+
+programs=()
+for p in hostdemo memberapp boardapp; do [ -x "$bin/$p" ] && programs+=("$p"); done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for p in "${programs[@]}"; do
+  echo "# $p, terminal host, 10 s at its first prompt"
+  (cd "$work" && "$OLDPWD/$bench" prompt --host=terminal --seconds=10 "$OLDPWD/$bin/$p")
+done
+if command -v xvfb-run >/dev/null; then
+  for p in "${programs[@]}"; do
+    for renderer in "" software; do
+      echo "# $p, window host${renderer:+ ($renderer renderer)}, 10 s at its first prompt"
+      (cd "$work" && SDL_RENDER_DRIVER=$renderer xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "$OLDPWD/$bench" prompt --host=window --seconds=10 "$OLDPWD/$bin/$p")
+    done
+  done
+else
+  echo "# window host: skipped (xvfb-run is missing)"
+fi
+echo "# text effects on the terminal host"
+for colors in auto 256 palette; do (cd "$work" && "$OLDPWD/$bench" effects --colors=$colors); done
