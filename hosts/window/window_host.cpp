@@ -3,6 +3,8 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "hosts/window/key_translator.h"
@@ -22,6 +24,20 @@ using namespace hosts::window;
 int ms_until(pc::Host::WallTime t) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
   return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000 * 1000));
+}
+
+// Whether the OpenGL context the renderer made current is drawn by the CPU.
+bool software_gl() {
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  constexpr unsigned int gl_renderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(get_string(gl_renderer));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(name, soft)) return true;
+  return false;
 }
 
 class WindowHost final : public pc::Host {
@@ -60,6 +76,13 @@ class WindowHost final : public pc::Host {
       return false;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ && software_gl() && !std::getenv("SDL_RENDER_DRIVER")) {
+      // OpenGL drawn by the CPU (no graphics card, a virtual display) costs
+      // several times what SDL's own software renderer does for these frames.
+      SDL_DestroyRenderer(renderer_);
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = nullptr;
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -120,13 +121,21 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
     const char* name;
     std::function<void(pc::Machine&)> draw;
     bool eight_dot;
+    const char* renderer;  // SDL's render driver; nullptr: the host's own choice
   };
   const State states[] = {
-      {"text, 9-dot cells", draw_text_page, false},
-      {"mode 13h", draw_gradient, false},
-      {"text, 8-dot cells", draw_text_page, true},
+      {"text, 9-dot cells", draw_text_page, false, nullptr},
+      {"mode 13h", draw_gradient, false, nullptr},
+      {"text, 8-dot cells", draw_text_page, true, nullptr},
+      {"text, 9-dot cells, OpenGL", draw_text_page, false, "opengl"},
+      {"mode 13h, OpenGL", draw_gradient, false, "opengl"},
   };
   for (const State& s : states) {
+    if (s.renderer) {
+      setenv("SDL_RENDER_DRIVER", s.renderer, 1);
+    } else {
+      unsetenv("SDL_RENDER_DRIVER");
+    }
     // Each state is drawn, then shown while the program waits for the
     // script's key; the window is read back once the key is taken.
     KeyFile keys("<wait:300> <Enter>");
@@ -148,6 +157,7 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
     ASSERT_EQ(results.size(), 1u) << s.name;
     EXPECT_EQ(results[0].mismatches, 0) << s.name << ": " << results[0].first;
   }
+  unsetenv("SDL_RENDER_DRIVER");
 }
 
 // SDL events as the window system sends them for one key press.
