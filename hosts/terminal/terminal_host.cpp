@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "hosts/shown_state.h"
+#ifdef BBS_HAVE_WINDOW
+#include <SDL2/SDL.h>
+
+#include "hosts/window/sdl_audio.h"
+#endif
 
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_model.h"
@@ -98,9 +103,30 @@ class TerminalHost final : public pc::Host {
 
   bool has_live_input() const override { return live_input_; }
 
+  // Sound plays on this machine's audio device, except over SSH, where this
+  // machine is not where the user sits.
+  pc::AudioOut* audio() override {
+#ifdef BBS_HAVE_WINDOW
+    if (!audio_probed_) {
+      audio_probed_ = true;
+      if (!over_ssh()) {
+        // The terminal host keeps its own signal handling.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        audio_ = std::make_unique<window::SdlAudioOut>();
+      }
+    }
+    return audio_ && audio_->available() ? audio_.get() : nullptr;
+#else
+    return nullptr;
+#endif
+  }
+
   void finish(pc::Machine& machine, int /*exit_code*/) override {
     // Leave the alternate screen and put the final page on the normal one,
     // with the cursor where the program left it.
+#ifdef BBS_HAVE_WINDOW
+    if (audio_) audio_->stop();
+#endif
     const pc::Vga& vga = machine.vga();
     tty_.close();
     if (vga.mode() != pc::VideoMode::text80x25) return;
@@ -162,7 +188,19 @@ class TerminalHost final : public pc::Host {
     bytes_sent_ += out.size();
   }
 
+  static bool over_ssh() {
+    for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"}) {
+      const char* v = std::getenv(name);
+      if (v && *v) return true;
+    }
+    return false;
+  }
+
   bool live_input_;
+#ifdef BBS_HAVE_WINDOW
+  std::unique_ptr<window::SdlAudioOut> audio_;
+  bool audio_probed_ = false;
+#endif
   Tty tty_;
   ScreenWriter writer_;
   KeyDecoder decoder_;
