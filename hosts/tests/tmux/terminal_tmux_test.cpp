@@ -29,11 +29,14 @@ std::string read_file(const fs::path& p) {
   return s.str();
 }
 
-// One key of a run: how tmux sends it and how a key script spells it.
+// One step of a run: what tmux sends (text typed, then a named key, either
+// may be empty) and how a key script spells the same; whether the screen
+// holds still there, so that its colours can be compared.
 struct Step {
-  std::string tmux;  // send-keys name, or text when `literal`
-  bool literal;
+  std::string text;
+  std::string key;
   std::string script;
+  bool still = true;
 };
 
 // What the headless run of the first `count` steps leaves: the .txt and the
@@ -156,21 +159,29 @@ void drive(const std::string& program, const std::string& args, const std::vecto
   TmuxPane pane("'" + (bin_dir / program).string() + "' --video=terminal --audio=none " + args,
                 tmux_dir.path());
   for (std::size_t k = 0; k <= steps.size(); ++k) {
-    if (k > 0) pane.send({steps[k - 1].tmux}, steps[k - 1].literal);
+    if (k > 0) {
+      if (!steps[k - 1].text.empty()) pane.send({steps[k - 1].text}, true);
+      if (!steps[k - 1].key.empty()) pane.send({steps[k - 1].key});
+    }
     int code = -1;
     const Expected want = headless(program, args, steps, k, headless_dir.path(), &code);
     ASSERT_EQ(want.lines.size(), 25u) << "headless snapshot after " << k << " keys";
     std::vector<std::string> got;
-    const bool same = pane.wait_for([&](const std::vector<std::string>& lines) {
-      got = lines;
-      return lines == want.lines;
-    });
+    // Effects run in real time here (the credits take about 14 s).
+    const bool same = pane.wait_for(
+        [&](const std::vector<std::string>& lines) {
+          got = lines;
+          return lines == want.lines;
+        },
+        std::chrono::seconds(30));
     ASSERT_TRUE(same) << "after " << k << " keys the pane shows\n"
                       << show(got) << "where the headless run shows\n"
                       << show(want.lines);
     if (k < steps.size()) {
       EXPECT_EQ(pane.display("#{alternate_on}"), "1");
-      EXPECT_EQ(colour_difference(pane.capture(true), want.page), "") << "after " << k << " keys";
+      if (k == 0 || steps[k - 1].still) {
+        EXPECT_EQ(colour_difference(pane.capture(true), want.page), "") << "after " << k << " keys";
+      }
     }
   }
   ASSERT_TRUE(pane.wait_exit()) << "the program did not end";
@@ -188,15 +199,44 @@ void drive(const std::string& program, const std::string& args, const std::vecto
 TEST(TerminalTmux, DemoKeysScreensAndRestore) {
   SKIP_WITHOUT_TMUX();
   const std::vector<Step> steps = {
-      {"Up", false, "<Up>"},         {"KP-", false, "<KP->"},       {"KP+", false, "<KP+>"},
-      {"-", true, "\"-\""},          {"+", true, "\"+\""},          {"Home", false, "<Home>"},
-      {"End", false, "<End>"},       {"DC", false, "<Del>"},        {"M-d", false, "<Alt-D>"},
-      {"Enter", false, "<Enter>"},   {"A", true, "\"A\""},          {"BSpace", false, "<Backspace>"},
-      {"Escape", false, "<Esc>"},
+      {"", "Up", "<Up>"},       {"", "KP-", "<KP->"},  {"", "KP+", "<KP+>"},
+      {"-", "", "\"-\""},       {"+", "", "\"+\""},    {"", "Home", "<Home>"},
+      {"", "End", "<End>"},     {"", "DC", "<Del>"},   {"", "M-d", "<Alt-D>"},
+      {"", "Enter", "<Enter>"}, {"A", "", "\"A\""},    {"", "BSpace", "<Backspace>"},
+      {"", "Escape", "<Esc>"},
   };
   testkit::TempDir tmux_dir, headless_dir;
   drive("hostdemo", "--log=keys.log", steps, tmux_dir, headless_dir, 0);
   EXPECT_EQ(read_file(tmux_dir.path() / "keys.log"), read_file(headless_dir.path() / "keys.log"));
+}
+
+// A field typed and ended with Enter.
+Step field(const std::string& text) { return {text, "Enter", "\"" + text + "\" <Enter>"}; }
+
+TEST(TerminalTmux, MemberApplicationMatchesTheHeadlessRun) {
+  SKIP_WITHOUT_TMUX();
+  if (!fs::exists(bin_dir / "memberapp")) GTEST_SKIP() << "memberapp is not built";
+  std::vector<Step> steps = {
+      {"p", "", "\"p\"", false},        // no sound; "HIT TO MOVE ON!" shimmers
+      {"", "Enter", "<Enter>"},          // the menu
+      {"", "Up", "<Up>"},                // its first position
+  };
+  // The form, in the order it asks; one name typed as UTF-8 that CP437 has.
+  for (const char* answer : {"Zed", "42", "Zoë Example", "ZE", "12345", "Springfield", "1 Main St",
+                             "555-0100", "555-0101", "none", "old group", "art", "ansi",
+                             "The Board", "555-0102", "none", "14400"})
+    steps.push_back(field(answer));
+  for (const char* answer : {"r1", "r2", "r3", "r4"}) steps.push_back(field(answer));
+  for (int n = 1; n <= 9; ++n) steps.push_back(field("x" + std::to_string(n)));
+  steps.back().still = false;  // the hand-off screen's prompt shimmers
+  steps.push_back({"", "Enter", "<Enter>"});  // the hand-off screen
+  steps.push_back({"", "Escape", "<Esc>"});   // leave the menu; the credits end the run
+  testkit::TempDir tmux_dir, headless_dir;
+  drive("memberapp", "", steps, tmux_dir, headless_dir, 1);
+  const std::string file = read_file(tmux_dir.path() / "ZE!QOR.app");
+  EXPECT_FALSE(file.empty()) << "no application file";
+  EXPECT_EQ(file, read_file(headless_dir.path() / "ZE!QOR.app"));
+  EXPECT_NE(file.find("Zo\x89 Example"), std::string::npos) << "ë reached the file as CP437";
 }
 
 TEST(TerminalTmux, CtrlCEndsTheRunAndRestoresTheTerminal) {
