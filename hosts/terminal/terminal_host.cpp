@@ -164,9 +164,28 @@ class TerminalHost final : public pc::Host {
     if (text && (cols < 80 || rows < 25)) {
       if (!too_small_) {
         too_small_ = true;
-        out = "\x1b[0m\x1b[2J\x1b[H\x1b[?25l";
-        out += "This program needs a terminal of 80 x 25; this one is " + std::to_string(cols) +
-               " x " + std::to_string(rows) + ". Enlarge it to go on (Ctrl+C ends).";
+        out = "\x1b[0m\x1b[2J\x1b[?25l";
+        // Wrapped by hand: the terminal's own wrap is off.
+        const std::string message = "This program needs a terminal of 80 x 25; this one is " +
+                                    std::to_string(cols) + " x " + std::to_string(rows) +
+                                    ". Enlarge it to go on (Ctrl+C ends).";
+        int row = 1;
+        std::string line;
+        auto flush = [&] {
+          if (row <= rows) out += "\x1b[" + std::to_string(row++) + ";1H" + line;
+          line.clear();
+        };
+        std::size_t i = 0;
+        while (i < message.size()) {
+          std::size_t j = message.find(' ', i);
+          if (j == std::string::npos) j = message.size();
+          std::string word = message.substr(i, j - i);
+          if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols) flush();
+          if (static_cast<int>(word.size()) > cols) word.resize(static_cast<std::size_t>(std::max(cols, 1)));
+          line += (line.empty() ? "" : " ") + word;
+          i = j + 1;
+        }
+        flush();
         tty_.write_all(out);
         writer_.invalidate();
       }

@@ -123,11 +123,35 @@ class WindowHost final : public pc::Host {
     if (audio_) audio_->stop();
     present(machine, machine.clock().frame());
     if (options_.no_hold || closed_) return;
-    // The final screen stays until a key or close.
-    SDL_Event e;
-    while (SDL_WaitEvent(&e)) {
-      if (e.type == SDL_QUIT || e.type == SDL_KEYDOWN) return;
-      if (e.type == SDL_WINDOWEVENT) show_frame();
+    // The final screen stays until a key or close, its cursor and blinking
+    // characters still blinking: display frames go on at 70 a second.
+    const std::uint64_t first_frame = machine.clock().frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto elapsed_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+      const std::uint64_t frame =
+          first_frame + static_cast<std::uint64_t>(elapsed_us) * pc::Clock::frame_rate_hz / 1000000;
+      present(machine, frame);
+      // The blink counters move every 8 frames; sleep until the next move.
+      const std::uint64_t next = (frame / 8 + 1) * 8;
+      const auto wake = start + std::chrono::microseconds(
+                                    pc::Clock::frame_start_us(next - first_frame));
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, std::max(1, ms_until(wake)))) {
+        if (e.type == SDL_QUIT) return;
+        if (e.type == SDL_WINDOWEVENT) show_frame();
+        if (e.type == SDL_KEYDOWN) {
+          const SDL_Keysym& k = e.key.keysym;
+          if (is_modifier(k.scancode)) continue;
+          if ((k.mod & KMOD_ALT) && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
+            toggle_fullscreen();
+            continue;
+          }
+          return;
+        }
+      }
     }
   }
 
@@ -158,8 +182,7 @@ class WindowHost final : public pc::Host {
     for (const KeyOut& k : keys_) {
       switch (k.kind) {
         case KeyOut::Kind::toggle_fullscreen:
-          fullscreen_ = !fullscreen_;
-          SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+          toggle_fullscreen();
           break;
         case KeyOut::Kind::ctrl_break:
           machine.keyboard().ctrl_break();
@@ -174,6 +197,17 @@ class WindowHost final : public pc::Host {
       }
     }
     return delivered;
+  }
+
+  void toggle_fullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    show_frame();
+  }
+
+  static bool is_modifier(SDL_Scancode sc) {
+    return (sc >= SDL_SCANCODE_LCTRL && sc <= SDL_SCANCODE_RGUI) || sc == SDL_SCANCODE_CAPSLOCK ||
+           sc == SDL_SCANCODE_NUMLOCKCLEAR || sc == SDL_SCANCODE_SCROLLLOCK;
   }
 
   void show_frame() {
