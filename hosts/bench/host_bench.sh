@@ -5,7 +5,7 @@
 #
 #   hosts/bench/host_bench.sh [BIN_DIR]     (default: build/release/bin)
 set -uo pipefail
-bin=${1:-build/release/bin}
+bin=$(cd "${1:-build/release/bin}" 2>/dev/null && pwd) || { echo "host_bench.sh: no ${1:-build/release/bin}" >&2; exit 1; }
 bench=$bin/host_bench
 [ -x "$bench" ] || { echo "host_bench.sh: $bench not built" >&2; exit 1; }
 
@@ -16,18 +16,19 @@ trap 'rm -rf "$work"' EXIT
 
 for p in "${programs[@]}"; do
   echo "# $p, terminal host, 10 s at its first prompt"
-  (cd "$work" && "$OLDPWD/$bench" prompt --host=terminal --seconds=10 "$OLDPWD/$bin/$p")
+  (cd "$work" && "$bench" prompt --host=terminal --seconds=10 "$bin/$p")
 done
 if command -v xvfb-run >/dev/null; then
   for p in "${programs[@]}"; do
-    for renderer in "" software; do
+    for renderer in "" opengl; do
       echo "# $p, window host${renderer:+ ($renderer renderer)}, 10 s at its first prompt"
-      (cd "$work" && SDL_RENDER_DRIVER=$renderer xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "$OLDPWD/$bench" prompt --host=window --seconds=10 "$OLDPWD/$bin/$p")
+      (cd "$work" && env ${renderer:+SDL_RENDER_DRIVER=$renderer} \
+        xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "$bench" prompt --host=window --seconds=10 "$bin/$p")
     done
   done
 else
   echo "# window host: skipped (xvfb-run is missing)"
 fi
 echo "# text effects on the terminal host"
-for colors in auto 256 palette; do (cd "$work" && "$OLDPWD/$bench" effects --colors=$colors); done
+for colors in auto 256 palette; do (cd "$work" && "$bench" effects --colors=$colors); done

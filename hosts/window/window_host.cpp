@@ -75,12 +75,15 @@ class WindowHost final : public pc::Host {
       if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
+    // SDL's software renderer draws straight into the window's own pixels
+    // (the user's SDL_FRAMEBUFFER_ACCELERATION still wins).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (renderer_ && software_gl() && !std::getenv("SDL_RENDER_DRIVER")) {
+    const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+    if (renderer_ && software_gl() && !(chosen && *chosen)) {
       // OpenGL drawn by the CPU (no graphics card, a virtual display) costs
       // several times what SDL's own software renderer does for these frames.
       SDL_DestroyRenderer(renderer_);
-      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
       renderer_ = nullptr;
     }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
