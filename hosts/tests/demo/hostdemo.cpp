@@ -148,7 +148,7 @@ void run(pc::Machine& m) {
   if (mode == "shimmer") return run_shimmer(m);
   if (mode == "crash") {
     draw_text_screen(m);
-    m.delay_ms(200);
+    m.delay_ms(1000);
     std::raise(SIGSEGV);
   }
   run_text(m);

@@ -3,6 +3,7 @@
 // keys shows (text and colours), end with the same files, and leave the
 // terminal as it found it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <array>
 #include <cstdint>
@@ -239,20 +240,55 @@ TEST(TerminalTmux, MemberApplicationMatchesTheHeadlessRun) {
   EXPECT_NE(file.find("Zo\x89 Example"), std::string::npos) << "ë reached the file as CP437";
 }
 
-TEST(TerminalTmux, CtrlCEndsTheRunAndRestoresTheTerminal) {
+// The program the pane's shell runs (its only child).
+pid_t program_pid(TmuxPane& pane) {
+  const std::string shell_pid = pane.display("#{pane_pid}");
+  std::ifstream children("/proc/" + shell_pid + "/task/" + shell_pid + "/children");
+  pid_t pid = 0;
+  children >> pid;
+  return pid;
+}
+
+TEST(TerminalTmux, EveryWayOutRestoresTheTerminal) {
   SKIP_WITHOUT_TMUX();
-  testkit::TempDir dir;
-  TmuxPane pane("stty -g > before; '" + (bin_dir / "hostdemo").string() +
-                    "' --video=terminal --audio=none; s=$?; stty -g > after; (exit $s)",
-                dir.path());
-  ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
-    return lines.size() > 22 && lines[22].find("Press keys") != std::string::npos;
-  }));
-  pane.send({"C-c"});
-  ASSERT_TRUE(pane.wait_exit());
-  EXPECT_EQ(pane.exit_status(), 255);
-  EXPECT_EQ(read_file(dir.path() / "before"), read_file(dir.path() / "after"));
-  EXPECT_EQ(pane.display("#{alternate_on}"), "0");
+  struct Case {
+    const char* name;
+    const char* mode;
+    int signal;          // sent to the program, or 0
+    const char* key;     // sent through the terminal, or nullptr
+    int expected_exit;   // as the shell reports it
+  };
+  const Case cases[] = {
+      {"Esc, the normal end", "text", 0, "Escape", 0},
+      {"Ctrl+C", "text", 0, "C-c", 255},
+      {"SIGTERM", "text", SIGTERM, nullptr, 255},
+      {"SIGHUP", "text", SIGHUP, nullptr, 255},
+      {"SIGINT", "text", SIGINT, nullptr, 255},
+      {"a crash", "crash", 0, nullptr, 128 + SIGSEGV},
+  };
+  for (const Case& c : cases) {
+    testkit::TempDir dir;
+    TmuxPane pane("stty -g > before; '" + (bin_dir / "hostdemo").string() +
+                      "' --video=terminal --audio=none --mode=" + c.mode +
+                      "; s=$?; stty -g > after; (exit $s)",
+                  dir.path());
+    ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+      return lines.size() > 22 && lines[22].find("Press keys") != std::string::npos;
+    })) << c.name;
+    if (c.key) pane.send({c.key});
+    if (c.signal) {
+      const pid_t pid = program_pid(pane);
+      ASSERT_GT(pid, 0) << c.name;
+      kill(pid, c.signal);
+    }
+    ASSERT_TRUE(pane.wait_exit()) << c.name;
+    EXPECT_EQ(pane.exit_status(), c.expected_exit) << c.name;
+    EXPECT_EQ(read_file(dir.path() / "before"), read_file(dir.path() / "after")) << c.name;
+    EXPECT_EQ(pane.display("#{alternate_on}"), "0") << c.name;
+    EXPECT_EQ(pane.display("#{keypad_flag}"), "0") << c.name;
+    EXPECT_EQ(pane.display("#{wrap_flag}"), "1") << c.name;
+    EXPECT_EQ(pane.display("#{cursor_flag}"), "1") << c.name;
+  }
 }
 
 }  // namespace
