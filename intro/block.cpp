@@ -1,0 +1,125 @@
+#include "intro/block.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace intro {
+
+namespace {
+
+void fill_window(pc::Segment& seg, const std::uint8_t* bytes, std::size_t size, std::size_t base) {
+  seg.fill(0);
+  if (base >= size) return;
+  std::size_t n = std::min<std::size_t>(pc::Segment::size, size - base);
+  std::memcpy(seg.data(), bytes + base, n);
+}
+
+}  // namespace
+
+void load_image(Block& block, const std::uint8_t* bytes, std::size_t size) {
+  // Only the block's bytes count: the stack area and anything after it are
+  // not part of a block file.
+  size = std::min(size, image::end);
+  fill_window(block.font, bytes, size, image::font_base);
+  fill_window(block.data, bytes, size, image::data_base);
+  fill_window(block.picture, bytes, size, image::picture_base);
+}
+
+std::vector<std::uint8_t> save_image(const Block& block) {
+  std::vector<std::uint8_t> out(image::end, 0);
+  constexpr std::size_t sheet_end = font_at::font_sheet + sheet_bytes;  // font offset 0xFA0B
+  std::memcpy(out.data() + image::font_base, block.font.data(), sheet_end);
+  std::memcpy(out.data() + image::data_base + 0x000B, block.data.data() + 0x000B,
+              data_at::data_end - 0x000B);
+  std::memcpy(out.data() + image::picture_base, block.picture.data(), image::picture_area_bytes);
+  return out;
+}
+
+void sync_windows(Block& block) {
+  std::vector<std::uint8_t> img = save_image(block);
+  load_image(block, img.data(), img.size());
+}
+
+bool read_block_file(const std::filesystem::path& path, Block& block, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    if (error) *error = path.string() + ": cannot open the block file";
+    return false;
+  }
+  std::vector<std::uint8_t> bytes;
+  bytes.resize(image::end);
+  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (in.bad()) {
+    if (error) *error = path.string() + ": read error";
+    return false;
+  }
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  load_image(block, bytes.data(), bytes.size());
+  return true;
+}
+
+bool write_block_file(const std::filesystem::path& path, const Block& block, std::string* error) {
+  std::vector<std::uint8_t> bytes = save_image(block);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    if (error) *error = path.string() + ": cannot write the block file";
+    return false;
+  }
+  return true;
+}
+
+void init_carried(Block& block) {
+  block.font.fill(0);
+  block.data.fill(0);
+  block.picture.fill(0);
+  Block& b = block;
+  const char* sig = "INTRO CONTENT BLOCK";
+  for (int i = 0; i < signature_bytes; ++i) {
+    b.set_byte(data_at::signature_text + i, static_cast<std::uint8_t>(*sig ? *sig++ : ' '));
+  }
+  b.set_word(data_at::scroll_index, 0xFFFF);
+  b.set_word(data_at::reserved_0031, 0xFFFF);
+  b.set_byte(data_at::scrolled_since_glyph, 0);
+  b.set_byte(data_at::fade_out_steps, 64);
+  b.set_byte(data_at::fade_in_steps, 64);
+  b.set_byte(data_at::reserved_0636, 3);
+  b.set_word(data_at::reserved_863a, 0xFFFE);
+  b.set_word(data_at::slide_position, 400);
+  for (int i = 0; i < 312; ++i) b.set_byte(data_at::reserved_8670 + i, 0x0C);
+  b.set_byte(data_at::reserved_87a8 + 0, 'C');
+  b.set_byte(data_at::reserved_87a8 + 1, 'U');
+  b.set_byte(data_at::reserved_87a8 + 2, 'T');
+  for (int i = 0; i < 23; ++i) {
+    b.set_byte(data_at::closing_text + 2 * i, 10);
+    b.set_byte(data_at::closing_text + 2 * i + 1, 13);
+  }
+  for (int i = 46; i < 50; ++i) b.set_byte(data_at::closing_text + i, '$');
+  b.set_byte(data_at::start_effect, effect::none);
+  b.set_byte(data_at::entry_effect, effect::fade_in);
+  b.set_byte(data_at::exit_effect, effect::fade_out);
+  b.set_word(data_at::slide_in_step, 2);
+  b.set_word(data_at::slide_out_step, 1);
+  b.set_word(data_at::cycle_last, 0xFFFF);
+  b.set_word(data_at::glyph_height, 10);
+  b.set_word(data_at::glyph_width, 9);
+  b.set_word(data_at::scroll_speed, 1);
+  b.set_byte(data_at::scroll_text, ' ');
+  b.set_byte(data_at::scroll_text + 1, SCROLL_RESTART);
+  b.set_word(data_at::end_screen_size, end_screen_bytes);
+  for (int i = 0; i < end_screen_bytes; i += 2) {
+    b.set_byte(data_at::end_screen + i, ' ');
+    b.set_byte(data_at::end_screen + i + 1, 0x0F);
+  }
+  b.set_word(data_at::band_row_steps, 0);
+  for (int r = 1; r < band_rows_max; ++r) b.set_word(data_at::band_row_steps + 2 * r, 320);
+  b.set_word(data_at::band_width, 304);
+  for (int x = 0; x < 304; ++x) b.set_word(data_at::band_column_offsets + 2 * x, 60480 + x);
+  sync_windows(block);
+}
+
+}  // namespace intro

@@ -1,0 +1,35 @@
+// intro: plays the advert show of a content block, the built-in one unless
+// --block names a block file.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/runner.h"
+#include "intro/block.h"
+#include "intro/player.h"
+#include "pc/machine.h"
+
+int main(int argc, char** argv) {
+  std::string block_file;
+  app::ProgramInfo info;
+  info.name = "intro";
+  info.summary = "Plays the board's advert: a picture, a scrolling text, an end screen.";
+  info.add_options = [&](CLI::App& cli) {
+    cli.add_option("--block", block_file,
+                   "Play the content block in FILE instead of the built-in show")
+        ->check(CLI::ExistingFile);
+  };
+  info.run = [&](pc::Machine& machine) {
+    auto block = std::make_unique<intro::Block>(intro::default_block());
+    if (!block_file.empty()) {
+      std::string error;
+      if (!intro::read_block_file(block_file, *block, &error)) {
+        std::cerr << "intro: " << error << "\n";
+        machine.exit(2);
+      }
+    }
+    intro::play(machine, *block);
+  };
+  return app::run_main(argc, argv, info);
+}
