@@ -80,9 +80,28 @@ int nearest_16(std::uint32_t rgb) {
   return best;
 }
 
+bool ScreenWriter::blank(const Cell& c) const {
+  return options_.utf8 ? c.glyph == ' ' : (c.cp437 == ' ' || c.cp437 == 0 || c.cp437 == 0xFF);
+}
+
+bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const {
+  const bool both_blank = blank(a) && blank(b);  // a blank cell shows only its background
+  // In palette mode a colour change of the text reaches the screen through OSC 4.
+  if (options_.colors == ColorMode::palette && options_.utf8 && !graphics) {
+    if (both_blank) return a.bg_index == b.bg_index;
+    return a.glyph == b.glyph && a.cp437 == b.cp437 && a.fg_index == b.fg_index &&
+           a.bg_index == b.bg_index && a.blink == b.blink;
+  }
+  if (both_blank) return a.bg == b.bg && a.bg_index == b.bg_index;
+  return a == b;
+}
+
 void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
   std::string s = "\x1b[0";
-  if (c.blink && !graphics) s += ";5";
+  // A blank cell needs only its background (also in the palette modes,
+  // where a reset foreground is never seen).
+  const bool only_background = blank(c);
+  if (c.blink && !graphics && !only_background) s += ";5";
   ColorMode mode = options_.colors;
   if (!options_.utf8) mode = ColorMode::c16;
   if (graphics && (mode == ColorMode::palette || mode == ColorMode::c16) && options_.utf8)
@@ -97,19 +116,23 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
       append_int(s, ansi_of_vga[bg & 7]);
       return;
     }
-    s += ';';
-    append_int(s, (fg >= 8 ? 90 : 30) + ansi_of_vga[fg & 7]);
+    if (!only_background) {
+      s += ';';
+      append_int(s, (fg >= 8 ? 90 : 30) + ansi_of_vga[fg & 7]);
+    }
     s += ';';
     append_int(s, (bg >= 8 ? 100 : 40) + ansi_of_vga[bg & 7]);
   };
   switch (mode) {
     case ColorMode::truecolor:
-      s += ";38;2;";
-      append_int(s, static_cast<int>(c.fg >> 16 & 255));
-      s += ';';
-      append_int(s, static_cast<int>(c.fg >> 8 & 255));
-      s += ';';
-      append_int(s, static_cast<int>(c.fg & 255));
+      if (!only_background) {
+        s += ";38;2;";
+        append_int(s, static_cast<int>(c.fg >> 16 & 255));
+        s += ';';
+        append_int(s, static_cast<int>(c.fg >> 8 & 255));
+        s += ';';
+        append_int(s, static_cast<int>(c.fg & 255));
+      }
       s += ";48;2;";
       append_int(s, static_cast<int>(c.bg >> 16 & 255));
       s += ';';
@@ -118,8 +141,10 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
       append_int(s, static_cast<int>(c.bg & 255));
       break;
     case ColorMode::c256:
-      s += ";38;5;";
-      append_int(s, nearest_256(c.fg));
+      if (!only_background) {
+        s += ";38;5;";
+        append_int(s, nearest_256(c.fg));
+      }
       s += ";48;5;";
       append_int(s, nearest_256(c.bg));
       break;
@@ -176,16 +201,7 @@ void ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out) {
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
       const Cell& c = grid.at(x, y);
-      if (!full) {
-        const Cell& old = last_.at(x, y);
-        // In palette mode a colour change reaches the screen through OSC 4.
-        const bool same = options_.colors == ColorMode::palette && options_.utf8 && !grid.graphics
-                              ? c.glyph == old.glyph && c.cp437 == old.cp437 &&
-                                    c.fg_index == old.fg_index && c.bg_index == old.bg_index &&
-                                    c.blink == old.blink
-                              : c == old;
-        if (same) continue;
-      }
+      if (!full && looks_same(c, last_.at(x, y), grid.graphics)) continue;
       const int tx = x0 + x, ty = y0 + y;
       if (!cursor_known_ || cur_x_ != tx || cur_y_ != ty) cup(out, tx, ty);
       style(c, grid.graphics, out);

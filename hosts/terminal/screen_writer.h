@@ -37,6 +37,9 @@ class ScreenWriter {
   const WriterOptions& options() const { return options_; }
 
  private:
+  bool blank(const Cell& c) const;
+  // Whether the terminal shows the two cells alike.
+  bool looks_same(const Cell& a, const Cell& b, bool graphics) const;
   void style(const Cell& c, bool graphics, std::string& out);
   void glyph(const Cell& c, std::string& out) const;
   void palette_updates(const Grid& grid, std::string& out);

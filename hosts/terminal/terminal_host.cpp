@@ -158,6 +158,12 @@ class TerminalHost final : public pc::Host {
   void draw(const pc::Vga& vga) {
     // Nothing the screen shows has changed: nothing to build or send.
     if (!shown_.update(vga, frame_)) return;
+    // A terminal still busy with earlier frames (a slow link) skips this
+    // one; a later frame sends what changed since the last one it took.
+    if (!tty_.writable()) {
+      shown_.forget();
+      return;
+    }
     std::string out;
     const bool text = vga.mode() == pc::VideoMode::text80x25;
     const int cols = tty_.columns(), rows = tty_.rows();

@@ -139,6 +139,11 @@ void Tty::write_all(const std::string& bytes) {
   }
 }
 
+bool Tty::writable() const {
+  struct pollfd p {1, POLLOUT, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
+}
+
 std::string Tty::wait_input(int timeout_ms) {
   struct pollfd fds[2] = {{0, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
   const int n = poll(fds, signal_pipe[0] >= 0 ? 2 : 1, timeout_ms);

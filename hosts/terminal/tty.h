@@ -21,6 +21,9 @@ class Tty {
   bool update_size();
 
   void write_all(const std::string& bytes);
+  // Whether the terminal takes output now (false while a slow link is still
+  // busy with what was sent before).
+  bool writable() const;
   // Waits up to timeout_ms (-1: forever) for input or a signal.  Returns the
   // bytes read (possibly none).
   std::string wait_input(int timeout_ms);

@@ -49,6 +49,22 @@ TEST(TerminalWriter, OneChangedCellSendsOneMoveAndGlyph) {
   EXPECT_EQ(out.find("\x1b[5;11H"), std::string::npos);  // nothing else drawn
 }
 
+TEST(TerminalWriter, BlankCellsShowOnlyTheirBackground) {
+  Page page;
+  page.put(0, 0, ' ', 0x1F);  // white on blue
+  ScreenWriter w;
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_NE(out.find("\x1b[0;48;2;0;0;170m "), std::string::npos) << out;  // no foreground sent
+  out.clear();
+  page.put(0, 0, ' ', 0x1E);  // only the unseen foreground changes
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_EQ(out, "");
+  page.put(0, 0, ' ', 0x2E);  // the background changes
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_EQ(out, "\x1b[0;48;2;0;170;0m \x1b[1;1H");  // then the cursor goes back
+}
+
 TEST(TerminalWriter, ColoursComeFromTheDac) {
   Page page;
   page.put(0, 0, 'X', 0x07);
