@@ -80,6 +80,13 @@ int nearest_16(std::uint32_t rgb) {
   return best;
 }
 
+std::string ScreenWriter::clear_sequence() const {
+  const bool rgb = options_.utf8 && options_.colors == ColorMode::truecolor;
+  const bool indexed256 = options_.utf8 && options_.colors == ColorMode::c256;
+  return std::string(rgb ? "\x1b[0;48;2;0;0;0m" : indexed256 ? "\x1b[0;48;5;16m" : "\x1b[0;40m") +
+         "\x1b[2J";
+}
+
 bool ScreenWriter::blank(const Cell& c) const {
   return options_.utf8 ? c.glyph == ' ' : (c.cp437 == ' ' || c.cp437 == 0 || c.cp437 == 0xFF);
 }

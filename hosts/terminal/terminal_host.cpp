@@ -28,7 +28,7 @@ using namespace hosts::terminal;
 // application keypad that NumLock does not override, the kitty keyboard
 // protocol's unambiguous keys (terminals without it ignore the request).
 constexpr const char* enter_sequence =
-    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[?1035l\x1b[>1u\x1b[0m\x1b[2J";
+    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[?1035l\x1b[>1u";
 // Sent on every way out.
 constexpr const char* leave_sequence =
     "\x1b[0m\x1b[<u\x1b[?1035h\x1b>\x1b[?7h\x1b[0 q\x1b[?25h\x1b]104\x1b\\\x1b[?1049l";
@@ -46,7 +46,7 @@ class TerminalHost final : public pc::Host {
 
   bool open(std::string* error) {
     if (!tty_.open(leave_sequence, error)) return false;
-    tty_.write_all(enter_sequence);
+    tty_.write_all(enter_sequence + writer_.clear_sequence());
     return true;
   }
 
@@ -62,7 +62,7 @@ class TerminalHost final : public pc::Host {
         tty_.update_size();
         writer_.invalidate();
         shown_.forget();
-        tty_.write_all("\x1b[0m\x1b[2J");
+        tty_.write_all(writer_.clear_sequence());
         draw(machine.vga());
       }
       int timeout_ms = 0;
@@ -170,7 +170,7 @@ class TerminalHost final : public pc::Host {
     if (text && (cols < 80 || rows < 25)) {
       if (!too_small_) {
         too_small_ = true;
-        out = "\x1b[0m\x1b[2J\x1b[?25l";
+        out = writer_.clear_sequence() + "\x1b[?25l";
         // Wrapped by hand: the terminal's own wrap is off.
         const std::string message = "This program needs a terminal of 80 x 25; this one is " +
                                     std::to_string(cols) + " x " + std::to_string(rows) +
@@ -197,9 +197,12 @@ class TerminalHost final : public pc::Host {
       }
       return;
     }
-    if (too_small_) {
+    // Back from the message, or a switch between text and graphics: what
+    // the terminal shows beyond the new picture goes.
+    if (too_small_ || text == last_graphics_) {
       too_small_ = false;
-      out += "\x1b[0m\x1b[2J";
+      last_graphics_ = !text;
+      out += writer_.clear_sequence();
       writer_.invalidate();
     }
     if (text) {
@@ -234,6 +237,7 @@ class TerminalHost final : public pc::Host {
   std::uint64_t frame_ = 0;
   std::vector<TermKey> keys_;
   bool too_small_ = false;
+  bool last_graphics_ = false;
   int breaks_ = 0;
   std::uint64_t bytes_sent_ = 0;
 };
