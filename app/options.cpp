@@ -88,6 +88,7 @@ void finish_options(RunOptions& o) {
   if (audio != "auto" && audio != "none" && !wav) {
     throw UsageError("--audio " + o.audio + ": use auto, none or a file ending in .wav");
   }
+  if (!wav) o.audio = audio;  // "NONE" is none, not a file name
 
   if (!o.keys_file.empty()) {
     std::error_code ec;

@@ -34,15 +34,16 @@ constexpr int exit_internal = 70;  // clear of every DOS error number
 // all through a span is the state at its start.
 class TimedSnapshots : public pc::TimeObserver {
  public:
-  TimedSnapshots(std::vector<SnapshotRequest> requests, std::vector<std::string>& messages)
-      : pending_(std::move(requests)), messages_(messages) {}
+  TimedSnapshots(std::vector<SnapshotRequest> requests, pc::RenderOptions render,
+                 std::vector<std::string>& messages)
+      : pending_(std::move(requests)), render_(render), messages_(messages) {}
 
   void time_passing(const pc::Machine& machine, std::uint64_t from_us,
                     std::uint64_t to_us) override {
     for (auto it = pending_.begin(); it != pending_.end();) {
       std::uint64_t at_us = *it->at_ms * 1000;
       if (at_us >= from_us && at_us < to_us) {
-        take(machine.vga(), pc::Clock::frame_at(at_us), *it, messages_);
+        take(machine.vga(), pc::Clock::frame_at(at_us), *it);
         it = pending_.erase(it);
       } else {
         ++it;
@@ -56,7 +57,7 @@ class TimedSnapshots : public pc::TimeObserver {
     std::uint64_t end_us = machine.clock().now_us();
     for (const SnapshotRequest& r : pending_) {
       if (*r.at_ms * 1000 <= end_us) {
-        take(machine.vga(), machine.clock().frame(), r, messages_);
+        take(machine.vga(), machine.clock().frame(), r);
       } else {
         messages_.push_back("snapshot " + r.spelled + " not taken: the run ended at " +
                             std::to_string(end_us / 1000) + " ms of program time");
@@ -65,32 +66,26 @@ class TimedSnapshots : public pc::TimeObserver {
     pending_.clear();
   }
 
-  static void take(const pc::Vga& vga, std::uint64_t frame, const SnapshotRequest& r,
-                   std::vector<std::string>& messages) {
+  void take(const pc::Vga& vga, std::uint64_t frame, const SnapshotRequest& r) {
     std::string error;
-    if (!write_snapshot(vga, frame, r.path, &error))
-      messages.push_back("snapshot " + r.spelled + ": " + error);
+    if (!write_snapshot(vga, frame, r.path, &error, render_))
+      messages_.push_back("snapshot " + r.spelled + ": " + error);
   }
 
  private:
   std::vector<SnapshotRequest> pending_;
+  pc::RenderOptions render_;
   std::vector<std::string>& messages_;
 };
 
-std::unique_ptr<pc::AudioOut> open_audio(const RunOptions& o, pc::Host& host, pc::AudioOut*& out) {
-  out = nullptr;
-  if (o.audio == "none") return nullptr;
-  if (o.audio == "auto") {
-    out = host.audio();
-    return nullptr;
-  }
+// A recording to FILE.wav, opened with the other checks of the command line.
+std::unique_ptr<pc::AudioOut> open_recording(const RunOptions& o) {
+  if (o.audio == "none" || o.audio == "auto") return nullptr;
 #ifdef BBS_HAVE_WAV_OUT
   auto wav = hosts::make_wav_out(o.audio);
   if (!wav) throw UsageError("--audio=" + o.audio + ": cannot record to this file");
-  out = wav.get();
   return wav;
 #else
-  (void)host;
   throw UsageError("--audio=" + o.audio + ": this build cannot record WAV files");
 #endif
 }
@@ -111,13 +106,23 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   if (info.add_options) info.add_options(cli);
 
   std::unique_ptr<pc::Host> host;
+  std::unique_ptr<pc::AudioOut> recording;
   try {
     cli.parse(argc, argv);
     finish_options(o);
+    // Before any host: a bad recording file ends the run before a window opens.
+    recording = open_recording(o);
     std::string error;
     if (o.host.title.empty()) o.host.title = info.name;  // the window's title
     host = hosts::make_host(o.host, &error);
-    if (!host) throw UsageError("--video=" + o.host.video + ": " + error);
+    if (!host) {
+      if (recording) {
+        recording.reset();
+        std::error_code ec;
+        std::filesystem::remove(o.audio, ec);  // nothing was recorded
+      }
+      throw UsageError("--video=" + o.host.video + ": " + error);
+    }
   } catch (const CLI::Success& e) {
     return cli.exit(e);  // --help, --version
   } catch (const CLI::ParseError& e) {
@@ -142,15 +147,16 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   std::vector<std::string> messages;
   std::vector<SnapshotRequest> at_exit, timed;
   for (SnapshotRequest& r : o.snapshots) (r.at_ms ? timed : at_exit).push_back(std::move(r));
-  TimedSnapshots timed_snapshots(std::move(timed), messages);
+  pc::RenderOptions render;
+  render.eight_dot_cells = o.host.eight_dot;  // as the window shows it
+  TimedSnapshots timed_snapshots(std::move(timed), render, messages);
   machine.add_time_observer(&timed_snapshots);
 
   int code = 0;
-  std::unique_ptr<pc::AudioOut> recording;
   try {
-    pc::AudioOut* out = nullptr;
-    recording = open_audio(o, *host, out);
-    machine.set_audio_out(out);
+    machine.set_audio_out(recording           ? recording.get()
+                          : o.audio == "auto" ? host->audio()
+                                              : nullptr);
     info.run(machine);
   } catch (const pc::ProgramExit& e) {
     code = e.code;
@@ -168,7 +174,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   machine.remove_time_observer(&timed_snapshots);
   timed_snapshots.finish(machine);
   for (const SnapshotRequest& r : at_exit)
-    TimedSnapshots::take(machine.vga(), machine.clock().frame(), r, messages);
+    timed_snapshots.take(machine.vga(), machine.clock().frame(), r);
   machine.set_audio_out(nullptr);
   recording.reset();  // finishes the recording
 

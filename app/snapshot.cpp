@@ -92,10 +92,10 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
 }
 
 bool write_snapshot(const pc::Vga& vga, std::uint64_t frame, const std::filesystem::path& path,
-                    std::string* error) {
+                    std::string* error, pc::RenderOptions render) {
   std::string ext = path.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (ext == ".png") return write_png(pc::render(vga, frame), path, error);
+  if (ext == ".png") return write_png(pc::render(vga, frame, render), path, error);
   if (ext == ".txt") {
     const std::string page = text_page_utf8(vga);
     return write_bytes(path, page.data(), page.size(), error);

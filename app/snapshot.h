@@ -15,13 +15,15 @@ namespace app {
 
 // Writes a snapshot; returns false (with a reason in `error`) when the file
 // cannot be written or the extension is unknown.
+// A .png is rendered with `render` (8-dot text cells when asked for).
 bool write_snapshot(const pc::Vga& vga, std::uint64_t frame, const std::filesystem::path& path,
-                    std::string* error = nullptr);
+                    std::string* error = nullptr, pc::RenderOptions render = {});
 
 // The text page as 25 UTF-8 lines, each ended by '\n'.
 std::string text_page_utf8(const pc::Vga& vga);
 
 // Writes an RGB PNG of a frame.
-bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::string* error = nullptr);
+bool write_png(const pc::Frame& frame, const std::filesystem::path& path,
+               std::string* error = nullptr);
 
 }  // namespace app

@@ -2,8 +2,6 @@
 // references page, the premade account page risen over the lower part of
 // the references, then the hand-off screen and its prompt; the file is
 // written once the prompt has ended.
-#include <algorithm>
-
 #include "boardapp/board_screens.h"
 #include "boardapp/program.h"
 
@@ -49,7 +47,7 @@ void Program::run_board_interview() {
   s_.roll_delay = 7;
   fx_.rise_in(account_image, 15, s_.roll_delay);
   fx_.edit_field(s_.account_handle, 21, 14, 14);
-  edit_masked_field(s_.account_password, 45, 14, 10);
+  fx_.edit_masked_field(s_.account_password, 45, 14, 10, '*');  // shown as "*"
   fx_.edit_field(s_.account_nup, 22, 16, 21);
 
   fx_.roll_away(0);
@@ -59,84 +57,6 @@ void Program::run_board_interview() {
   fx_.shimmer_prompt(s_.prompt_text, 40, 30, 15);
 
   write_board_file();
-}
-
-// The line editor of the board's forms, with every character of the answer
-// shown as "*": the same keys, fillers and colours, the same cursor.
-void Program::edit_masked_field(pc::ShortString& answer, int x, int y, int capacity) {
-  constexpr std::uint8_t mask = '*';
-  constexpr std::uint8_t filler_editing = 0xB0;  // light shade
-  auto write_run = [this](std::uint8_t c, int count) {
-    for (int i = 0; i < count; ++i) con_.write(c);
-  };
-
-  answer.clear();
-  const int type_limit = std::min(capacity, answer.capacity());
-  int position = 1;
-  bool done = false;
-  while (!done) {
-    fx_.shape_cursor(0, 0);
-    con_.gotoxy(x, y);
-    con_.set_attr(pc::attr::white);
-    write_run(mask, answer.length());
-    con_.set_attr(pc::attr::dark_grey);
-    write_run(filler_editing, capacity - answer.length());
-    con_.gotoxy(x + position - 1, y);
-    fx_.shape_cursor(13, 14);
-
-    const pc::KeyCode key = fx_.get_key();
-    const int length = answer.length();
-    switch (key) {
-      case pc::key::enter:
-      case pc::key::esc:
-        done = true;
-        break;
-      case pc::key::home:
-        position = 1;
-        break;
-      case pc::key::end:
-        position = std::max(1, length);
-        break;
-      case pc::key::right:
-        if (position <= length) ++position;
-        break;
-      case pc::key::left:
-        if (position > 1) --position;
-        break;
-      case pc::key::backspace:
-        if (position > 1) {
-          answer.erase(position - 1);
-          --position;
-        }
-        break;
-      case pc::key::del:
-        answer.erase(position);
-        break;
-      case pc::key::alt_d:
-        answer.clear();
-        position = 1;
-        break;
-      default:
-        if (key >= 32 && key <= 254 && position <= type_limit) {
-          const auto c = static_cast<std::uint8_t>(key);
-          if (position == length + 1)
-            answer.append(static_cast<char>(c));
-          else
-            answer.set(position, c);
-          ++position;
-        }
-        break;
-    }
-  }
-
-  const int length = answer.length();
-  con_.gotoxy(x + length, y);
-  con_.set_attr(pc::attr::dark_grey);
-  write_run(' ', capacity - length);
-  con_.gotoxy(x, y);
-  con_.set_attr(pc::attr::light_grey);
-  write_run(mask, length);
-  fx_.shape_cursor(0, 0);
 }
 
 }  // namespace boardapp

@@ -38,9 +38,6 @@ class Program {
   void loading_dots(std::span<const std::uint16_t> pauses_ms);
   void introduction(std::uint16_t prompt_delay_ms);
   void write_entry(int entry, std::uint8_t attribute);
-  // The password field: the line editor's keys and looks, a "*" shown for
-  // every character typed.
-  void edit_masked_field(pc::ShortString& answer, int x, int y, int capacity);
 
   pc::Console& con_;
   pc::Dos& dos_;

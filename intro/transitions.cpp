@@ -18,7 +18,9 @@
 // Out-of-range content: a slide step of 0 counts as 1; a slide-in step that
 // does not divide 400 ends with split line 0 in place of the first value
 // below 0; block bytes naming rows 10..15 draw or clear nothing, their frame
-// still passes.
+// still passes.  The one slide-out step whose positions never pass 401 as
+// signed words, 0x8000 (-32768, 0, -32768, ...), would slide for ever: it
+// ends when its position comes back to 0.
 #include <algorithm>
 
 #include "intro/player.h"
@@ -191,13 +193,15 @@ void Player::slide_in() {
 void Player::slide_out() {
   m_.wait_retrace();
   write_start_address_7fff();
-  int step = std::max<int>(1, b_.word(data_at::slide_out_step));
-  int position = 0;
+  // The position is a signed word: a step above 32767 takes it below 0 and
+  // the slide goes on.
+  std::uint16_t step = std::max<std::uint16_t>(1, b_.word(data_at::slide_out_step));
+  std::int16_t position = 0;
   do {
-    position += step;
+    position = static_cast<std::int16_t>(position + step);
     b_.set_word(data_at::slide_position, static_cast<std::uint16_t>(position));
     set_split_line(static_cast<std::uint16_t>(position));
-  } while (position <= 401);
+  } while (position <= 401 && position != 0);
 }
 
 }  // namespace intro

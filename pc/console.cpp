@@ -127,8 +127,9 @@ void Console::put(std::uint8_t c, bool teletype) {
   }
   if (row == text_rows) {
     // Console output blanks the new row in the current attribute; the BIOS
-    // teletype in the attribute of the cell under the cursor.
-    int under = c == ch_line_feed ? vga.cursor_column() : text_columns - 1;
+    // teletype in the attribute of the cell under the cursor, which after a
+    // wrap it has already moved to the start of the bottom row.
+    int under = c == ch_line_feed ? vga.cursor_column() : 0;
     scroll_up(teletype ? mem[static_cast<std::uint16_t>(cell_offset(under, text_rows - 1) + 1)]
                        : attr_);
     row = text_rows - 1;

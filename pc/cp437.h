@@ -23,4 +23,12 @@ std::string to_utf8(std::string_view cp437);
 // Returns nullopt on malformed UTF-8.
 std::optional<std::string> from_utf8(std::string_view utf8, char fallback = '?');
 
+// One code point as UTF-8, appended to `out`.
+void append_utf8(std::string& out, char32_t cp);
+
+// Decodes the code point at utf8[i] (i < size) and moves i past it; nullopt
+// on malformed input (bad lead or continuation byte, truncation, overlong
+// form, surrogate, beyond U+10FFFF).
+std::optional<char32_t> decode_utf8(std::string_view utf8, std::size_t& i);
+
 }  // namespace pc::cp437

@@ -6,6 +6,7 @@
 // so a full disk shows as error 101 at the latest when the file is closed.
 #include "pc/dos.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -53,7 +54,9 @@ std::string_view dos_error_text(int number) {
 }
 
 bool valid_dos_name(std::string_view name) {
-  if (name.empty() || name == "." || name == "..") return false;
+  // A DOS name never begins with a dot ("." and ".." are the directories);
+  // on this system such a name would also be a hidden file.
+  if (name.empty() || name.front() == '.') return false;
   for (char ch : name) {
     auto c = static_cast<unsigned char>(ch);
     if (c < 0x20 || c == 0x7F) return false;
@@ -61,6 +64,13 @@ bool valid_dos_name(std::string_view name) {
       return false;
   }
   return true;
+}
+
+// Equal but for the case of the letters A..Z, as DOS compares file names.
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return upper(x) == upper(y); });
 }
 
 // The name as today's user reads it: UTF-8, with no control characters.
@@ -118,7 +128,20 @@ Dos::Dos(Machine& machine) : m_(machine) {
 
 std::filesystem::path Dos::host_path(std::string_view cp437_name) const {
   if (!valid_dos_name(cp437_name)) return {};
-  return cwd_ / cp437::to_utf8(cp437_name);
+  std::filesystem::path exact = cwd_ / cp437::to_utf8(cp437_name);
+  std::error_code ec;
+  if (std::filesystem::symlink_status(exact, ec).type() != std::filesystem::file_type::not_found)
+    return exact;
+  // DOS names know no case: "QORAPP.DAT" from a DOS disk is "QORapp.dat".
+  std::filesystem::path match;
+  for (auto it = std::filesystem::directory_iterator(cwd_, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    const std::filesystem::path name = it->path().filename();
+    if (same_ignoring_case(name.string(), exact.filename().string()) &&
+        (match.empty() || name < match.filename()))
+      match = it->path();
+  }
+  return match.empty() ? exact : match;
 }
 
 void Dos::create(TextFile& f, std::string_view cp437_name) {

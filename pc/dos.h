@@ -58,7 +58,9 @@ class Dos {
   const std::filesystem::path& program_dir() const { return program_dir_; }
 
   // Where a CP437 name in the current directory lives on this system, or an
-  // empty path when the name is not a valid DOS file name.
+  // empty path when the name is not a valid DOS file name.  As on DOS, the
+  // case of the letters does not matter: an existing file whose name differs
+  // only in case is that file.
   std::filesystem::path host_path(std::string_view cp437_name) const;
 
   // Text files (Rewrite, Write, Writeln, Close), each with the output check.

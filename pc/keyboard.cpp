@@ -162,6 +162,8 @@ std::uint8_t scan_code_for_char(std::uint8_t ascii) {
       return static_cast<std::uint8_t>(scan);
     }
   }
+  // The other control codes 1..26 are Ctrl with a letter key.
+  if (ascii <= 26) return scan_code_for_char(static_cast<std::uint8_t>('a' + ascii - 1));
   return 0;
 }
 

@@ -21,8 +21,9 @@ struct Keystroke {
   std::uint8_t scan = 0;
 };
 
-// The US-layout key (set-1 make code) that types `ascii`, or 0 when no
-// single key does (CP437 characters above 127, most control characters).
+// The US-layout key (set-1 make code) that types `ascii` (with Shift or Ctrl
+// where needed: 1 is Ctrl+A), or 0 when no key does (CP437 characters above
+// 127, 0, 28..31).
 std::uint8_t scan_code_for_char(std::uint8_t ascii);
 
 class Keyboard {

@@ -53,22 +53,6 @@ ScriptKey char_key(std::uint8_t c) {
   return typed(scan_code_for_char(c), c);
 }
 
-// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when malformed.
-std::size_t utf8_length(std::string_view text, std::size_t i, char32_t& cp) {
-  auto b = static_cast<unsigned char>(text[i]);
-  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-  if (n == 0 || i + n > text.size()) return 0;
-  cp = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-  for (std::size_t k = 1; k < n; ++k) {
-    auto c = static_cast<unsigned char>(text[i + k]);
-    if ((c >> 6) != 2) return 0;
-    cp = (cp << 6) | (c & 0x3F);
-  }
-  static constexpr char32_t min_for[] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < min_for[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return n;
-}
-
 class Parser {
  public:
   Parser(std::string_view text, const std::string& file) : text_(text), file_(file) {}
@@ -147,13 +131,14 @@ class Parser {
         fail(line_, char_column, text_.substr(pos_, std::min<std::size_t>(2, text_.size() - pos_)),
              "unknown escape (only \\\" and \\\\)");
       }
-      char32_t cp = 0;
-      std::size_t n = utf8_length(text_, pos_, cp);
-      if (n == 0) fail(line_, char_column, text_.substr(pos_, 1), "malformed UTF-8");
+      std::size_t after = pos_;
+      std::optional<char32_t> cp = cp437::decode_utf8(text_, after);
+      if (!cp) fail(line_, char_column, text_.substr(pos_, 1), "malformed UTF-8");
+      const std::size_t n = after - pos_;
       std::string_view one = text_.substr(pos_, n);
-      if (cp < 0x20 || cp == 0x7F)
+      if (*cp < 0x20 || *cp == 0x7F)
         fail(line_, char_column, one, "control character in text (use <Key>)");
-      auto code = cp437::from_unicode(cp);
+      auto code = cp437::from_unicode(*cp);
       if (!code) fail(line_, char_column, one, "character not in CP437");
       push(char_key(*code));
       advance(n);

@@ -9,7 +9,9 @@
 // catches up with program time.
 //
 // A wait that crosses a frame boundary shows the host the screen as the wait
-// found it, so that a half-written palette is never shown.
+// found it.  A run of port writes that crosses one (a fade that never
+// pauses) shows it as soon as the DAC holds a whole palette again, so a
+// half-written palette is never shown and the fade's steps still are.
 #include "pc/machine.h"
 
 #include <algorithm>
@@ -18,10 +20,6 @@
 namespace pc {
 namespace {
 
-constexpr std::uint16_t port_dac_read_index = 0x3C7;
-constexpr std::uint16_t port_dac_write_index = 0x3C8;
-constexpr std::uint16_t port_dac_data = 0x3C9;
-constexpr std::uint16_t port_input_status = 0x3DA;
 constexpr std::uint64_t status_read_us = 1;
 
 // Key tests in a row with no time passing before the machine lets a frame
@@ -36,7 +34,7 @@ constexpr auto max_wall_lag = std::chrono::milliseconds(100);
 constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
 
 bool is_dac_port(std::uint16_t port) {
-  return port == port_dac_read_index || port == port_dac_write_index || port == port_dac_data;
+  return port == port::dac_read_index || port == port::dac_write_index || port == port::dac_data;
 }
 
 }  // namespace
@@ -52,6 +50,12 @@ Machine::Machine(Host& host, ClockKind clock_kind)
 
 void Machine::out8(std::uint16_t port, std::uint8_t value) {
   vga_.out8(port, value);
+  if (port == port::dac_write_index) {
+    dac_components_written_ = 0;
+  } else if (port == port::dac_data) {
+    ++dac_components_written_;
+  }
+  dac_whole_ = dac_components_written_ % 768 == 0;
   if (is_dac_port(port)) charge_us(dac_port_us);
 }
 
@@ -61,7 +65,7 @@ void Machine::out16(std::uint16_t port, std::uint16_t value) {
 }
 
 std::uint8_t Machine::in8(std::uint16_t port) {
-  if (port == port_input_status) {
+  if (port == port::input_status) {
     vga_.set_retrace(clock_.in_retrace());
     std::uint8_t v = vga_.in8(port);
     std::uint64_t next = clock_.now_us() + status_read_us;
@@ -89,6 +93,8 @@ void Machine::bios_set_cursor_type(std::uint8_t ch, std::uint8_t cl) {
 
 void Machine::bios_set_dac_block(int first, int count, const std::uint8_t* rgb) {
   vga_.set_dac_block(first, count, rgb);
+  dac_components_written_ = 0;
+  dac_whole_ = true;
   charge_us(static_cast<std::uint64_t>(std::max(count, 0)) * 3 * dac_port_us);
 }
 
@@ -141,6 +147,15 @@ void Machine::wait_for_key() {
 
 void Machine::charge_us(std::uint64_t us) {
   advance_to(clock_.now_us() + us);
+  present_after_charge();
+}
+
+void Machine::present_after_charge() {
+  if (!dac_whole_ || clock_.frame() == last_presented_frame_) return;
+  if (clock_.kind() == ClockKind::real) {
+    host_.pump(*this, wall_origin_ + std::chrono::microseconds(clock_.now_us()), false);
+  }
+  present_if_due();
 }
 
 // --- run control ---

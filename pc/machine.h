@@ -111,6 +111,10 @@ class Machine {
   // Moves the clock, telling the observers and the audio output.
   void advance_to(std::uint64_t t_us);
   void present_if_due();
+  // After a charge: a frame that fell due while the DAC held a whole palette
+  // is shown (on a real clock once the wall has caught up), so that a fade
+  // with no pauses still shows its steps.
+  void present_after_charge();
   void poll_input();  // host input and due script keys, no waiting
   void key_taken();
   // No key is queued and none can come: the key script is used up, or there
@@ -133,6 +137,10 @@ class Machine {
   Host::WallTime wall_origin_;
   bool quit_requested_ = false;
   int key_tests_without_time_ = 0;
+  // DAC components written through the ports since the last write index;
+  // the palette is whole when none are, or a multiple of 256 entries.
+  std::uint32_t dac_components_written_ = 0;
+  bool dac_whole_ = true;
 };
 
 }  // namespace pc

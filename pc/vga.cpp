@@ -34,13 +34,6 @@ namespace pc {
 
 namespace {
 
-constexpr std::uint16_t dac_read_index_port = 0x3C7;
-constexpr std::uint16_t dac_write_index_port = 0x3C8;
-constexpr std::uint16_t dac_data_port = 0x3C9;
-constexpr std::uint16_t crtc_index_port = 0x3D4;
-constexpr std::uint16_t crtc_data_port = 0x3D5;
-constexpr std::uint16_t input_status_port = 0x3DA;
-
 // Standard CRT controller values, registers 0x00..0x18.
 constexpr std::array<std::uint8_t, 0x19> crtc_mode3 = {
     0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
@@ -93,25 +86,25 @@ void Vga::read_dac_block(int first, int count, std::uint8_t* rgb) const {
 
 void Vga::out8(std::uint16_t port, std::uint8_t value) {
   switch (port) {
-    case dac_read_index_port:
+    case port::dac_read_index:
       dac_read_index_ = value;
       dac_read_component_ = 0;
       break;
-    case dac_write_index_port:
+    case port::dac_write_index:
       dac_write_index_ = value;
       dac_write_component_ = 0;
       break;
-    case dac_data_port:
+    case port::dac_data:
       dac_[static_cast<std::size_t>(dac_write_index_ * 3 + dac_write_component_)] = value & 0x3F;
       if (++dac_write_component_ == 3) {
         dac_write_component_ = 0;
         dac_write_index_ = (dac_write_index_ + 1) & 0xFF;
       }
       break;
-    case crtc_index_port:
+    case port::crtc_index:
       crtc_index_ = value;
       break;
-    case crtc_data_port: {
+    case port::crtc_data: {
       if (crtc_index_ >= crtc_.size()) break;
       const bool protect = (crtc_[0x11] & 0x80) != 0;
       if (protect && crtc_index_ == 0x07) {
@@ -128,9 +121,9 @@ void Vga::out8(std::uint16_t port, std::uint8_t value) {
 
 std::uint8_t Vga::in8(std::uint16_t port) {
   switch (port) {
-    case dac_write_index_port:
+    case port::dac_write_index:
       return static_cast<std::uint8_t>(dac_write_index_);
-    case dac_data_port: {
+    case port::dac_data: {
       const std::uint8_t v =
           dac_[static_cast<std::size_t>(dac_read_index_ * 3 + dac_read_component_)];
       if (++dac_read_component_ == 3) {
@@ -139,11 +132,11 @@ std::uint8_t Vga::in8(std::uint16_t port) {
       }
       return v;
     }
-    case crtc_index_port:
+    case port::crtc_index:
       return crtc_index_;
-    case crtc_data_port:
+    case port::crtc_data:
       return crtc_index_ < crtc_.size() ? crtc_[crtc_index_] : 0xFF;
-    case input_status_port:
+    case port::input_status:
       return retrace_ ? 0x09 : 0x00;
     default:
       return 0xFF;

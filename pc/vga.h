@@ -31,6 +31,16 @@
 
 namespace pc {
 
+// The VGA's I/O ports.
+namespace port {
+inline constexpr std::uint16_t dac_read_index = 0x3C7;
+inline constexpr std::uint16_t dac_write_index = 0x3C8;
+inline constexpr std::uint16_t dac_data = 0x3C9;
+inline constexpr std::uint16_t crtc_index = 0x3D4;
+inline constexpr std::uint16_t crtc_data = 0x3D5;
+inline constexpr std::uint16_t input_status = 0x3DA;
+}  // namespace port
+
 enum class VideoMode : std::uint8_t { text80x25 = 0x03, graphics320x200 = 0x13 };
 
 class Vga {

@@ -44,6 +44,9 @@ std::filesystem::path find_tune(const pc::Dos& dos, std::string_view name) {
 enum class ReadResult { ok, unreadable, too_big };
 
 ReadResult read_tune(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
+  // A directory opens as a stream whose end lies far beyond any memory.
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return ReadResult::unreadable;
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   if (!in) return ReadResult::unreadable;
   const std::streamoff size = in.tellg();

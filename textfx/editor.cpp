@@ -28,12 +28,28 @@ void write_repeated(pc::Console& con, std::uint8_t c, int count) {
   for (int i = 0; i < count; ++i) con.write(c);
 }
 
+// The answer as drawn: itself, or one mask character for each of its characters.
+void write_answer(pc::Console& con, const pc::ShortString& answer, std::uint8_t mask) {
+  if (mask == 0)
+    con.write(answer);
+  else
+    write_repeated(con, mask, answer.length());
+}
+
 }  // namespace
 
 void Fx::edit_field(pc::ShortString& answer, int x, int y, int capacity, const bool* skip) {
   answer.clear();
   if (skip != nullptr && *skip) return;
+  edit(answer, x, y, capacity, 0);
+}
 
+void Fx::edit_masked_field(pc::ShortString& answer, int x, int y, int capacity, std::uint8_t mask) {
+  answer.clear();
+  edit(answer, x, y, capacity, mask);
+}
+
+void Fx::edit(pc::ShortString& answer, int x, int y, int capacity, std::uint8_t mask) {
   const Look& look = variant_ == Variant::member ? member_look : board_look;
   pc::Console& con = m_.console();
   // Typing never goes past what the variable can hold, even if a caller
@@ -46,7 +62,7 @@ void Fx::edit_field(pc::ShortString& answer, int x, int y, int capacity, const b
     shape_cursor(0, 0);
     con.gotoxy(x, y);
     con.set_attr(look.answer_editing);
-    con.write(answer);
+    write_answer(con, answer, mask);
     con.set_attr(look.filler_editing_attr);
     write_repeated(con, look.filler_editing, capacity - answer.length());
     con.gotoxy(x + position - 1, y);
@@ -106,7 +122,7 @@ void Fx::edit_field(pc::ShortString& answer, int x, int y, int capacity, const b
   write_repeated(con, look.filler_after, capacity - length);
   con.gotoxy(x, y);
   con.set_attr(look.answer_after);
-  con.write(answer);
+  write_answer(con, answer, mask);
   shape_cursor(0, 0);
 }
 

@@ -20,21 +20,18 @@
 namespace textfx {
 namespace {
 
-constexpr std::uint16_t dac_read_index = 0x3C7;
-constexpr std::uint16_t dac_write_index = 0x3C8;
-constexpr std::uint16_t dac_data = 0x3C9;
 constexpr int fade_steps = 64;
 
 void write_dac(pc::Machine& m, const pc::Palette& palette) {
-  m.out8(dac_write_index, 0);
-  for (std::uint8_t c : palette) m.out8(dac_data, c);
+  m.out8(pc::port::dac_write_index, 0);
+  for (std::uint8_t c : palette) m.out8(pc::port::dac_data, c);
 }
 
 }  // namespace
 
 void Fx::fade_out(std::uint16_t delay_ms) {
-  m_.out8(dac_read_index, 0);
-  for (auto& c : working_palette_) c = m_.in8(dac_data);
+  m_.out8(pc::port::dac_read_index, 0);
+  for (auto& c : working_palette_) c = m_.in8(pc::port::dac_data);
   saved_palette_ = working_palette_;
   for (int step = 0; step < fade_steps; ++step) {
     for (auto& c : working_palette_)

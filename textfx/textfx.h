@@ -32,6 +32,9 @@ class Fx {
 
   // Line editor.  `skip`, when given and set, empties the answer and returns at once.
   void edit_field(pc::ShortString& answer, int x, int y, int capacity, const bool* skip = nullptr);
+  // The same editor showing every character of the answer as `mask` (a
+  // password): the same keys, fillers, colours and cursor.
+  void edit_masked_field(pc::ShortString& answer, int x, int y, int capacity, std::uint8_t mask);
 
   // Palette fades over all 256 DAC entries (64 steps, `delay_ms` after each).
   void fade_out(std::uint16_t delay_ms);
@@ -52,6 +55,8 @@ class Fx {
   const pc::Palette& working_palette() const { return working_palette_; }
 
  private:
+  // The editor; `mask` 0 shows the answer itself.
+  void edit(pc::ShortString& answer, int x, int y, int capacity, std::uint8_t mask);
   pc::Machine& m_;
   Variant variant_;
   pc::Palette saved_palette_{};

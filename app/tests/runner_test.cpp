@@ -80,6 +80,11 @@ TEST(Runner, HeadlessRunWithKeysAndSnapshots) {
             "H\x1E"
             "e\x1E");
 
+  // --eight-dot renders the snapshots with 8-dot cells, as the window shows them.
+  r = run({"--video=none", "--eight-dot", "--keys=" + p("k.keys"), "--snapshot=" + p("8.png")});
+  EXPECT_EQ(slurp(p("out.png")).substr(16, 4), std::string("\0\0\x02\xD0", 4));  // 720
+  EXPECT_EQ(slurp(p("8.png")).substr(16, 4), std::string("\0\0\x02\x80", 4));    // 640
+
   // The state at a time is the state from then on: "b" was echoed at 200 ms.
   EXPECT_EQ(first_line(slurp(p("early.txt"))), "Helloa" + std::string(74, ' '));
   EXPECT_EQ(first_line(slurp(p("at.txt"))), "Helloab" + std::string(73, ' '));
@@ -117,14 +122,18 @@ TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
       {{"--scale=-1"}, "--scale"},
       {{"--colors=rainbow"}, "--colors"},
       {{"extra"}, "extra"},
+      {{"--audio=" + (tmp.path() / "no-dir" / "x.wav").string()}, "cannot record"},
   };
+  const std::filesystem::path shot = tmp.path() / "shot.txt";
   for (const Case& c : cases) {
     bool ran = false;
     std::vector<std::string> args = c.args;
     args.insert(args.begin(), "--video=none");
+    args.push_back("--snapshot=" + shot.string());
     Result r = run(args, [&](pc::Machine&) { ran = true; });
     EXPECT_EQ(r.code, 2) << c.args[0];
     EXPECT_FALSE(ran) << c.args[0];
+    EXPECT_FALSE(std::filesystem::exists(shot)) << c.args[0];  // no machine, no snapshot
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.rfind("test: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.expect_in_message), std::string::npos) << r.err;
@@ -181,6 +190,17 @@ TEST(Runner, ExitCodesAndReportsOfTheProgram) {
     EXPECT_EQ(r.code, c.code);
     EXPECT_EQ(r.err, c.err);
     EXPECT_TRUE(guard_ran);
+  }
+}
+
+TEST(Runner, AudioNamesAreNotFileNamesInAnyCase) {
+  for (std::string audio : {"NONE", "None", "AUTO"}) {
+    pc::AudioOut* out = reinterpret_cast<pc::AudioOut*>(1);
+    Result r =
+        run({"--video=none", "--audio=" + audio}, [&](pc::Machine& m) { out = m.audio_out(); });
+    EXPECT_EQ(r.code, 0) << audio << r.err;
+    EXPECT_EQ(out, nullptr) << audio;  // the headless host has no sound output
+    EXPECT_FALSE(std::filesystem::exists(audio)) << audio;
   }
 }
 

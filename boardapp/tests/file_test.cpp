@@ -69,6 +69,15 @@ TEST(BoardFile, EmptyAnswersGiveTheBareLayoutInDashVexoApp) {
   EXPECT_EQ(files_in(pc.dir()), 1u);
 }
 
+// The file is written only once the hand-off prompt has ended: a run that
+// stops while "HIT RETURN!" shimmers has put nothing on disk.
+TEST(BoardFile, NothingIsWrittenBeforeTheHandOffPromptEnds) {
+  testkit::Pc pc(to_first_field + application({}));
+  EXPECT_EQ(run_board(pc), 255);
+  EXPECT_EQ(pc.row_text(15, 30, 11), "HIT RETURN!");
+  EXPECT_EQ(files_in(pc.dir()), 0u);
+}
+
 // Every field typed three characters past its capacity: each answer stops
 // at the capacity; the account page's answers reach no file.
 TEST(BoardFile, AnswersFullToCapacity) {

@@ -28,13 +28,44 @@ std::string image_row(const pc::TextScreen& image, int row) {
   return pc::cp437::to_utf8(s);
 }
 
-TEST(BoardRun, NoSoundRunEndsWithCodeOneAndTheCursorOnRowEleven) {
-  testkit::Pc pc("\"p\" <Esc>");  // the prompt's Esc leaves the menu at once
-  EXPECT_EQ(run_board(pc), 1);
-  for (int row = 1; row <= 10; ++row)
-    EXPECT_EQ(pc.row_text(row), image_row(boardapp::closing_image, row));
-  EXPECT_EQ(pc.con().wherex(), 1);
-  EXPECT_EQ(pc.con().wherey(), 11);
+// How each run ends: the exit code, the closing screen in rows 1 to 10, the
+// cursor, and the program time, which adds up every pause of the run: the
+// "Loading" dots, the "SLAP ME!" prompt (one cycle of 15 pauses, its key
+// already waiting), the menu's rise at 7 or 8 ms a row, the closing rise at
+// 7 ms and, with an application, the form and references rises (25 x 8 ms),
+// the account page's (15 x 7 ms) and one "HIT RETURN!" cycle (21 x 40 ms).
+TEST(BoardRun, EachRunEndsWithItsCodeCursorAndTime) {
+  struct Case {
+    std::string keys;
+    bool tune;
+    int exit_code, cursor_row;
+    std::uint8_t attr;  // the text attribute left at the end
+    std::uint64_t end_ms;
+  };
+  const std::string one = application({});
+  for (const Case& c : {
+           Case{"\"p\" <Esc>", false, 1, 11, 7, 2400 + 600 + 200 + 175},
+           Case{"\"a\" <Esc>", true, 0, 25, 7, 3190 + 300 + 175 + 175},
+           Case{"\"p\" <Space> " + one + "<Esc>", false, 1, 11, 7,
+                2400 + 600 + 200 + (200 + 200 + 105 + 840) + 200 + 175},
+           Case{"\"a\" <Space> " + one + "<Down> <Space>", true, 0, 25, 0x83,
+                3190 + 300 + 175 + (200 + 200 + 105 + 840) + 175 + 175},
+       }) {
+    SCOPED_TRACE(c.keys.substr(0, 12));
+    testkit::Pc pc(c.keys);
+    if (c.tune) copy_tune(pc);
+    EXPECT_EQ(run_board(pc), c.exit_code);
+    for (int row = 1; row <= 10; ++row)
+      EXPECT_EQ(pc.row_text(row), image_row(boardapp::closing_image, row));
+    EXPECT_EQ(pc.con().wherex(), 1);
+    EXPECT_EQ(pc.con().wherey(), c.cursor_row);
+    EXPECT_EQ(pc.con().attr(), c.attr);
+    // The menu's last pass put the underline cursor back.
+    EXPECT_TRUE(pc.vga().cursor_visible());
+    EXPECT_EQ(pc.vga().cursor_start_line(), 13);
+    EXPECT_EQ(pc.vga().cursor_end_line(), 14);
+    EXPECT_EQ(pc.now_ms(), c.end_ms);
+  }
 }
 
 // A tune that does not start leaves its reason under the device list and the
@@ -144,6 +175,12 @@ TEST(BoardMenu, TheHandOffKeyIsTheMenusFirstKey) {
       EXPECT_EQ(pc.attr_at(7, c.highlighted_row), 0x83);
       EXPECT_EQ(pc.attr_at(7, other), 0x0F);
       EXPECT_EQ(pc.row_text(15, 5, 22), "Press SpaceBar to pick");
+      // Each entry write ends at the start of the next row.
+      EXPECT_EQ(pc.con().wherex(), 1);
+      EXPECT_EQ(pc.con().wherey(), c.highlighted_row + 1);
+      // Every menu key is followed by the off-screen cursor shape (1, 0).
+      EXPECT_EQ(pc.vga().cursor_start_line(), 1);
+      EXPECT_EQ(pc.vga().cursor_end_line(), 0);
     } else if (c.exit_code == 1) {
       EXPECT_EQ(pc.row_text(1), image_row(boardapp::closing_image, 1));
     } else {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "bbs_settings.h"
+#include "boardapp/board_fileart.h"
 #include "boardapp/board_screens.h"
 #include "pc/cp437.h"
 
@@ -125,8 +126,20 @@ TEST(BoardScreens, TextsStandAtTheirPlaces) {
   for (int n = 1; n <= 4; ++n) {
     EXPECT_EQ(text(refs_image, 14, 5 + n, 2), std::to_string(n) + ".");
     EXPECT_EQ(text(refs_image, 14, 11 + n, 2), std::to_string(n) + ".");
-    EXPECT_EQ(at(refs_image, 14, 5 + n), 15);
-    EXPECT_EQ(at(refs_image, 15, 11 + n), 15);
+    for (int c = 14; c <= 15; ++c) {
+      EXPECT_EQ(at(refs_image, c, 5 + n), 15);
+      EXPECT_EQ(at(refs_image, c, 11 + n), 15);
+    }
+  }
+  // The hand-off title line: its rules in cyan and light cyan, its text dark grey.
+  for (int c = 1; c <= 80; ++c) {
+    SCOPED_TRACE(c);
+    const std::uint8_t cell = ch(handoff_image, c, 1), attr = at(handoff_image, c, 1);
+    if (cell == 0xC4) {
+      EXPECT_TRUE(attr == 3 || attr == 11);
+    } else if (cell != ' ') {
+      EXPECT_EQ(attr, 8);
+    }
   }
 }
 
@@ -214,6 +227,24 @@ TEST(BoardScreens, AccountArtContinuesTheReferencesPage) {
       if (text_area) continue;
       ASSERT_EQ(ch(account_image, c, row), ch(refs_image, c, row + 10)) << c << "," << row;
       ASSERT_EQ(at(account_image, c, row), at(refs_image, c, row + 10)) << c << "," << row;
+    }
+}
+
+// The form and the references page share the head art: its first row is the
+// file's 32-character head line, its next two rows run on to the right edge.
+TEST(BoardScreens, FormAndReferencesShareTheHeadArt) {
+  using namespace boardapp;
+  std::string first_row = fileart::head_block_first[0];
+  first_row.resize(80, ' ');
+  EXPECT_EQ(text(form_image, 1, 1, 80), first_row);
+  for (int row = 2; row <= 3; ++row) {
+    EXPECT_EQ(text(form_image, 1, row, 60), fileart::head_block_first[row - 1]) << row;
+    EXPECT_NE(ch(form_image, 80, row), ' ') << row;
+  }
+  for (int row = 1; row <= 3; ++row)
+    for (int c = 1; c <= 80; ++c) {
+      ASSERT_EQ(ch(refs_image, c, row), ch(form_image, c, row)) << c << "," << row;
+      ASSERT_EQ(at(refs_image, c, row), at(form_image, c, row)) << c << "," << row;
     }
 }
 

@@ -90,6 +90,26 @@ void check_text(const Block& b, std::vector<std::string>& out) {
       i += 1 + operands_of(c);
     }
   }
+  // Beyond the passes walked: a text that lowers the speed on every pass
+  // takes it below 0 at last, however fast it starts.
+  int delta = 0, low = 0;  // one pass: the change of speed, and its lowest point
+  for (int i = 0; i < restart; i += 1 + operands_of(text(i))) {
+    delta += (text(i) == SCROLL_FASTER) - (text(i) == SCROLL_SLOWER);
+    low = std::min(low, delta);
+  }
+  if (!speed_bad && delta < 0) {
+    int s0 = b.sword(data_at::scroll_speed);
+    long pass = (s0 + low) / -delta + 2;  // the first pass that starts too slow to get through
+    long at = s0 + (pass - 1) * delta;
+    for (int i = 0; i < restart; i += 1 + operands_of(text(i))) {
+      at += (text(i) == SCROLL_FASTER) - (text(i) == SCROLL_SLOWER);
+      if (at < 0) {
+        out.push_back(at_index(i) + " (pass " + std::to_string(pass) +
+                      " of the text): SCROLL_SLOWER takes scroll_speed below 0");
+        break;
+      }
+    }
+  }
 }
 
 void check_glyphs(const Block& b, int w, int h, std::vector<std::string>& out) {

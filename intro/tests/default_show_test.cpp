@@ -50,6 +50,62 @@ TEST(DefaultShow, KeepsToTheLimitsAndCarriesTheUsualValues) {
   EXPECT_EQ(b.word(data_at::glyph_offsets + 2 * 'a'), b.word(data_at::glyph_offsets + 2 * 'A'));
 }
 
+// Every work field at its initial value and every reserved field with the
+// bytes a block carries, byte for byte, in the built-in block and in a block
+// made from nothing.
+TEST(DefaultShow, WorkAndReservedFieldsHoldTheCarriedBytes) {
+  Block fresh;
+  init_carried(fresh);
+  for (const Block* b : {&default_block(), static_cast<const Block*>(&fresh)}) {
+    auto bytes = [&](std::uint16_t at, int n) {
+      std::vector<int> v;
+      for (int i = 0; i < n; ++i) v.push_back(b->byte(static_cast<std::uint16_t>(at + i)));
+      return v;
+    };
+    auto same = [](int n, int value) {
+      return std::vector<int>(static_cast<std::size_t>(n), value);
+    };
+    EXPECT_EQ(bytes(0x000B, 4), same(4, 0));
+    EXPECT_EQ(bytes(data_at::scroll_index, 2), (std::vector<int>{0xFF, 0xFF}));
+    EXPECT_EQ(bytes(data_at::reserved_0031, 2), (std::vector<int>{0xFF, 0xFF}));
+    EXPECT_EQ(bytes(data_at::scrolled_since_glyph, 1), same(1, 0));
+    EXPECT_EQ(bytes(data_at::fade_current, 2 * palette_bytes), same(2 * palette_bytes, 0));
+    EXPECT_EQ(bytes(data_at::fade_out_steps, 3), (std::vector<int>{64, 64, 3}));
+    EXPECT_EQ(bytes(data_at::work_palette, palette_bytes + 3), same(palette_bytes + 3, 0));
+    EXPECT_EQ(bytes(data_at::band_buffer, band_buffer_bytes), same(band_buffer_bytes, 0));
+    EXPECT_EQ(bytes(data_at::reserved_863a, 2), (std::vector<int>{0xFE, 0xFF}));
+    EXPECT_EQ(bytes(data_at::cycle_countdown, 50), same(50, 0));
+    EXPECT_EQ(bytes(data_at::slide_position, 2), (std::vector<int>{0x90, 0x01}));
+    EXPECT_EQ(bytes(data_at::reserved_8670, 312), same(312, 0x0C));
+    EXPECT_EQ(bytes(data_at::reserved_87a8, 3), (std::vector<int>{'C', 'U', 'T'}));
+    std::vector<int> closing;
+    for (int i = 0; i < 23; ++i) closing.push_back(10), closing.push_back(13);
+    for (int i = 0; i < 4; ++i) closing.push_back('$');
+    EXPECT_EQ(bytes(data_at::closing_text, closing_text_bytes), closing);
+    EXPECT_EQ(bytes(data_at::start_effect, 7), (std::vector<int>{1, 2, 2, 2, 0, 1, 0}));
+    EXPECT_EQ(bytes(data_at::cycle_last, 2), (std::vector<int>{0xFF, 0xFF}));
+    EXPECT_EQ(bytes(data_at::cycle_first_colour, 200), same(200, 0));
+    EXPECT_EQ(bytes(data_at::glyph_height, 4), (std::vector<int>{10, 0, 9, 0}));
+    EXPECT_EQ(b->word(data_at::glyph_offsets + 2 * 256), 0) << "the reserved word";
+    EXPECT_EQ(b->sword(data_at::scroll_speed), 1);
+    EXPECT_EQ(b->word(data_at::end_screen_size), 4000);
+    EXPECT_EQ(b->word(data_at::band_row_steps), 0);
+    for (int r = 1; r < band_rows_max; ++r)
+      EXPECT_EQ(b->word(static_cast<std::uint16_t>(data_at::band_row_steps + 2 * r)), 320) << r;
+    ASSERT_EQ(b->word(data_at::band_width), 304);
+    for (int x = 0; x < 304; ++x)
+      EXPECT_EQ(b->word(static_cast<std::uint16_t>(data_at::band_column_offsets + 2 * x)),
+                60480 + x)
+          << x;
+    for (int o = data_at::band_column_offsets + 2 * 304; o < data_at::data_end; ++o)
+      ASSERT_EQ(b->byte(static_cast<std::uint16_t>(o)), 0) << "reserved to 0xEA1F, at " << o;
+  }
+  // A block made from nothing: its one glyph byte, then SCROLL_RESTART.
+  EXPECT_EQ(fresh.byte(data_at::scroll_text + 1), SCROLL_RESTART);
+  for (int i = 0; i < end_screen_bytes; i += 2)
+    ASSERT_EQ(fresh.byte(static_cast<std::uint16_t>(data_at::end_screen + i + 1)), 0x0F) << i;
+}
+
 TEST(DefaultShow, PlaysFromFadeInToTheEndScreen) {
   Show s("<wait:30000> <Esc>");
   *s.block = default_block();

@@ -170,6 +170,13 @@ TEST(Check, SlotsAndSpeedCountAcrossRestarts) {
   EXPECT_EQ(r[0],
             "scroll_text[0] (pass 21 of the text): CYCLE_BEGIN makes more than 20 colour-cycle "
             "slots active");
+  // A speed that drops by one a pass runs out however fast it starts.
+  b.set_word(data_at::scroll_speed, 100);
+  set_text(b, "A{faster}B{slower}{slower}C{restart}");
+  r = introkit::check_block(b);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0],
+            "scroll_text[4] (pass 101 of the text): SCROLL_SLOWER takes scroll_speed below 0");
   set_text(b, "{restart}");
   r = introkit::check_block(b);
   ASSERT_EQ(r.size(), 1u);

@@ -166,6 +166,50 @@ TEST(Transitions, SlideOutSplitLinesRunFrom1To402) {
   EXPECT_EQ(s.pc.vga().start_address(), 0x7FFF);
 }
 
+TEST(Transitions, SlideOutPositionIsASignedWord) {
+  struct Case {
+    int step;
+    std::vector<int> positions;  // slide_position at each split line
+  };
+  // 40000 is -25536 as a signed word, at most 401: the slide goes on to
+  // 80000 - 65536 = 14464.  0x8000 alternates -32768, 0 and ends at 0.
+  for (Case c : {Case{402, {402}}, Case{40000, {-25536, 14464}}, Case{0x8000, {-32768, 0}}}) {
+    Show s;
+    s.b().set_word(data_at::slide_out_step, static_cast<std::uint16_t>(c.step));
+    s.m().bios_set_mode(0x13);
+    std::vector<int> seen;
+    Recorder rec;
+    rec.on = [&](const pc::Machine&, std::uint64_t, std::uint64_t) {
+      int p = s.b().sword(data_at::slide_position);
+      if (seen.empty() || seen.back() != p) seen.push_back(p);
+    };
+    s.m().add_time_observer(&rec);
+    std::uint64_t f0 = s.frame_now();
+    s.player().slide_out();
+    s.m().remove_time_observer(&rec);
+    EXPECT_EQ(s.frame_now() - f0, 1 + c.positions.size()) << c.step;
+    c.positions.insert(c.positions.begin(), 400);  // the carried value, before the first step
+    EXPECT_EQ(seen, c.positions) << c.step;
+  }
+}
+
+TEST(Transitions, SplitLineWritesRegister18AndBit4Of07AndClearsBit6Of09) {
+  Show s;
+  s.m().bios_set_mode(0x13);
+  s.pc.vga().set_crtc(0x07, 0xEF);
+  s.pc.vga().set_crtc(0x09, 0xFF);
+  std::uint64_t f0 = s.frame_now();
+  s.player().set_split_line(0x1AB);
+  EXPECT_EQ(s.frame_now() - f0, 1u) << "one retrace wait";
+  EXPECT_EQ(s.pc.vga().crtc(0x18), 0xAB);
+  EXPECT_EQ(s.pc.vga().crtc(0x07), 0xFF) << "bit 4 takes bit 8, the rest kept";
+  EXPECT_EQ(s.pc.vga().crtc(0x09), 0xBF) << "bit 6 cleared, the rest kept";
+  s.player().set_split_line(0x2CD);
+  EXPECT_EQ(s.pc.vga().crtc(0x18), 0xCD);
+  EXPECT_EQ(s.pc.vga().crtc(0x07), 0xEF) << "bit 9 of the value is not written";
+  EXPECT_EQ(s.pc.vga().line_compare(), 0x0CD);
+}
+
 TEST(Transitions, DissolveWithAFullOrderDrawsAndClearsTheWholeScreen) {
   Show s;
   for (int i = 0; i < order_bytes; ++i) {

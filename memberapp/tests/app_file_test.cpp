@@ -144,6 +144,12 @@ TEST(MemberFile, ArtPiecesKeepTheirGeometry) {
   for (const auto* piece : {&frame_top, &side_line, &frame_bottom})
     for (const auto& l : *piece)
       EXPECT_EQ(l.find_first_not_of(allowed), std::string::npos) << u8(l);
+  // And in the logo, but for the artist's tag.
+  for (int i = 0; i < 10; ++i) {
+    std::string l = logo[i];
+    if (i == 9) l.replace(17, 5, 5, ' ');
+    EXPECT_EQ(l.find_first_not_of(allowed), std::string::npos) << u8(logo[i]);
+  }
 }
 
 }  // namespace

@@ -109,6 +109,8 @@ TEST(MemberScreenImages, InterviewForm) {
       }
   EXPECT_NE(ch(s, 70, 14), ' ');
   EXPECT_NE(ch(s, 75, 14), ' ');
+  // The upper right art ends in column 75.
+  expect_blank(s, 76, 1, 80, 12, "right of the upper art");
   for (int y = 1; y <= 25; ++y)
     for (int x = 1; x <= 80; ++x) {
       const int a = at(s, x, y);
@@ -159,9 +161,17 @@ TEST(MemberScreenImages, MenuScreen) {
   for (int y = 18; y <= 22; ++y) {
     EXPECT_NE(ch(s, 19, y), ' ') << y;
     EXPECT_NE(ch(s, 60, y), ' ') << y;
-    EXPECT_EQ(at(s, 19, y), 8);
-    EXPECT_EQ(at(s, 60, y), 8);
+    for (int x = 19; x <= 60; ++x)
+      if (ch(s, x, y) != ' ') {
+        EXPECT_EQ(at(s, x, y), 8) << "the box at " << x << "," << y;
+      }
   }
+  // The logo keeps to its columns; the rows beside the box are blank.
+  expect_blank(s, 1, 1, 80, 1, "above the logo");
+  expect_blank(s, 1, 2, 9, 22, "left of the logo and the box");
+  expect_blank(s, 69, 2, 80, 22, "right of the logo and the box");
+  expect_blank(s, 10, 18, 18, 22, "left of the box");
+  expect_blank(s, 61, 18, 68, 22, "right of the box");
   expect_pieces(s, 22, 23,
                 {{"Press ", 8}, {"Up ", 7}, {"or ", 8}, {"Down ", 7}, {"arrows to select!", 8}});
   for (int x = 1; x <= 10; ++x) EXPECT_EQ(at(s, x, 24), 8);
@@ -187,6 +197,12 @@ TEST(MemberScreenImages, MenuScreen) {
 TEST(MemberScreenImages, HandOffScreen) {
   const TextScreen& s = memberapp::handoff_screen;
   expect_text(s, 9, 4, "Please u/l you QOR app along with about 5 of your latest work", 8);
+  // Rows 4 to 6 in dark grey, the board, number, password and address too.
+  for (int y = 4; y <= 6; ++y)
+    for (int x = 9; x <= 76; ++x)
+      if (ch(s, x, y) != ' ') {
+        EXPECT_EQ(at(s, x, y), 8) << x << "," << y;
+      }
   const char* labels[3] = {"Gathering user input", "Creating file", "Saving file"};
   for (int i = 0; i < 3; ++i) {
     const int y = 12 + i;

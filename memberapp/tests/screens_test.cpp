@@ -64,6 +64,12 @@ TEST(MemberScreens, RolePanelAndVersionTag) {
     Position position;
     const char* rows[6];
   } cases[] = {
+      {artist,
+       {"bigest ansi[...........]", "how much can ya draw a month?", "[......................]",
+        "Years draw'n[.........]", "specialize in?Ascii/Vga/Ansi? ", "[......................]"}},
+      {coder,
+       {"bigest prog[...........]", "how much can ya code a month?", "[......................]",
+        "Years code'n[.........]", "specialize in?loaders/Apps/etc", "[......................]"}},
       {musician,
        {"bigest mod?[...........]", "how much can ya make a month?", "[......................]",
         "Years in music[........]", "specialize in?Mods/Midi/S3m/669", "[......................]"}},

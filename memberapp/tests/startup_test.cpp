@@ -64,15 +64,23 @@ TEST(MemberStartup, CreditsCloseTheRun) {
   for (int r = 2; r <= 25; ++r) EXPECT_EQ(pc.row_text(r), std::string(80, ' '));
 }
 
-TEST(MemberStartup, TuneThatCannotStartPrintsNotAMod) {
+TEST(MemberStartup, TuneThatCannotStartPrintsTheReason) {
   struct Case {
     const char* name;
-    const char* content;  // nullptr: no file
-  } cases[] = {{"missing", nullptr}, {"empty", ""}, {"not a module", "just some text\r\n"}};
+    const char* content;   // nullptr: no file
+    std::size_t size = 0;  // else: that many zero bytes
+    const char* line = "Not a mod";
+  } cases[] = {
+      {"missing", nullptr},
+      {"empty", ""},
+      {"not a module", "just some text\r\n"},
+      {"more than DOS memory holds", nullptr, sound::free_memory_bytes + 1, "Out of memory"}};
   for (const Case& c : cases) {
     // Upper-case letters, digits and Esc at the device prompt are ignored.
     testkit::Pc pc("\"A\" \"1\" <Esc> \"a\"");
     if (c.content) std::ofstream(pc.dir() / "QORapp.dat", std::ios::binary) << c.content;
+    if (c.size)
+      std::ofstream(pc.dir() / "QORapp.dat", std::ios::binary) << std::string(c.size, '\0');
     const RunResult r = run_memberapp(pc);
     EXPECT_EQ(r.exit_code, 0) << c.name;
     EXPECT_FALSE(r.music_played) << c.name;
@@ -88,7 +96,7 @@ TEST(MemberStartup, TuneThatCannotStartPrintsNotAMod) {
     EXPECT_EQ(at[2], "* detailed in HARDWARE.DOC - its really great quality");
     EXPECT_EQ(at[3], "* and only costs a couple of pounds/dollars");
     EXPECT_EQ(at[4], "");
-    EXPECT_EQ(at[5], "Not a mod") << c.name;
+    EXPECT_EQ(at[5], c.line) << c.name;
   }
 }
 

@@ -120,6 +120,17 @@ TEST(Console, TeletypeKeepsTheCellAttributeAndScrollsAtRow25) {
   pc.con().dos_print_dollar("ok$not this");
   EXPECT_EQ(pc.row_text(2, 5, 4), "okCC");
   EXPECT_EQ(pc.con().wherex(), 7);
+
+  // A wrap off the last cell: the BIOS has moved the cursor to the start of
+  // the bottom row when it takes the attribute for the new row.
+  pc.vga().b800()[static_cast<std::uint16_t>((24 * 80) * 2 + 1)] = 0x1C;
+  pc.vga().b800()[static_cast<std::uint16_t>((24 * 80 + 79) * 2 + 1)] = 0x5D;
+  pc.con().gotoxy(80, 25);
+  pc.con().dos_print("z");
+  EXPECT_EQ(pc.char_at(80, 24), 'z');
+  EXPECT_EQ(pc.attr_at(80, 24), 0x5D);
+  EXPECT_EQ(pc.attr_at(40, 25), 0x1C);
+  EXPECT_EQ(pc.con().wherex(), 1);
 }
 
 TEST(Console, ExtendedKeyReadsAsZeroThenItsScanCode) {

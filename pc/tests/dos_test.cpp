@@ -32,6 +32,19 @@ TEST(Dos, TextFilesAreWrittenWithCrLfAndCreateTruncates) {
   });
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(std::filesystem::exists(pc.dir() / "éTÉ.txt"));
+
+  // DOS names know no case: the file written is the one already there.
+  std::ofstream(pc.dir() / "CD!QOR.APP") << "old";
+  code = pc.run([](pc::Machine& m) {
+    EXPECT_EQ(m.dos().host_path("cd!qor.app").filename(), "CD!QOR.APP");
+    pc::TextFile f;
+    m.dos().create(f, "cd!QOR.app");
+    m.dos().writeln(f, "new");
+    m.dos().close(f);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(pc.read_file("CD!QOR.APP"), "new\r\n");
+  EXPECT_FALSE(std::filesystem::exists(pc.dir() / "cd!QOR.app"));
 }
 
 TEST(Dos, FailedFileOperationsReportAndExitWithTheErrorNumber) {
@@ -51,6 +64,7 @@ TEST(Dos, FailedFileOperationsReportAndExitWithTheErrorNumber) {
       {"space in name", "A B!QOR.app", 123,
        "runtime error 123 (invalid file name) creating A B!QOR.app: not a valid DOS file name"},
       {"path in name", "../x.app", 123, nullptr},
+      {"leading dot", ".-VEXO.app", 123, nullptr},
       {"directory name", "sub", 5,
        "runtime error 5 (file access denied) creating sub: Is a directory"},
   };

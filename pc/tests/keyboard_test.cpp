@@ -63,7 +63,12 @@ TEST(Keyboard, ScanCodeForCharacterFollowsTheUsLayout) {
   EXPECT_EQ(pc::scan_code_for_char('!'), 0x02);
   EXPECT_EQ(pc::scan_code_for_char('?'), 0x35);
   EXPECT_EQ(pc::scan_code_for_char(' '), 0x39);
-  EXPECT_EQ(pc::scan_code_for_char(0x82), 0);  // é has no key
+  EXPECT_EQ(pc::scan_code_for_char(0x82), 0);   // é has no key
+  EXPECT_EQ(pc::scan_code_for_char(1), 0x1E);   // Ctrl+A
+  EXPECT_EQ(pc::scan_code_for_char(26), 0x2C);  // Ctrl+Z
+  EXPECT_EQ(pc::scan_code_for_char(8), 0x0E);   // Backspace, not Ctrl+H
+  EXPECT_EQ(pc::scan_code_for_char(27), 0x01);  // Esc
+  EXPECT_EQ(pc::scan_code_for_char(28), 0);
 }
 
 }  // namespace

@@ -106,30 +106,42 @@ class SpanRecorder : public pc::TimeObserver {
   std::vector<std::pair<std::uint64_t, std::uint64_t>> spans;
 };
 
-TEST(MachineClock, FramesAreShownAtWaitsNeverInsideACharge) {
+TEST(MachineClock, FramesAreShownAtWaitsAndAfterWholePaletteLoads) {
   RecordingHost host;
   pc::Machine m(host, pc::ClockKind::virtual_time);
   SpanRecorder spans;
   m.add_time_observer(&spans);
 
-  // 20 palette loads cross frame 1 with no wait: nothing is shown meanwhile.
+  // 20 palette loads with no wait: frame 0 shows at the first port access
+  // (nothing written yet), frame 1 begins during the 19th load and is shown
+  // when that load is whole, never with half a palette.
   for (int load = 0; load < 20; ++load) {
     m.out8(0x3C8, 0);
     for (int i = 0; i < 768; ++i) m.out8(0x3C9, static_cast<std::uint8_t>(load + 1));
   }
-  EXPECT_TRUE(host.frames.empty());
+  EXPECT_EQ(host.frames, (std::vector<std::uint64_t>{0, 1}));
+  EXPECT_EQ(host.dac0, (std::vector<int>{0, 19}));
   EXPECT_EQ(m.clock().frame(), 1u);
   // The next wait shows the finished palette once, however many frames it crosses.
   m.delay_ms(100);
-  EXPECT_EQ(host.frames, (std::vector<std::uint64_t>{Clock::frame_at(20 * 769 + 100000)}));
-  EXPECT_EQ(host.dac0, (std::vector<int>{20}));
+  EXPECT_EQ(host.frames, (std::vector<std::uint64_t>{0, 1, Clock::frame_at(20 * 769 + 100000)}));
+  EXPECT_EQ(host.dac0, (std::vector<int>{0, 19, 20}));
   m.delay_ms(1);  // within the same frame: nothing new to show
-  EXPECT_EQ(host.frames.size(), 1u);
+  EXPECT_EQ(host.frames.size(), 3u);
+
+  // A partial load that crosses a frame shows nothing until the next wait.
+  const std::uint64_t before = host.frames.size();
+  m.delay_ms(0);
+  const std::uint64_t next_frame = Clock::frame_start_us(m.clock().frame() + 1);
+  while (m.clock().now_us() + 100 < next_frame) m.charge_us(1);
+  m.out8(0x3C8, 10);
+  for (int i = 0; i < 300; ++i) m.out8(0x3C9, 5);
+  ASSERT_GT(m.clock().now_us(), next_frame);
+  EXPECT_EQ(host.frames.size(), before);
 
   ASSERT_FALSE(spans.spans.empty());
   EXPECT_EQ(spans.spans.front().first, 0u);
   EXPECT_EQ(spans.spans.back().second, m.clock().now_us());
-  EXPECT_EQ(spans.spans.size(), 20u * 769u + 2u);
 }
 
 TEST(MachineKeys, KeyTestTakesNoTimeButALongRunOfTestsLetsFramesPass) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pc/cp437.h"
+
 namespace sound {
 namespace {
 
@@ -23,6 +25,22 @@ TEST(Devices, EveryNameHas21Characters) {
   for (Variant v : {Variant::member, Variant::board})
     for (int n = 0; n < device_count; ++n)
       EXPECT_EQ(device_name(v, n, Hardware{}).size(), 21u) << "device " << n;
+}
+
+// The names as the user reads them, in Unicode; "?" of the Sound Blaster is
+// the port digit.
+TEST(Devices, NamesReadAsListed) {
+  const char* const member_names[device_count] = {
+      "█■PC shiz Speaker  ■█", "█■D∙A cnvt L1      ■█",   " D∙A cnvt L2         ",
+      "D/A converter on LPT3", "D/A on 1&2   (Stereo)",   "D/A on 1&2     (Mono)",
+      "Reserved             ", "█>SB BEST Choice·240█",   "Mono D/A User Defined",
+      "Stereo D/A User Def  ", "\"Stereo-on-1\"  (LPT?)", "█■Dis Snd Src ·L1· ■█",
+      "Disney Snd Src (LPT2)", "Disney Snd Src (LPT3)",   "Quad-on-one    (LPT?)",
+      "█■Forget the sound!■█"};
+  const Hardware hw{true, '4'};
+  for (int n = 0; n < device_count; ++n)
+    EXPECT_EQ(pc::cp437::to_utf8(device_name(Variant::member, n, hw)), member_names[n]) << n;
+  EXPECT_EQ(pc::cp437::to_utf8(device_name(Variant::board, 10, hw)), "█■Stereo∙ON∙1  LPT?■█");
 }
 
 TEST(Devices, OnlyDeviceTenDiffersBetweenThePrograms) {

@@ -190,6 +190,8 @@ TEST_F(LoadAndPlay, FilesThatAreNoModule) {
   }
   EXPECT_EQ(play("NOFILE.dat"), status::not_a_mod);
   EXPECT_EQ(play("bad?name"), status::not_a_mod);
+  std::filesystem::create_directory(pc.dir() / "DIR.dat");
+  EXPECT_EQ(play("DIR.dat"), status::not_a_mod);  // a directory is no module, nor too big
   EXPECT_EQ(out.starts, 0);
 }
 

@@ -192,6 +192,21 @@ TEST(Editor, ClearSkipFlagEditsNormally) {
   EXPECT_EQ(answer.str(), "hi");
 }
 
+// The masked editor keeps the typed answer and shows one mask character per
+// character, in the variant's colours.
+TEST(Editor, MaskedFieldShowsTheMaskOnly) {
+  testkit::Pc pc(R"("abcd" <Left> <Backspace> <Enter>)");
+  pc::ShortString answer(10, "old");
+  EXPECT_EQ(pc.run([&](pc::Machine& m) {
+    textfx::Fx fx(m, Variant::board);
+    draw_backdrop(m.console());
+    fx.edit_masked_field(answer, field_x, field_y, 6, '*');
+  }),
+            0);
+  EXPECT_EQ(answer.str(), "abd");
+  expect_field(pc, "***", 6, final_look(Variant::board));
+}
+
 // A field declared wider than its variable stops typing where the variable
 // is full, and the cursor stays just past the answer.
 TEST(Editor, FieldWiderThanVariableStopsAtVariable) {
