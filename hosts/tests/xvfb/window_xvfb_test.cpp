@@ -149,9 +149,17 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
       pc::RenderOptions ro;
       ro.eight_dot_cells = s.eight_dot;
       const pc::Frame want = pc::render(m.vga(), m.clock().frame(), ro);
-      const pc::Frame shot = screenshot(program_window());
-      ASSERT_GT(shot.width, 0) << "no screenshot of the window";
-      results.push_back(compare(want, shot));
+      // A loaded X server may take a moment to show the window's pixels:
+      // look again a few times, letting the host handle its events between.
+      Comparison c;
+      for (int attempt = 0; attempt < 10; ++attempt) {
+        const pc::Frame shot = screenshot(program_window());
+        ASSERT_GT(shot.width, 0) << "no screenshot of the window";
+        c = compare(want, shot);
+        if (c.mismatches == 0) break;
+        m.delay_ms(100);
+      }
+      results.push_back(c);
     });
     EXPECT_EQ(code, 0) << s.name;
     ASSERT_EQ(results.size(), 1u) << s.name;
