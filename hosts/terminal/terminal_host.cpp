@@ -58,7 +58,9 @@ class TerminalHost final : public pc::Host {
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) override {
     for (;;) {
       if (tty_.take_quit()) machine.request_break();
-      if (tty_.take_resize()) {
+      const bool continued = tty_.take_continue();
+      if (continued) tty_.write_all(enter_sequence);
+      if (tty_.take_resize() || continued) {
         tty_.update_size();
         writer_.invalidate();
         shown_.forget();

@@ -31,6 +31,9 @@ class Tty {
   // Signals seen since the last call.
   bool take_resize();
   bool take_quit();  // SIGTERM, SIGHUP, SIGINT
+  // The process went on after a stop: the terminal is raw again, but its
+  // screen must be set up and drawn afresh.
+  bool take_continue();
 
  private:
   bool open_ = false;
