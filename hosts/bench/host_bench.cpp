@@ -75,7 +75,9 @@ std::uint64_t drain(int fd, Clock::time_point until) {
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
     if (left.count() <= 0) return bytes;
-    struct pollfd p {fd, POLLIN, 0};
+    struct pollfd p {
+      fd, POLLIN, 0
+    };
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     const ssize_t n = read(fd, buf, sizeof buf);
     if (n <= 0) return bytes;
@@ -149,8 +151,10 @@ void draw_colour_screen(pc::Machine& m) {
   auto& mem = m.vga().b800();
   for (int i = 0; i < 80 * 25; ++i) {
     const int row = i / 80;
-    mem[static_cast<std::uint16_t>(i * 2)] = static_cast<std::uint8_t>(row < 12 ? 0xB1 : 'A' + i % 26);
-    mem[static_cast<std::uint16_t>(i * 2 + 1)] = static_cast<std::uint8_t>(row < 12 ? 0x1E + row : 0x07 + (i % 9));
+    mem[static_cast<std::uint16_t>(i * 2)] =
+        static_cast<std::uint8_t>(row < 12 ? 0xB1 : 'A' + i % 26);
+    mem[static_cast<std::uint16_t>(i * 2 + 1)] =
+        static_cast<std::uint8_t>(row < 12 ? 0x1E + row : 0x07 + (i % 9));
   }
   m.console().gotoxy(1, 25);
 }
@@ -183,7 +187,9 @@ int effects(const std::string& colors) {
   std::thread reader([&] {
     char buf[65536];
     while (!done) {
-      struct pollfd p {master, POLLIN, 0};
+      struct pollfd p {
+        master, POLLIN, 0
+      };
       if (poll(&p, 1, 20) <= 0) continue;
       const ssize_t n = read(master, buf, sizeof buf);
       if (n > 0) pty_bytes += static_cast<std::uint64_t>(n);
@@ -200,7 +206,8 @@ int effects(const std::string& colors) {
     return 1;
   }
   struct Figures {
-    double idle_bytes = 0, fade_bytes_per_step = 0, fade_ms = 0, shimmer_bytes_per_s = 0, full_screen = 0;
+    double idle_bytes = 0, fade_bytes_per_step = 0, fade_ms = 0, shimmer_bytes_per_s = 0,
+           full_screen = 0;
   } f;
   {
     pc::Machine m(*host, pc::ClockKind::real);
@@ -264,8 +271,10 @@ int main(int argc, char** argv) {
     double seconds = 10;
     int i = 2;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
-      if (std::strncmp(argv[i], "--host=", 7) == 0) host = argv[i] + 7;
-      else if (std::strncmp(argv[i], "--seconds=", 10) == 0) seconds = std::atof(argv[i] + 10);
+      if (std::strncmp(argv[i], "--host=", 7) == 0)
+        host = argv[i] + 7;
+      else if (std::strncmp(argv[i], "--seconds=", 10) == 0)
+        seconds = std::atof(argv[i] + 10);
     }
     if (i < argc && (host == "terminal" || host == "window"))
       return prompt(host, seconds, std::vector<std::string>(argv + i, argv + argc));

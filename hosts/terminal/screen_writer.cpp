@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 
 namespace hosts::terminal {
 
@@ -23,7 +23,9 @@ int dist2(std::uint32_t a, std::uint32_t b) {
   return dr * dr * 2 + dg * dg * 4 + db * db * 3;
 }
 
-void append_int(std::string& out, int v) { out += std::to_string(v); }
+void append_int(std::string& out, int v) {
+  out += std::to_string(v);
+}
 
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -63,7 +65,8 @@ int nearest_256(std::uint32_t rgb) {
   };
   const int r = to_level(rgb >> 16 & 255), g = to_level(rgb >> 8 & 255), b = to_level(rgb & 255);
   const int cube = 16 + 36 * r + 6 * g + b;
-  const std::uint32_t cube_rgb = static_cast<std::uint32_t>(level[r] << 16 | level[g] << 8 | level[b]);
+  const std::uint32_t cube_rgb =
+      static_cast<std::uint32_t>(level[r] << 16 | level[g] << 8 | level[b]);
   const int grey_v = static_cast<int>(((rgb >> 16 & 255) + (rgb >> 8 & 255) + (rgb & 255)) / 3);
   const int gi = std::clamp((grey_v - 8 + 5) / 10, 0, 23);
   const int gl = 8 + 10 * gi;
@@ -83,7 +86,9 @@ int nearest_16(std::uint32_t rgb) {
 std::string ScreenWriter::clear_sequence() const {
   const bool rgb = options_.utf8 && options_.colors == ColorMode::truecolor;
   const bool indexed256 = options_.utf8 && options_.colors == ColorMode::c256;
-  return std::string(rgb ? "\x1b[0;48;2;0;0;0m" : indexed256 ? "\x1b[0;48;5;16m" : "\x1b[0;40m") +
+  return std::string(rgb          ? "\x1b[0;48;2;0;0;0m"
+                     : indexed256 ? "\x1b[0;48;5;16m"
+                                  : "\x1b[0;40m") +
          "\x1b[2J";
 }
 

@@ -27,8 +27,7 @@ using namespace hosts::terminal;
 // Sent on the way in: alternate screen, no automatic wrap, hidden cursor,
 // application keypad that NumLock does not override, the kitty keyboard
 // protocol's unambiguous keys (terminals without it ignore the request).
-constexpr const char* enter_sequence =
-    "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[?1035l\x1b[>1u";
+constexpr const char* enter_sequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[?1035l\x1b[>1u";
 // Sent on every way out.
 constexpr const char* leave_sequence =
     "\x1b[0m\x1b[<u\x1b[?1035h\x1b>\x1b[?7h\x1b[0 q\x1b[?25h\x1b]104\x1b\\\x1b[?1049l";
@@ -55,7 +54,8 @@ class TerminalHost final : public pc::Host {
     draw(machine.vga());
   }
 
-  void pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) override {
+  void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
+            bool wake_on_input) override {
     for (;;) {
       if (tty_.take_quit()) machine.request_break();
       const bool continued = tty_.take_continue();
@@ -189,7 +189,8 @@ class TerminalHost final : public pc::Host {
           if (j == std::string::npos) j = message.size();
           std::string word = message.substr(i, j - i);
           if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols) flush();
-          if (static_cast<int>(word.size()) > cols) word.resize(static_cast<std::size_t>(std::max(cols, 1)));
+          if (static_cast<int>(word.size()) > cols)
+            word.resize(static_cast<std::size_t>(std::max(cols, 1)));
           line += (line.empty() ? "" : " ") + word;
           i = j + 1;
         }

@@ -79,7 +79,7 @@ void install(int sig, void (*handler)(int)) {
 }
 
 constexpr int handled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP,
-                           SIGCONT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+                           SIGCONT,  SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
 
 }  // namespace
 
@@ -114,7 +114,9 @@ bool Tty::open(std::string restore, std::string* error) {
   return true;
 }
 
-Tty::~Tty() { close(); }
+Tty::~Tty() {
+  close();
+}
 
 void Tty::close() {
   if (!open_) return;
@@ -147,7 +149,9 @@ void Tty::write_all(const std::string& bytes) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      struct pollfd p {1, POLLOUT, 0};
+      struct pollfd p {
+        1, POLLOUT, 0
+      };
       poll(&p, 1, 100);
     } else {
       return;  // the terminal is gone
@@ -156,7 +160,9 @@ void Tty::write_all(const std::string& bytes) {
 }
 
 bool Tty::writable() const {
-  struct pollfd p {1, POLLOUT, 0};
+  struct pollfd p {
+    1, POLLOUT, 0
+  };
   return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
 }
 
@@ -179,8 +185,14 @@ std::string Tty::wait_input(int timeout_ms) {
   return bytes;
 }
 
-bool Tty::take_resize() { return resize_flag.exchange(false); }
-bool Tty::take_continue() { return continue_flag.exchange(false); }
-bool Tty::take_quit() { return quit_flag.exchange(false); }
+bool Tty::take_resize() {
+  return resize_flag.exchange(false);
+}
+bool Tty::take_continue() {
+  return continue_flag.exchange(false);
+}
+bool Tty::take_quit() {
+  return quit_flag.exchange(false);
+}
 
 }  // namespace hosts::terminal

@@ -8,8 +8,12 @@
 namespace hosts::terminal {
 namespace {
 
-TermKey key(std::uint8_t scan, std::uint8_t ascii) { return {TermKey::Kind::key, scan, ascii, false}; }
-TermKey grey(std::uint8_t scan) { return {TermKey::Kind::key, scan, 0, true}; }
+TermKey key(std::uint8_t scan, std::uint8_t ascii) {
+  return {TermKey::Kind::key, scan, ascii, false};
+}
+TermKey grey(std::uint8_t scan) {
+  return {TermKey::Kind::key, scan, 0, true};
+}
 
 std::vector<TermKey> decode(std::string_view bytes, DecoderOptions options = {}) {
   KeyDecoder d(options);
@@ -45,8 +49,14 @@ TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
       {"backspace BS", "\x08", key(0x0E, 8)},
       {"enter CR", "\r", key(0x1C, 13)},
       {"enter LF", "\n", key(0x1C, 13)},
-      {"alt+d meta", "\x1b" "d", key(0x20, 0)},
-      {"alt+D meta", "\x1b" "D", key(0x20, 0)},
+      {"alt+d meta",
+       "\x1b"
+       "d",
+       key(0x20, 0)},
+      {"alt+D meta",
+       "\x1b"
+       "D",
+       key(0x20, 0)},
       {"kp minus application keypad", "\x1bOm", key(0x4A, '-')},
       {"kp plus application keypad", "\x1bOk", key(0x4E, '+')},
       {"kp plus vt220 comma key", "\x1bOl", key(0x4E, '+')},
@@ -62,7 +72,7 @@ TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
       {"shifted letter", "M", key(0x32, 'M')},
       {"space", " ", key(0x39, ' ')},
       {"utf-8 graphics to cp437", "\xe2\x96\x91", key(0, 0xB0)},  // ░
-      {"utf-8 latin to cp437", "\xc3\xa9", key(0, 0x82)},        // é
+      {"utf-8 latin to cp437", "\xc3\xa9", key(0, 0x82)},         // é
   };
   for (const Case& c : cases) {
     const auto got = decode(c.bytes);
@@ -120,8 +130,8 @@ TEST(TerminalKeyDecoder, CtrlCIsBreakInBothForms) {
 }
 
 TEST(TerminalKeyDecoder, TerminalRepliesAreNotKeys) {
-  EXPECT_TRUE(decode("\x1b[?1u").empty());       // kitty flags reply
-  EXPECT_TRUE(decode("\x1b[?62;22c").empty());   // device attributes
+  EXPECT_TRUE(decode("\x1b[?1u").empty());      // kitty flags reply
+  EXPECT_TRUE(decode("\x1b[?62;22c").empty());  // device attributes
 }
 
 TEST(TerminalKeyDecoder, Cp437InputBytesPassThrough) {

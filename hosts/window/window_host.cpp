@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/shown_state.h"
 #include "hosts/window/key_translator.h"
 #include "hosts/window/sdl_audio.h"
 #include "pc/machine.h"
-#include "hosts/shown_state.h"
 #include "pc/renderer.h"
 
 namespace hosts {
@@ -22,7 +22,8 @@ using namespace hosts::window;
 // Milliseconds until `t`, rounded up so that a wait never ends early and
 // spins through the last fraction of a millisecond.
 int ms_until(pc::Host::WallTime t) {
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
   return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000 * 1000));
 }
 
@@ -69,8 +70,9 @@ class WindowHost final : public pc::Host {
         while (640 * (scale + 1) <= dm.w * 9 / 10 && 480 * (scale + 1) <= dm.h * 9 / 10) ++scale;
       }
     }
-    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               640 * scale, 480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
+                         480 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
@@ -104,7 +106,8 @@ class WindowHost final : public pc::Host {
     show_frame();
   }
 
-  void pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) override {
+  void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
+            bool wake_on_input) override {
     for (;;) {
       const int timeout_ms = sleep_until ? ms_until(*sleep_until) : 0;
       SDL_Event e;
@@ -139,8 +142,8 @@ class WindowHost final : public pc::Host {
       present(machine, frame);
       // The blink counters move every 8 frames; sleep until the next move.
       const std::uint64_t next = (frame / 8 + 1) * 8;
-      const auto wake = start + std::chrono::microseconds(
-                                    pc::Clock::frame_start_us(next - first_frame));
+      const auto wake =
+          start + std::chrono::microseconds(pc::Clock::frame_start_us(next - first_frame));
       SDL_Event e;
       if (SDL_WaitEventTimeout(&e, std::max(1, ms_until(wake)))) {
         if (e.type == SDL_QUIT) return;
@@ -148,7 +151,8 @@ class WindowHost final : public pc::Host {
         if (e.type == SDL_KEYDOWN) {
           const SDL_Keysym& k = e.key.keysym;
           if (is_modifier(k.scancode)) continue;
-          if ((k.mod & KMOD_ALT) && (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
+          if ((k.mod & KMOD_ALT) &&
+              (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
             toggle_fullscreen();
             continue;
           }

@@ -11,10 +11,9 @@
 // shimmer:  a prompt whose highlight runs along it every frame until a key.
 // crash:    draws the text screen, then dies of SIGSEGV.
 #include <CLI/CLI.hpp>
-
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 

@@ -93,7 +93,8 @@ std::vector<std::vector<Cell>> parse_sgr_lines(const std::vector<std::string>& l
       const auto b = static_cast<unsigned char>(line[i]);
       if (b == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
         std::size_t j = i + 2;
-        while (j < line.size() && (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';'))
+        while (j < line.size() &&
+               (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';'))
           ++j;
         if (j < line.size() && line[j] == 'm') {
           std::vector<int> p;
@@ -103,11 +104,15 @@ std::vector<std::vector<Cell>> parse_sgr_lines(const std::vector<std::string>& l
           if (p.empty()) p.push_back(0);
           for (std::size_t k = 0; k < p.size(); ++k) {
             const int v = p[k];
-            if (v == 0) pen = Cell{};
-            else if (v == 5) pen.blink = true;
-            else if (v == 25) pen.blink = false;
+            if (v == 0)
+              pen = Cell{};
+            else if (v == 5)
+              pen.blink = true;
+            else if (v == 25)
+              pen.blink = false;
             else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
-              const auto rgb = static_cast<std::uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4]);
+              const auto rgb =
+                  static_cast<std::uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4]);
               (v == 38 ? pen.fg : pen.bg) = rgb;
               k += 4;
             }
@@ -200,10 +205,10 @@ void drive(const std::string& program, const std::string& args, const std::vecto
 TEST(TerminalTmux, DemoKeysScreensAndRestore) {
   SKIP_WITHOUT_TMUX();
   const std::vector<Step> steps = {
-      {"", "Up", "<Up>"},       {"", "KP-", "<KP->"},  {"", "KP+", "<KP+>"},
-      {"-", "", "\"-\""},       {"+", "", "\"+\""},    {"", "Home", "<Home>"},
-      {"", "End", "<End>"},     {"", "DC", "<Del>"},   {"", "M-d", "<Alt-D>"},
-      {"", "Enter", "<Enter>"}, {"A", "", "\"A\""},    {"", "BSpace", "<Backspace>"},
+      {"", "Up", "<Up>"},       {"", "KP-", "<KP->"}, {"", "KP+", "<KP+>"},
+      {"-", "", "\"-\""},       {"+", "", "\"+\""},   {"", "Home", "<Home>"},
+      {"", "End", "<End>"},     {"", "DC", "<Del>"},  {"", "M-d", "<Alt-D>"},
+      {"", "Enter", "<Enter>"}, {"A", "", "\"A\""},   {"", "BSpace", "<Backspace>"},
       {"", "Escape", "<Esc>"},
   };
   testkit::TempDir tmux_dir, headless_dir;
@@ -212,24 +217,26 @@ TEST(TerminalTmux, DemoKeysScreensAndRestore) {
 }
 
 // A field typed and ended with Enter.
-Step field(const std::string& text) { return {text, "Enter", "\"" + text + "\" <Enter>"}; }
+Step field(const std::string& text) {
+  return {text, "Enter", "\"" + text + "\" <Enter>"};
+}
 
 TEST(TerminalTmux, MemberApplicationMatchesTheHeadlessRun) {
   SKIP_WITHOUT_TMUX();
   if (!fs::exists(bin_dir / "memberapp")) GTEST_SKIP() << "memberapp is not built";
   std::vector<Step> steps = {
-      {"p", "", "\"p\"", false},        // no sound; "HIT TO MOVE ON!" shimmers
-      {"", "Enter", "<Enter>"},          // the menu
-      {"", "Up", "<Up>"},                // its first position
+      {"p", "", "\"p\"", false},  // no sound; "HIT TO MOVE ON!" shimmers
+      {"", "Enter", "<Enter>"},   // the menu
+      {"", "Up", "<Up>"},         // its first position
   };
   // The form, in the order it asks; one name typed as UTF-8 that CP437 has.
-  for (const char* answer : {"Zed", "42", "Zoë Example", "ZE", "12345", "Springfield", "1 Main St",
-                             "555-0100", "555-0101", "none", "old group", "art", "ansi",
-                             "The Board", "555-0102", "none", "14400"})
+  for (const char* answer :
+       {"Zed", "42", "Zoë Example", "ZE", "12345", "Springfield", "1 Main St", "555-0100",
+        "555-0101", "none", "old group", "art", "ansi", "The Board", "555-0102", "none", "14400"})
     steps.push_back(field(answer));
   for (const char* answer : {"r1", "r2", "r3", "r4"}) steps.push_back(field(answer));
   for (int n = 1; n <= 9; ++n) steps.push_back(field("x" + std::to_string(n)));
-  steps.back().still = false;  // the hand-off screen's prompt shimmers
+  steps.back().still = false;                 // the hand-off screen's prompt shimmers
   steps.push_back({"", "Enter", "<Enter>"});  // the hand-off screen
   steps.push_back({"", "Escape", "<Esc>"});   // leave the menu; the credits end the run
   testkit::TempDir tmux_dir, headless_dir;
@@ -254,9 +261,9 @@ TEST(TerminalTmux, EveryWayOutRestoresTheTerminal) {
   struct Case {
     const char* name;
     const char* mode;
-    int signal;          // sent to the program, or 0
-    const char* key;     // sent through the terminal, or nullptr
-    int expected_exit;   // as the shell reports it
+    int signal;         // sent to the program, or 0
+    const char* key;    // sent through the terminal, or nullptr
+    int expected_exit;  // as the shell reports it
   };
   const Case cases[] = {
       {"Esc, the normal end", "text", 0, "Escape", 0},

@@ -69,7 +69,9 @@ TmuxPane::TmuxPane(const std::string& command, const std::filesystem::path& dir)
   tmux("set-option -g status off");
 }
 
-TmuxPane::~TmuxPane() { tmux("kill-server"); }
+TmuxPane::~TmuxPane() {
+  tmux("kill-server");
+}
 
 std::string TmuxPane::tmux(const std::string& args) {
   return shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");

@@ -13,8 +13,8 @@ pc::Frame screenshot(SDL_Window* window) {
   if (!display) return shot;
   XWindowAttributes attributes;
   XGetWindowAttributes(display, wm.info.x11.window, &attributes);
-  XImage* image = XGetImage(display, wm.info.x11.window, 0, 0, attributes.width,
-                            attributes.height, AllPlanes, ZPixmap);
+  XImage* image = XGetImage(display, wm.info.x11.window, 0, 0, attributes.width, attributes.height,
+                            AllPlanes, ZPixmap);
   if (image) {
     shot.width = attributes.width;
     shot.height = attributes.height;
@@ -28,4 +28,3 @@ pc::Frame screenshot(SDL_Window* window) {
   XCloseDisplay(display);
   return shot;
 }
-
