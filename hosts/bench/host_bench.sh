@@ -23,7 +23,7 @@ if command -v xvfb-run >/dev/null; then
     for renderer in "" opengl; do
       echo "# $p, window host${renderer:+ ($renderer renderer)}, 10 s at its first prompt"
       (cd "$work" && env ${renderer:+SDL_RENDER_DRIVER=$renderer} \
-        xvfb-run -a -s "-screen 0 1280x1024x24" \
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
         "$bench" prompt --host=window --seconds=10 "$bin/$p")
     done
   done

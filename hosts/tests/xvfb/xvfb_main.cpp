@@ -45,11 +45,13 @@ int main(int argc, char** argv) {
   const char* marker = std::getenv("BBS_UNDER_XVFB");
   if (!listing(argc, argv) && !(marker && *marker)) {
     if (on_path("xvfb-run") && on_path("xauth")) {
+      // -noreset: the server must not reset (and refuse connections for a
+      // moment) each time a test closes its last window.
       setenv("BBS_UNDER_XVFB", "1", 1);
       unsetenv("WAYLAND_DISPLAY");
       std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
                                  const_cast<char*>("-s"),
-                                 const_cast<char*>("-screen 0 1280x1024x24 -nolisten tcp")};
+                                 const_cast<char*>("-screen 0 1280x1024x24 -nolisten tcp -noreset")};
       for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
       args.push_back(nullptr);
       execvp("xvfb-run", args.data());
