@@ -41,6 +41,12 @@ bool on_path(const char* name) {
 
 }  // namespace
 
+// In a sanitizer build: the X, OpenGL and D-Bus libraries SDL loads keep
+// memory to the end of the process (some of it in libraries unloaded by
+// then, beyond any suppression by name), so leak checking stays off in
+// this binary.  The hosts' own code is leak-checked by the unit tests.
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
   const char* marker = std::getenv("BBS_UNDER_XVFB");
   if (!listing(argc, argv) && !(marker && *marker)) {
