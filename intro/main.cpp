@@ -19,6 +19,9 @@ int main(int argc, char** argv) {
     cli.add_option("--block", block_file,
                    "Play the content block in FILE instead of the built-in show")
         ->check(CLI::ExistingFile);
+    cli.footer(
+        "Keys: Esc, keypad minus or keypad plus (<Esc>, <KP->, <KP+> in a key script)\n"
+        "end the show and bring up the end screen; every other key is ignored.");
   };
   info.run = [&](pc::Machine& machine) {
     auto block = std::make_unique<intro::Block>(intro::default_block());

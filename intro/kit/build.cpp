@@ -183,7 +183,7 @@ void build_block(const BuildOptions& o, Block& b) {
     }
   }
   if (!o.end_screen.empty()) {
-    EndScreen s = read_end_screen(o.end_screen);
+    EndScreen s = read_end_screen(o.end_screen, o.settings);
     for (int i = 0; i < end_screen_bytes; ++i)
       b.set_byte(static_cast<std::uint16_t>(data_at::end_screen + i), s.cells[i]);
     b.set_word(data_at::end_screen_size, static_cast<std::uint16_t>(s.size));

@@ -14,6 +14,7 @@ namespace introkit {
 struct BuildOptions {
   std::filesystem::path base;  // start from this block instead of the carried values
   std::filesystem::path picture, font, glyphs, text, end_screen;
+  std::filesystem::path settings;  // the texts of a `.screen` end screen's `place` lines
   std::optional<int> end_size;
   std::optional<std::string> closing;  // with \n \r \xHH \\ escapes; "$" is added
   std::optional<std::string> start, entry, exit;

@@ -5,6 +5,9 @@
 #include <iterator>
 #include <vector>
 
+#include "art/error.h"
+#include "art/screen_source.h"
+#include "art/settings.h"
 #include "kit_error.h"
 
 namespace introkit {
@@ -133,13 +136,29 @@ EndScreen parse_ansi(const std::string& bytes, const std::string& file) {
   return s;
 }
 
-EndScreen read_end_screen(const std::filesystem::path& path) {
-  std::string bytes = read_all(path);
+EndScreen read_end_screen(const std::filesystem::path& path,
+                          const std::filesystem::path& settings) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".screen") {
+    try {
+      const artfmt::ScreenSource src = artfmt::load_screen(path.string());
+      artfmt::Settings texts;
+      if (!src.places.empty()) texts = artfmt::Settings::load(settings.string());
+      const pc::TextScreen cells = artfmt::compose(src, texts);
+      EndScreen s;
+      static_assert(sizeof(cells) == sizeof(s.cells));
+      std::copy(cells.begin(), cells.end(), s.cells.begin());
+      return s;
+    } catch (const artfmt::ArtError& e) {
+      throw KitError(e.what());
+    }
+  }
+  std::string bytes = read_all(path);
   if (ext == ".ans") return parse_ansi(bytes, path.string());
-  if (ext != ".bin") throw KitError(path.string() + ": an end screen is a .bin or .ans file");
+  if (ext != ".bin")
+    throw KitError(path.string() + ": an end screen is a .bin, .ans or .screen file");
   if (bytes.size() > 4000 || bytes.size() % 2 != 0) {
     throw KitError(
         path.string() +

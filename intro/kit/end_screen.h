@@ -1,6 +1,6 @@
 // End screens: 80 x 25 text screens from .BIN (raw character and attribute
 // bytes) or .ANS (ANSI art; a SAUCE record after the end-of-file mark is
-// ignored) files.
+// ignored) files, or from a `.screen` source (content/screens/FORMAT.md).
 #pragma once
 
 #include <array>
@@ -15,8 +15,11 @@ struct EndScreen {
   int size = 4000;  // bytes the file gave (a .BIN may be shorter)
 };
 
-// Throws KitError naming the file.
-EndScreen read_end_screen(const std::filesystem::path& path);
+// Throws KitError naming the file (and for a source the line and column).
+// A source's `place` lines take their texts from `settings`, read only when
+// the source has any.
+EndScreen read_end_screen(const std::filesystem::path& path,
+                          const std::filesystem::path& settings = {});
 EndScreen parse_ansi(const std::string& bytes, const std::string& file);
 
 }  // namespace introkit

@@ -8,6 +8,7 @@
 
 #include "app/snapshot.h"
 #include "check.h"
+#include "intro_content/end_screen.h"
 #include "show_fixture.h"
 
 namespace intro_test {
@@ -48,6 +49,19 @@ TEST(DefaultShow, KeepsToTheLimitsAndCarriesTheUsualValues) {
   }
   EXPECT_EQ(colours, (std::set<int>{100, 101, 102, 103, 104}));
   EXPECT_EQ(b.word(data_at::glyph_offsets + 2 * 'a'), b.word(data_at::glyph_offsets + 2 * 'A'));
+}
+
+// The block's end screen is the source content/intro/end_screen.screen, cell
+// for cell, as the build compiles it for the other programs' screens.
+TEST(DefaultShow, EndScreenIsItsSource) {
+  const Block& b = default_block();
+  ASSERT_EQ(b.word(data_at::end_screen_size), end_screen_bytes);
+  for (int i = 0; i < end_screen_bytes; ++i) {
+    ASSERT_EQ(b.byte(static_cast<std::uint16_t>(data_at::end_screen + i)),
+              intro_content::end_screen[static_cast<std::size_t>(i)])
+        << "row " << i / 160 + 1 << ", column " << i % 160 / 2 + 1
+        << (i % 2 ? ", attribute" : ", character");
+  }
 }
 
 // Every work field at its initial value and every reserved field with the

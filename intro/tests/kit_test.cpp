@@ -308,6 +308,38 @@ TEST(BlockFile, FieldsLieAtTheirImageOffsets) {
   EXPECT_EQ(b.pixel(319, 199), 0);
 }
 
+// A `.screen` source as an end screen: the grids, the fill, and a `place`
+// line's text from the settings file; a fault names the source's line.
+TEST_F(KitFiles, ScreenSourceAsEndScreen) {
+  std::string grid_rest(24, '\n');
+  write_file(at("end.screen"), "screen farewell\nfill 1E\nchars\nBye \xe2\x96\x88\n" + grid_rest +
+                                   "attrs\nxx7\n" + grid_rest +
+                                   "keys\nx = 4F\nend\nplace 5 3 x phone\n");
+  write_file(at("texts.conf"), "phone = \"555-0199\"\n");
+  introkit::EndScreen s = introkit::read_end_screen(at("end.screen"), at("texts.conf"));
+  EXPECT_EQ(s.size, 4000);
+  auto cell = [&](int col, int row) {
+    int i = ((row - 1) * 80 + col - 1) * 2;
+    return std::pair<int, int>{s.cells[i], s.cells[i + 1]};
+  };
+  EXPECT_EQ(cell(1, 1), (std::pair<int, int>{'B', 0x4F}));
+  EXPECT_EQ(cell(3, 1), (std::pair<int, int>{'e', 0x07}));
+  EXPECT_EQ(cell(5, 1), (std::pair<int, int>{0xDB, 0x1E})) << "the fill beyond a short line";
+  EXPECT_EQ(cell(5, 3), (std::pair<int, int>{'5', 0x4F}));
+  EXPECT_EQ(cell(12, 3), (std::pair<int, int>{'9', 0x4F}));
+  EXPECT_EQ(cell(80, 25), (std::pair<int, int>{' ', 0x1E}));
+
+  write_file(at("bad.screen"), "screen bad\nchars\nx\n");
+  EXPECT_EQ(error_of([&] { introkit::read_end_screen(at("bad.screen")); }),
+            at("bad.screen").string() + ":2: chars needs 25 lines, the file has 1 after it");
+  Block b;
+  introkit::BuildOptions o;
+  o.end_screen = at("end.screen");
+  o.settings = at("none.conf");
+  EXPECT_EQ(error_of([&] { introkit::build_block(o, b); }),
+            at("none.conf").string() + ": cannot open the file");
+}
+
 }  // namespace
 }  // namespace intro_test
 

@@ -2,7 +2,7 @@
 //   showgen FONT.txt OUTDIR
 // writes OUTDIR/picture.png (320 x 200, indexed, with the show's palette),
 // OUTDIR/font.png and OUTDIR/glyphs.map (the 9 x 10 scroller font sheet and
-// its glyph map) and OUTDIR/end.bin (the 80 x 25 end screen).
+// its glyph map).  The end screen is a source of its own, end_screen.screen.
 //
 // The picture is a night landscape for the board "Phosphor Dusk": a dithered
 // sky, twinkling stars, a striped sun behind two mountain ranges, a floor
@@ -398,85 +398,6 @@ void write_font(const std::map<std::string, Bitmap>& font, const std::filesystem
   map << "\"\nstrip 0 10 \"" << row1 << "\"\nlower-case-as-capitals\n";
 }
 
-// --- the end screen ---
-void write_end_screen(const std::filesystem::path& dir) {
-  std::array<std::uint8_t, 4000> s{};
-  for (int i = 0; i < 4000; i += 2) s[i] = ' ', s[i + 1] = 0x07;
-  auto put = [&](int col, int row, std::uint8_t ch, std::uint8_t a) {
-    if (col < 0 || col >= 80 || row < 0 || row >= 25) return;
-    s[(row * 80 + col) * 2] = ch, s[(row * 80 + col) * 2 + 1] = a;
-  };
-  auto text = [&](int col, int row, const std::string& t, std::uint8_t a) {
-    for (std::size_t i = 0; i < t.size(); ++i)
-      put(col + static_cast<int>(i), row, static_cast<std::uint8_t>(t[i]), a);
-  };
-  // The logo in half blocks: two pixel rows a text row.
-  const std::uint8_t row_attr[4] = {0x0F, 0x0B, 0x0D, 0x05};
-  int col = 3;
-  for (char ch : board_name) {
-    if (ch == ' ') {
-      col += 3;
-      continue;
-    }
-    const Bitmap& g = logo_font.at(ch);
-    for (int tr = 0; tr < 4; ++tr) {
-      for (int c = 0; c < 5; ++c) {
-        bool top = g[2 * tr][c] == '#';
-        bool bottom = 2 * tr + 1 < 7 && g[2 * tr + 1][c] == '#';
-        std::uint8_t chr = top && bottom ? 0xDB : top ? 0xDF : bottom ? 0xDC : ' ';
-        if (chr != ' ')
-          put(col + c, 1 + tr, chr, row_attr[tr]);
-        else if (tr > 0 && g[2 * tr - 1][c] == '#')
-          put(col + c, 1 + tr, 0xB0, 0x01);  // shade under ink
-      }
-    }
-    col += 6;
-  }
-  for (int c = 1; c < 79; ++c) {
-    static const std::uint8_t fade[] = {0xB0, 0xB1, 0xB2, 0xDB};
-    int d = std::min(c - 1, 78 - c);
-    put(c, 6, d < 4 ? fade[d] : 0xDC, d < 4 ? 0x05 : 0x05);
-  }
-  // A box of the board's facts.
-  const int left = 9, right = 70, top = 8, bottom = 18;
-  for (int c = left + 1; c < right; ++c) put(c, top, 0xCD, 0x05), put(c, bottom, 0xCD, 0x05);
-  for (int r = top + 1; r < bottom; ++r) put(left, r, 0xBA, 0x05), put(right, r, 0xBA, 0x05);
-  put(left, top, 0xC9, 0x05), put(right, top, 0xBB, 0x05), put(left, bottom, 0xC8, 0x05),
-      put(right, bottom, 0xBC, 0x05);
-  text(left + 22, top, "[ board facts ]", 0x0D);
-  const std::pair<std::string, std::string> facts[] = {
-      {"Node 1", "+1 555 0199   V.34 28800"},
-      {"Node 2", "+1 555 0198   V.32bis 14400"},
-      {"SysOp", "Vera Lumen, co-sysop Tomas Kell"},
-      {"Files", "2.4 GB of demos, tracker music, art"},
-      {"Message nets", "DuskNet, NeonLink"},
-      {"Hours", "24 hours a day, 7 days a week"},
-      {"New users", "full access on the first call"},
-  };
-  int r = top + 2;
-  for (auto& [k, v] : facts) {
-    std::string lead = k + " " + std::string(15 - k.size(), static_cast<char>(0xFA)) + " ";
-    text(left + 3, r, lead, 0x08);
-    text(left + 3, r, k, 0x0B);
-    text(left + 3 + static_cast<int>(lead.size()), r, v, 0x0F);
-    ++r;
-  }
-  const std::string thanks = "Thanks for watching - see you on the board!";
-  int tc = (80 - static_cast<int>(thanks.size())) / 2;
-  text(tc, 20, thanks, 0x0D);
-  const std::uint8_t ends[] = {0xB0, 0xB1, 0xB2};
-  for (int i = 0; i < 3; ++i) {
-    put(tc - 5 + i, 20, ends[i], 0x05);
-    put(tc + static_cast<int>(thanks.size()) + 4 - i, 20, ends[i], 0x05);
-  }
-  std::ofstream out(dir / "end.bin", std::ios::binary);
-  out.write(reinterpret_cast<const char*>(s.data()), 4000);
-  if (!out) {
-    std::cerr << (dir / "end.bin").string() << ": cannot write\n";
-    std::exit(2);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -505,6 +426,5 @@ int main(int argc, char** argv) {
     return 2;
   }
   write_font(font, dir);
-  write_end_screen(dir);
   return 0;
 }
