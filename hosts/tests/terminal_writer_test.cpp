@@ -133,3 +133,33 @@ TEST(TerminalWriter, NearestColours) {
 
 }  // namespace
 }  // namespace hosts::terminal
+
+namespace hosts::terminal {
+namespace {
+
+TEST(TerminalGraphics, Mode13hBecomesHalfBlocksAt4To3) {
+  pc::Vga vga;
+  vga.set_mode(0x13);
+  // Colour 1 above a line through the middle of the picture, colour 4 below;
+  // the default palette has them as blue and red.
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      vga.a000()[static_cast<std::uint16_t>(y * 320 + x)] = y < 100 ? 1 : 4;
+  Grid g;
+  build_graphics_grid(vga, 120, 30, g);
+  EXPECT_EQ(g.height, 30);
+  EXPECT_EQ(g.width, 80);  // 30 rows of two pixels, 4:3
+  EXPECT_TRUE(g.graphics);
+  const Cell& top = g.at(10, 2);
+  EXPECT_EQ(top.glyph, U' ');  // both halves alike: a blank cell in the background colour
+  EXPECT_EQ(top.bg, 0x0000AAu);
+  const Cell& bottom = g.at(10, 27);
+  EXPECT_EQ(bottom.bg, 0xAA0000u);
+  // A narrow terminal: the width limits the picture.
+  build_graphics_grid(vga, 40, 30, g);
+  EXPECT_EQ(g.width, 40);
+  EXPECT_EQ(g.height, 15);
+}
+
+}  // namespace
+}  // namespace hosts::terminal
