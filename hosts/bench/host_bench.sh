@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The hosts' costs while a program waits: CPU time at a prompt for the
 # terminal and the window host (the window on a virtual X display through
-# xvfb-run), and the terminal bytes of the text effects.  Measurements only.
+# xvfb-run), the same while the intro plays, and the terminal bytes of the
+# text effects.  Measurements only.
 #
 #   hosts/bench/host_bench.sh [BIN_DIR]     (default: build/release/bin)
 set -uo pipefail
@@ -29,6 +30,15 @@ if command -v xvfb-run >/dev/null; then
   done
 else
   echo "# window host: skipped (xvfb-run is missing)"
+fi
+if [ -x "$bin/intro" ]; then
+  echo "# intro, terminal host, 10 s while the show plays (80 x 25)"
+  (cd "$work" && "$bench" prompt --host=terminal --seconds=10 "$bin/intro")
+  if command -v xvfb-run >/dev/null; then
+    echo "# intro, window host, 10 s while the show plays"
+    (cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+      "$bench" prompt --host=window --seconds=10 "$bin/intro")
+  fi
 fi
 echo "# text effects on the terminal host"
 for colors in auto 256 palette; do (cd "$work" && "$bench" effects --colors=$colors); done
