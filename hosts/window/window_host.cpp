@@ -131,6 +131,8 @@ class WindowHost final : public pc::Host {
     if (options_.no_hold || closed_) return;
     // The final screen stays until a key or close, its cursor and blinking
     // characters still blinking: display frames go on at 70 a second.
+    // Keys typed before the end (still queued, or held down) do not end it.
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     const std::uint64_t first_frame = machine.clock().frame();
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
@@ -150,7 +152,7 @@ class WindowHost final : public pc::Host {
         if (e.type == SDL_WINDOWEVENT) show_frame();
         if (e.type == SDL_KEYDOWN) {
           const SDL_Keysym& k = e.key.keysym;
-          if (is_modifier(k.scancode)) continue;
+          if (e.key.repeat || is_modifier(k.scancode)) continue;
           if ((k.mod & KMOD_ALT) &&
               (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
             toggle_fullscreen();
