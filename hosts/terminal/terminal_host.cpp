@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <vector>
 
@@ -57,6 +58,7 @@ class TerminalHost final : public pc::Host {
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
             bool wake_on_input) override {
     for (;;) {
+      if (feed_typeahead(machine) && wake_on_input) return;
       if (tty_.take_quit()) machine.request_break();
       const bool continued = tty_.take_continue();
       if (continued) tty_.write_all(enter_sequence);
@@ -85,8 +87,17 @@ class TerminalHost final : public pc::Host {
       keys_.clear();
       if (!bytes.empty()) decoder_.feed(bytes, wall_ms(), keys_);
       decoder_.tick(wall_ms(), keys_);
+      // Keys wait here until the BIOS queue has room: a paste or a fast
+      // burst from the terminal would otherwise overflow its 15 places.
       bool delivered = false;
-      for (const TermKey& k : keys_) delivered |= deliver(machine, k);
+      for (const TermKey& k : keys_) {
+        if (k.kind == TermKey::Kind::ctrl_break) {
+          delivered |= deliver(machine, k);
+        } else {
+          typeahead_.push_back(k);
+        }
+      }
+      delivered |= feed_typeahead(machine);
       if (too_small_) {
         // Only Ctrl+C or a signal ends the wait for a larger terminal.
         const bool ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const TermKey& k) {
@@ -144,6 +155,16 @@ class TerminalHost final : public pc::Host {
   }
 
  private:
+  bool feed_typeahead(pc::Machine& machine) {
+    bool fed = false;
+    while (!typeahead_.empty() &&
+           machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
+      fed |= deliver(machine, typeahead_.front());
+      typeahead_.pop_front();
+    }
+    return fed;
+  }
+
   bool deliver(pc::Machine& machine, const TermKey& k) {
     if (k.kind == TermKey::Kind::ctrl_break) {
       // The first Ctrl+C is Ctrl+Break for the program; a second one ends
@@ -239,6 +260,7 @@ class TerminalHost final : public pc::Host {
   ShownState shown_;
   std::uint64_t frame_ = 0;
   std::vector<TermKey> keys_;
+  std::deque<TermKey> typeahead_;
   bool too_small_ = false;
   bool last_graphics_ = false;
   int breaks_ = 0;
