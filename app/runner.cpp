@@ -113,6 +113,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
     // Before any host: a bad recording file ends the run before a window opens.
     recording = open_recording(o);
     std::string error;
+    if (o.host.title.empty()) o.host.title = info.name;  // the window's title
     host = hosts::make_host(o.host, &error);
     if (!host) {
       if (recording) {

@@ -19,8 +19,12 @@ constexpr std::uint8_t right = 0x4D, kp_plus = 0x4E, end = 0x4F, down = 0x50, pg
 constexpr std::uint8_t ins = 0x52, del = 0x53, f1 = 0x3B, f11 = 0x57, kp_star = 0x37;
 }  // namespace sc
 
-TermKey plain(std::uint8_t scan, std::uint8_t ascii) { return {TermKey::Kind::key, scan, ascii, false}; }
-TermKey grey(std::uint8_t scan) { return {TermKey::Kind::key, scan, 0, true}; }
+TermKey plain(std::uint8_t scan, std::uint8_t ascii) {
+  return {TermKey::Kind::key, scan, ascii, false};
+}
+TermKey grey(std::uint8_t scan) {
+  return {TermKey::Kind::key, scan, 0, true};
+}
 
 std::vector<int> numbers(std::string_view params) {
   std::vector<int> out;
@@ -236,28 +240,64 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
   const std::vector<int> p = numbers(params);
   const int mods = p.size() > 1 ? std::max(0, p[1] - 1) : 0;
   switch (final_byte) {
-    case 'A': out.push_back(grey(sc::up)); return;
-    case 'B': out.push_back(grey(sc::down)); return;
-    case 'C': out.push_back(grey(sc::right)); return;
-    case 'D': out.push_back(grey(sc::left)); return;
-    case 'H': out.push_back(grey(sc::home)); return;
-    case 'F': out.push_back(grey(sc::end)); return;
-    case 'Z': out.push_back(plain(sc::tab, 0)); return;  // Shift+Tab
+    case 'A':
+      out.push_back(grey(sc::up));
+      return;
+    case 'B':
+      out.push_back(grey(sc::down));
+      return;
+    case 'C':
+      out.push_back(grey(sc::right));
+      return;
+    case 'D':
+      out.push_back(grey(sc::left));
+      return;
+    case 'H':
+      out.push_back(grey(sc::home));
+      return;
+    case 'F':
+      out.push_back(grey(sc::end));
+      return;
+    case 'Z':
+      out.push_back(plain(sc::tab, 0));
+      return;  // Shift+Tab
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':  // F1..F4 with modifiers, or kitty's
+      out.push_back(plain(static_cast<std::uint8_t>(sc::f1 + (final_byte - 'P')), 0));
+      return;
     case '~':
       switch (p.empty() ? 0 : p[0]) {
-        case 1: case 7: out.push_back(grey(sc::home)); return;
-        case 4: case 8: out.push_back(grey(sc::end)); return;
-        case 2: out.push_back(grey(sc::ins)); return;
-        case 3: out.push_back(grey(sc::del)); return;
-        case 5: out.push_back(grey(sc::pgup)); return;
-        case 6: out.push_back(grey(sc::pgdn)); return;
+        case 1:
+        case 7:
+          out.push_back(grey(sc::home));
+          return;
+        case 4:
+        case 8:
+          out.push_back(grey(sc::end));
+          return;
+        case 2:
+          out.push_back(grey(sc::ins));
+          return;
+        case 3:
+          out.push_back(grey(sc::del));
+          return;
+        case 5:
+          out.push_back(grey(sc::pgup));
+          return;
+        case 6:
+          out.push_back(grey(sc::pgdn));
+          return;
         default: {
           // Function keys: 11..15 F1..F5, 17..21 F6..F10, 23/24 F11/F12.
-          static constexpr std::array<int, 12> codes{11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+          static constexpr std::array<int, 12> codes{11, 12, 13, 14, 15, 17,
+                                                     18, 19, 20, 21, 23, 24};
           for (std::size_t i = 0; i < codes.size(); ++i) {
             if (p[0] == codes[i]) {
               out.push_back(plain(i < 10 ? static_cast<std::uint8_t>(sc::f1 + i)
-                                         : static_cast<std::uint8_t>(sc::f11 + (i - 10)), 0));
+                                         : static_cast<std::uint8_t>(sc::f11 + (i - 10)),
+                                  0));
               return;
             }
           }
@@ -269,14 +309,31 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
       const int code = p.empty() ? 0 : p[0];
       const bool alt = mods & 2, ctrl = mods & 4;
       switch (code) {
-        case 27: out.push_back(plain(sc::esc, 27)); return;
-        case 13: case 57414: out.push_back(plain(sc::enter, 13)); return;
-        case 9: out.push_back(plain(sc::tab, 9)); return;
-        case 127: case 8: out.push_back(plain(sc::backspace, 8)); return;
-        case 57412: out.push_back(plain(sc::kp_minus, '-')); return;
-        case 57413: out.push_back(plain(sc::kp_plus, '+')); return;
-        case 57411: out.push_back(plain(sc::kp_star, '*')); return;
-        default: break;
+        case 27:
+          out.push_back(plain(sc::esc, 27));
+          return;
+        case 13:
+        case 57414:
+          out.push_back(plain(sc::enter, 13));
+          return;
+        case 9:
+          out.push_back(plain(sc::tab, 9));
+          return;
+        case 127:
+        case 8:
+          out.push_back(plain(sc::backspace, 8));
+          return;
+        case 57412:
+          out.push_back(plain(sc::kp_minus, '-'));
+          return;
+        case 57413:
+          out.push_back(plain(sc::kp_plus, '+'));
+          return;
+        case 57411:
+          out.push_back(plain(sc::kp_star, '*'));
+          return;
+        default:
+          break;
       }
       if (code >= 57399 && code <= 57408) {  // keypad digits
         static constexpr std::array<std::uint8_t, 10> kp{0x52, 0x4F, 0x50, 0x51, 0x4B,
@@ -287,24 +344,52 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
       if (code > 0 && code < 57344) character(static_cast<std::uint32_t>(code), out, alt, ctrl);
       return;
     }
-    default: return;
+    default:
+      return;
   }
 }
 
 void KeyDecoder::ss3(char c, std::vector<TermKey>& out) {
   switch (c) {
-    case 'A': out.push_back(grey(sc::up)); return;
-    case 'B': out.push_back(grey(sc::down)); return;
-    case 'C': out.push_back(grey(sc::right)); return;
-    case 'D': out.push_back(grey(sc::left)); return;
-    case 'H': out.push_back(grey(sc::home)); return;
-    case 'F': out.push_back(grey(sc::end)); return;
-    case 'M': out.push_back(plain(sc::enter, 13)); return;
-    case 'm': out.push_back(plain(sc::kp_minus, '-')); return;
-    case 'k': case 'l': out.push_back(plain(sc::kp_plus, '+')); return;
-    case 'j': out.push_back(plain(sc::kp_star, '*')); return;
-    case 'S':
-      if (options_.linux_console) out.push_back(plain(sc::kp_minus, '-'));
+    case 'A':
+      out.push_back(grey(sc::up));
+      return;
+    case 'B':
+      out.push_back(grey(sc::down));
+      return;
+    case 'C':
+      out.push_back(grey(sc::right));
+      return;
+    case 'D':
+      out.push_back(grey(sc::left));
+      return;
+    case 'H':
+      out.push_back(grey(sc::home));
+      return;
+    case 'F':
+      out.push_back(grey(sc::end));
+      return;
+    case 'M':
+      out.push_back(plain(sc::enter, 13));
+      return;
+    case 'm':
+      out.push_back(plain(sc::kp_minus, '-'));
+      return;
+    case 'k':
+    case 'l':
+      out.push_back(plain(sc::kp_plus, '+'));
+      return;
+    case 'j':
+      out.push_back(plain(sc::kp_star, '*'));
+      return;
+    case 'P':
+    case 'Q':
+    case 'R':  // F1..F3
+      out.push_back(plain(static_cast<std::uint8_t>(sc::f1 + (c - 'P')), 0));
+      return;
+    case 'S':  // F4, or the keypad's minus on the Linux console
+      out.push_back(options_.linux_console ? plain(sc::kp_minus, '-')
+                                           : plain(static_cast<std::uint8_t>(sc::f1 + 3), 0));
       return;
     default:
       if (c >= 'p' && c <= 'y') {

@@ -79,10 +79,11 @@ void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out) {
       const int top1 = std::max(top0 + 1, (2 * cy + 1) * frame.height / (2 * h));
       const int bot1 = std::max(top1 + 1, (2 * cy + 2) * frame.height / (2 * h));
       Cell& c = out.at(cx, cy);
-      c.glyph = 0x2580;  // upper half block
-      c.cp437 = 0xDF;
       c.fg = average(x0, x1, top0, top1);
       c.bg = average(x0, x1, top1, std::min(bot1, frame.height));
+      // The upper half block, or a space where both halves are alike.
+      c.glyph = c.fg == c.bg ? U' ' : 0x2580;
+      c.cp437 = c.fg == c.bg ? ' ' : 0xDF;
     }
   }
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <climits>
+#include <cstdlib>
 
 namespace hosts::terminal {
 
@@ -23,7 +23,9 @@ int dist2(std::uint32_t a, std::uint32_t b) {
   return dr * dr * 2 + dg * dg * 4 + db * db * 3;
 }
 
-void append_int(std::string& out, int v) { out += std::to_string(v); }
+void append_int(std::string& out, int v) {
+  out += std::to_string(v);
+}
 
 void append_utf8(std::string& out, std::uint32_t cp) {
   if (cp < 0x80) {
@@ -63,7 +65,8 @@ int nearest_256(std::uint32_t rgb) {
   };
   const int r = to_level(rgb >> 16 & 255), g = to_level(rgb >> 8 & 255), b = to_level(rgb & 255);
   const int cube = 16 + 36 * r + 6 * g + b;
-  const std::uint32_t cube_rgb = static_cast<std::uint32_t>(level[r] << 16 | level[g] << 8 | level[b]);
+  const std::uint32_t cube_rgb =
+      static_cast<std::uint32_t>(level[r] << 16 | level[g] << 8 | level[b]);
   const int grey_v = static_cast<int>(((rgb >> 16 & 255) + (rgb >> 8 & 255) + (rgb & 255)) / 3);
   const int gi = std::clamp((grey_v - 8 + 5) / 10, 0, 23);
   const int gl = 8 + 10 * gi;
@@ -80,9 +83,37 @@ int nearest_16(std::uint32_t rgb) {
   return best;
 }
 
+std::string ScreenWriter::clear_sequence() const {
+  const bool rgb = options_.utf8 && options_.colors == ColorMode::truecolor;
+  const bool indexed256 = options_.utf8 && options_.colors == ColorMode::c256;
+  return std::string(rgb          ? "\x1b[0;48;2;0;0;0m"
+                     : indexed256 ? "\x1b[0;48;5;16m"
+                                  : "\x1b[0;40m") +
+         "\x1b[2J";
+}
+
+bool ScreenWriter::blank(const Cell& c) const {
+  return options_.utf8 ? c.glyph == ' ' : (c.cp437 == ' ' || c.cp437 == 0 || c.cp437 == 0xFF);
+}
+
+bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const {
+  const bool both_blank = blank(a) && blank(b);  // a blank cell shows only its background
+  // In palette mode a colour change of the text reaches the screen through OSC 4.
+  if (options_.colors == ColorMode::palette && options_.utf8 && !graphics) {
+    if (both_blank) return a.bg_index == b.bg_index;
+    return a.glyph == b.glyph && a.cp437 == b.cp437 && a.fg_index == b.fg_index &&
+           a.bg_index == b.bg_index && a.blink == b.blink;
+  }
+  if (both_blank) return a.bg == b.bg && a.bg_index == b.bg_index;
+  return a == b;
+}
+
 void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
   std::string s = "\x1b[0";
-  if (c.blink && !graphics) s += ";5";
+  // A blank cell needs only its background (also in the palette modes,
+  // where a reset foreground is never seen).
+  const bool only_background = blank(c);
+  if (c.blink && !graphics && !only_background) s += ";5";
   ColorMode mode = options_.colors;
   if (!options_.utf8) mode = ColorMode::c16;
   if (graphics && (mode == ColorMode::palette || mode == ColorMode::c16) && options_.utf8)
@@ -97,19 +128,23 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
       append_int(s, ansi_of_vga[bg & 7]);
       return;
     }
-    s += ';';
-    append_int(s, (fg >= 8 ? 90 : 30) + ansi_of_vga[fg & 7]);
+    if (!only_background) {
+      s += ';';
+      append_int(s, (fg >= 8 ? 90 : 30) + ansi_of_vga[fg & 7]);
+    }
     s += ';';
     append_int(s, (bg >= 8 ? 100 : 40) + ansi_of_vga[bg & 7]);
   };
   switch (mode) {
     case ColorMode::truecolor:
-      s += ";38;2;";
-      append_int(s, static_cast<int>(c.fg >> 16 & 255));
-      s += ';';
-      append_int(s, static_cast<int>(c.fg >> 8 & 255));
-      s += ';';
-      append_int(s, static_cast<int>(c.fg & 255));
+      if (!only_background) {
+        s += ";38;2;";
+        append_int(s, static_cast<int>(c.fg >> 16 & 255));
+        s += ';';
+        append_int(s, static_cast<int>(c.fg >> 8 & 255));
+        s += ';';
+        append_int(s, static_cast<int>(c.fg & 255));
+      }
       s += ";48;2;";
       append_int(s, static_cast<int>(c.bg >> 16 & 255));
       s += ';';
@@ -118,8 +153,10 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
       append_int(s, static_cast<int>(c.bg & 255));
       break;
     case ColorMode::c256:
-      s += ";38;5;";
-      append_int(s, nearest_256(c.fg));
+      if (!only_background) {
+        s += ";38;5;";
+        append_int(s, nearest_256(c.fg));
+      }
       s += ";48;5;";
       append_int(s, nearest_256(c.bg));
       break;
@@ -176,16 +213,7 @@ void ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out) {
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
       const Cell& c = grid.at(x, y);
-      if (!full) {
-        const Cell& old = last_.at(x, y);
-        // In palette mode a colour change reaches the screen through OSC 4.
-        const bool same = options_.colors == ColorMode::palette && options_.utf8 && !grid.graphics
-                              ? c.glyph == old.glyph && c.cp437 == old.cp437 &&
-                                    c.fg_index == old.fg_index && c.bg_index == old.bg_index &&
-                                    c.blink == old.blink
-                              : c == old;
-        if (same) continue;
-      }
+      if (!full && looks_same(c, last_.at(x, y), grid.graphics)) continue;
       const int tx = x0 + x, ty = y0 + y;
       if (!cursor_known_ || cur_x_ != tx || cur_y_ != ty) cup(out, tx, ty);
       style(c, grid.graphics, out);

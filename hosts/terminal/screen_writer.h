@@ -28,8 +28,17 @@ class ScreenWriter {
   // Appends to `out` what turns the terminal's screen from the last drawn
   // grid into `grid`, placed with its top left cell at 1-based (x0, y0).
   void draw(const Grid& grid, int x0, int y0, std::string& out);
-  // The next draw redraws every cell (after a resize or a clear).
-  void invalidate() { valid_ = false; }
+  // The next draw redraws every cell and sends its colours and cursor
+  // afresh (after a resize, a clear or other output).
+  void invalidate() {
+    valid_ = false;
+    style_.clear();
+    cursor_known_ = false;
+    shown_cursor_ = -1;
+  }
+  // Clears the whole terminal to black: the monitor's colour around the
+  // picture, whatever the terminal's own background.
+  std::string clear_sequence() const;
 
   // The whole grid as lines for the normal screen, ended by a colour reset.
   std::string plain_lines(const Grid& grid);
@@ -37,6 +46,9 @@ class ScreenWriter {
   const WriterOptions& options() const { return options_; }
 
  private:
+  bool blank(const Cell& c) const;
+  // Whether the terminal shows the two cells alike.
+  bool looks_same(const Cell& a, const Cell& b, bool graphics) const;
   void style(const Cell& c, bool graphics, std::string& out);
   void glyph(const Cell& c, std::string& out) const;
   void palette_updates(const Grid& grid, std::string& out);

@@ -18,12 +18,14 @@ namespace {
 
 // State the signal handlers reach; one terminal per process.
 struct termios saved_termios;
+struct termios raw_termios;
 bool have_saved = false;
 char restore_bytes[512];
 std::size_t restore_length = 0;
 int signal_pipe[2] = {-1, -1};
 std::atomic<bool> resize_flag{false};
 std::atomic<bool> quit_flag{false};
+std::atomic<bool> continue_flag{false};
 struct sigaction old_actions[NSIG];
 
 void restore_now() {
@@ -50,6 +52,18 @@ void on_quit(int) {
   quit_flag = true;
   wake();
 }
+// Stopped from outside (kill -TSTP): the terminal is handed back as it was
+// while the process sleeps ...
+void on_stop(int) {
+  restore_now();
+  raise(SIGSTOP);
+}
+// ... and taken again when it goes on (after any stop).
+void on_continue(int) {
+  if (have_saved) tcsetattr(0, TCSAFLUSH, &raw_termios);
+  continue_flag = true;
+  wake();
+}
 void on_crash(int sig) {
   restore_now();
   signal(sig, SIG_DFL);
@@ -64,8 +78,8 @@ void install(int sig, void (*handler)(int)) {
   sigaction(sig, &sa, &old_actions[sig]);
 }
 
-constexpr int handled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT,
-                           SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+constexpr int handled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP,
+                           SIGCONT,  SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
 
 }  // namespace
 
@@ -85,12 +99,14 @@ bool Tty::open(std::string restore, std::string* error) {
     fcntl(signal_pipe[0], F_SETFL, O_NONBLOCK);
     fcntl(signal_pipe[1], F_SETFL, O_NONBLOCK);
   }
-  struct termios raw = saved_termios;
-  cfmakeraw(&raw);
-  raw.c_cc[VMIN] = 0;
-  raw.c_cc[VTIME] = 0;
-  tcsetattr(0, TCSAFLUSH, &raw);
+  raw_termios = saved_termios;
+  cfmakeraw(&raw_termios);
+  raw_termios.c_cc[VMIN] = 0;
+  raw_termios.c_cc[VTIME] = 0;
+  tcsetattr(0, TCSAFLUSH, &raw_termios);
   install(SIGWINCH, on_resize);
+  install(SIGTSTP, on_stop);
+  install(SIGCONT, on_continue);
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, on_quit);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_crash);
   open_ = true;
@@ -98,7 +114,9 @@ bool Tty::open(std::string restore, std::string* error) {
   return true;
 }
 
-Tty::~Tty() { close(); }
+Tty::~Tty() {
+  close();
+}
 
 void Tty::close() {
   if (!open_) return;
@@ -131,12 +149,21 @@ void Tty::write_all(const std::string& bytes) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
-      struct pollfd p {1, POLLOUT, 0};
+      struct pollfd p {
+        1, POLLOUT, 0
+      };
       poll(&p, 1, 100);
     } else {
       return;  // the terminal is gone
     }
   }
+}
+
+bool Tty::writable() const {
+  struct pollfd p {
+    1, POLLOUT, 0
+  };
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
 }
 
 std::string Tty::wait_input(int timeout_ms) {
@@ -158,7 +185,14 @@ std::string Tty::wait_input(int timeout_ms) {
   return bytes;
 }
 
-bool Tty::take_resize() { return resize_flag.exchange(false); }
-bool Tty::take_quit() { return quit_flag.exchange(false); }
+bool Tty::take_resize() {
+  return resize_flag.exchange(false);
+}
+bool Tty::take_continue() {
+  return continue_flag.exchange(false);
+}
+bool Tty::take_quit() {
+  return quit_flag.exchange(false);
+}
 
 }  // namespace hosts::terminal

@@ -21,6 +21,9 @@ class Tty {
   bool update_size();
 
   void write_all(const std::string& bytes);
+  // Whether the terminal takes output now (false while a slow link is still
+  // busy with what was sent before).
+  bool writable() const;
   // Waits up to timeout_ms (-1: forever) for input or a signal.  Returns the
   // bytes read (possibly none).
   std::string wait_input(int timeout_ms);
@@ -28,6 +31,9 @@ class Tty {
   // Signals seen since the last call.
   bool take_resize();
   bool take_quit();  // SIGTERM, SIGHUP, SIGINT
+  // The process went on after a stop: the terminal is raw again, but its
+  // screen must be set up and drawn afresh.
+  bool take_continue();
 
  private:
   bool open_ = false;

@@ -8,8 +8,12 @@
 namespace hosts::terminal {
 namespace {
 
-TermKey key(std::uint8_t scan, std::uint8_t ascii) { return {TermKey::Kind::key, scan, ascii, false}; }
-TermKey grey(std::uint8_t scan) { return {TermKey::Kind::key, scan, 0, true}; }
+TermKey key(std::uint8_t scan, std::uint8_t ascii) {
+  return {TermKey::Kind::key, scan, ascii, false};
+}
+TermKey grey(std::uint8_t scan) {
+  return {TermKey::Kind::key, scan, 0, true};
+}
 
 std::vector<TermKey> decode(std::string_view bytes, DecoderOptions options = {}) {
   KeyDecoder d(options);
@@ -45,8 +49,14 @@ TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
       {"backspace BS", "\x08", key(0x0E, 8)},
       {"enter CR", "\r", key(0x1C, 13)},
       {"enter LF", "\n", key(0x1C, 13)},
-      {"alt+d meta", "\x1b" "d", key(0x20, 0)},
-      {"alt+D meta", "\x1b" "D", key(0x20, 0)},
+      {"alt+d meta",
+       "\x1b"
+       "d",
+       key(0x20, 0)},
+      {"alt+D meta",
+       "\x1b"
+       "D",
+       key(0x20, 0)},
       {"kp minus application keypad", "\x1bOm", key(0x4A, '-')},
       {"kp plus application keypad", "\x1bOk", key(0x4E, '+')},
       {"kp plus vt220 comma key", "\x1bOl", key(0x4E, '+')},
@@ -54,12 +64,15 @@ TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
       {"kp plus kitty", "\x1b[57413u", key(0x4E, '+')},
       {"esc kitty", "\x1b[27u", key(0x01, 27)},
       {"alt+d kitty", "\x1b[100;3u", key(0x20, 0)},
+      {"f1 ss3", "\x1bOP", key(0x3B, 0)},
+      {"f1 vt220", "\x1b[11~", key(0x3B, 0)},
+      {"f2 kitty", "\x1b[Q", key(0x3C, 0)},
       {"minus", "-", key(0x0C, '-')},
       {"plus", "+", key(0x0D, '+')},
       {"shifted letter", "M", key(0x32, 'M')},
       {"space", " ", key(0x39, ' ')},
       {"utf-8 graphics to cp437", "\xe2\x96\x91", key(0, 0xB0)},  // ░
-      {"utf-8 latin to cp437", "\xc3\xa9", key(0, 0x82)},        // é
+      {"utf-8 latin to cp437", "\xc3\xa9", key(0, 0x82)},         // é
   };
   for (const Case& c : cases) {
     const auto got = decode(c.bytes);
@@ -72,7 +85,7 @@ TEST(TerminalKeyDecoder, LinuxConsoleKeypadMinusOnlyThere) {
   DecoderOptions linux_console;
   linux_console.linux_console = true;
   EXPECT_EQ(decode("\x1bOS", linux_console), std::vector<TermKey>{key(0x4A, '-')});
-  EXPECT_TRUE(decode("\x1bOS").empty());  // F4 elsewhere
+  EXPECT_EQ(decode("\x1bOS"), std::vector<TermKey>{key(0x3E, 0)});  // F4 elsewhere
 }
 
 TEST(TerminalKeyDecoder, LoneEscWaitsForTheTimeout) {
@@ -117,8 +130,8 @@ TEST(TerminalKeyDecoder, CtrlCIsBreakInBothForms) {
 }
 
 TEST(TerminalKeyDecoder, TerminalRepliesAreNotKeys) {
-  EXPECT_TRUE(decode("\x1b[?1u").empty());       // kitty flags reply
-  EXPECT_TRUE(decode("\x1b[?62;22c").empty());   // device attributes
+  EXPECT_TRUE(decode("\x1b[?1u").empty());      // kitty flags reply
+  EXPECT_TRUE(decode("\x1b[?62;22c").empty());  // device attributes
 }
 
 TEST(TerminalKeyDecoder, Cp437InputBytesPassThrough) {

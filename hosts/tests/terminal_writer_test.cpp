@@ -49,6 +49,22 @@ TEST(TerminalWriter, OneChangedCellSendsOneMoveAndGlyph) {
   EXPECT_EQ(out.find("\x1b[5;11H"), std::string::npos);  // nothing else drawn
 }
 
+TEST(TerminalWriter, BlankCellsShowOnlyTheirBackground) {
+  Page page;
+  page.put(0, 0, ' ', 0x1F);  // white on blue
+  ScreenWriter w;
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_NE(out.find("\x1b[0;48;2;0;0;170m "), std::string::npos) << out;  // no foreground sent
+  out.clear();
+  page.put(0, 0, ' ', 0x1E);  // only the unseen foreground changes
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_EQ(out, "");
+  page.put(0, 0, ' ', 0x2E);  // the background changes
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_EQ(out, "\x1b[0;48;2;0;170;0m \x1b[1;1H");  // then the cursor goes back
+}
+
 TEST(TerminalWriter, ColoursComeFromTheDac) {
   Page page;
   page.put(0, 0, 'X', 0x07);
@@ -113,6 +129,36 @@ TEST(TerminalWriter, NearestColours) {
   EXPECT_EQ(nearest_256(0x000000), 16);
   EXPECT_EQ(nearest_256(0xFFFFFF), 231);
   EXPECT_EQ(nearest_256(0x808080), 244);
+}
+
+}  // namespace
+}  // namespace hosts::terminal
+
+namespace hosts::terminal {
+namespace {
+
+TEST(TerminalGraphics, Mode13hBecomesHalfBlocksAt4To3) {
+  pc::Vga vga;
+  vga.set_mode(0x13);
+  // Colour 1 above a line through the middle of the picture, colour 4 below;
+  // the default palette has them as blue and red.
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      vga.a000()[static_cast<std::uint16_t>(y * 320 + x)] = y < 100 ? 1 : 4;
+  Grid g;
+  build_graphics_grid(vga, 120, 30, g);
+  EXPECT_EQ(g.height, 30);
+  EXPECT_EQ(g.width, 80);  // 30 rows of two pixels, 4:3
+  EXPECT_TRUE(g.graphics);
+  const Cell& top = g.at(10, 2);
+  EXPECT_EQ(top.glyph, U' ');  // both halves alike: a blank cell in the background colour
+  EXPECT_EQ(top.bg, 0x0000AAu);
+  const Cell& bottom = g.at(10, 27);
+  EXPECT_EQ(bottom.bg, 0xAA0000u);
+  // A narrow terminal: the width limits the picture.
+  build_graphics_grid(vga, 40, 30, g);
+  EXPECT_EQ(g.width, 40);
+  EXPECT_EQ(g.height, 15);
 }
 
 }  // namespace

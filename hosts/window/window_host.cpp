@@ -3,8 +3,11 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
+#include "hosts/shown_state.h"
 #include "hosts/window/key_translator.h"
 #include "hosts/window/sdl_audio.h"
 #include "pc/machine.h"
@@ -16,22 +19,26 @@ namespace {
 
 using namespace hosts::window;
 
-// Everything the renderer reads for a frame: mode, blink phases, cursor,
-// CRTC registers, attribute palette, DAC and the video memory shown.
-void capture_render_inputs(const pc::Vga& vga, std::uint64_t frame,
-                           std::vector<std::uint8_t>& out) {
-  out.clear();
-  const bool text = vga.mode() != pc::VideoMode::graphics320x200;
-  out.push_back(static_cast<std::uint8_t>(vga.mode()));
-  out.push_back(static_cast<std::uint8_t>(text ? (frame / 8) % 2 | ((frame / 16) % 2) << 1 : 0));
-  out.push_back(static_cast<std::uint8_t>(vga.cursor_visible()));
-  out.push_back(static_cast<std::uint8_t>(vga.cursor_column()));
-  out.push_back(static_cast<std::uint8_t>(vga.cursor_row()));
-  for (std::uint8_t i = 0; i <= 0x18; ++i) out.push_back(vga.crtc(i));
-  for (int i = 0; i < 16; ++i) out.push_back(vga.attribute_palette(i));
-  out.insert(out.end(), vga.dac().begin(), vga.dac().end());
-  const pc::Segment& mem = text ? vga.b800() : vga.a000();
-  out.insert(out.end(), mem.data(), mem.data() + (text ? 4000 : pc::Segment::size));
+// Milliseconds until `t`, rounded up so that a wait never ends early and
+// spins through the last fraction of a millisecond.
+int ms_until(pc::Host::WallTime t) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000 * 1000));
+}
+
+// Whether the OpenGL context the renderer made current is drawn by the CPU.
+bool software_gl() {
+  if (!SDL_GL_GetCurrentContext()) return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  constexpr unsigned int gl_renderer = 0x1F01;
+  const auto* name = reinterpret_cast<const char*>(get_string(gl_renderer));
+  if (!name) return false;
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(name, soft)) return true;
+  return false;
 }
 
 class WindowHost final : public pc::Host {
@@ -48,7 +55,8 @@ class WindowHost final : public pc::Host {
 
   bool open(const std::string& title, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // SDL's own handlers turn SIGINT and SIGTERM into a close of the window,
+    // which ends the run as Ctrl+Break does.
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
@@ -69,7 +77,17 @@ class WindowHost final : public pc::Host {
       if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
+    // SDL's software renderer draws straight into the window's own pixels
+    // (the user's SDL_FRAMEBUFFER_ACCELERATION still wins).
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    const char* chosen = std::getenv("SDL_RENDER_DRIVER");
+    if (renderer_ && software_gl() && !(chosen && *chosen)) {
+      // OpenGL drawn by the CPU (no graphics card, a virtual display) costs
+      // several times what SDL's own software renderer does for these frames.
+      SDL_DestroyRenderer(renderer_);
+      renderer_ = nullptr;
+    }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
       if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -81,30 +99,17 @@ class WindowHost final : public pc::Host {
   }
 
   void present(const pc::Machine& machine, std::uint64_t frame) override {
+    if (!shown_.update(machine.vga(), frame)) return;  // the picture would not change
     pc::RenderOptions ro;
     ro.eight_dot_cells = options_.eight_dot;
-    // While a program waits, frame after frame shows the same picture: when
-    // nothing the renderer reads has changed it is neither drawn nor sent
-    // again, and a drawn frame like the one on display is not sent.  (Expose
-    // and resize show frame_ again by themselves.)
-    capture_render_inputs(machine.vga(), frame, inputs_next_);
-    if (frame_.width != 0 && inputs_next_ == inputs_) return;
-    inputs_.swap(inputs_next_);
     pc::render(machine.vga(), frame, frame_, ro);
-    if (frame_.pixels == shown_pixels_) return;
-    shown_pixels_ = frame_.pixels;
     show_frame();
   }
 
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
             bool wake_on_input) override {
     for (;;) {
-      int timeout_ms = 0;
-      if (sleep_until) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            *sleep_until - std::chrono::steady_clock::now());
-        timeout_ms = static_cast<int>(std::max<std::int64_t>(0, left.count()));
-      }
+      const int timeout_ms = sleep_until ? ms_until(*sleep_until) : 0;
       SDL_Event e;
       bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&e, timeout_ms) : SDL_PollEvent(&e);
       bool delivered = false;
@@ -124,11 +129,38 @@ class WindowHost final : public pc::Host {
     if (audio_) audio_->stop();
     present(machine, machine.clock().frame());
     if (options_.no_hold || closed_) return;
-    // The final screen stays until a key or close.
-    SDL_Event e;
-    while (SDL_WaitEvent(&e)) {
-      if (e.type == SDL_QUIT || e.type == SDL_KEYDOWN) return;
-      if (e.type == SDL_WINDOWEVENT) show_frame();
+    // The final screen stays until a key or close, its cursor and blinking
+    // characters still blinking: display frames go on at 70 a second.
+    // Keys typed before the end (still queued, or held down) do not end it.
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
+    const std::uint64_t first_frame = machine.clock().frame();
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+      const auto elapsed_us = std::chrono::duration_cast<std::chrono::microseconds>(
+                                  std::chrono::steady_clock::now() - start)
+                                  .count();
+      const std::uint64_t frame =
+          first_frame + static_cast<std::uint64_t>(elapsed_us) * pc::Clock::frame_rate_hz / 1000000;
+      present(machine, frame);
+      // The blink counters move every 8 frames; sleep until the next move.
+      const std::uint64_t next = (frame / 8 + 1) * 8;
+      const auto wake =
+          start + std::chrono::microseconds(pc::Clock::frame_start_us(next - first_frame));
+      SDL_Event e;
+      if (SDL_WaitEventTimeout(&e, std::max(1, ms_until(wake)))) {
+        if (e.type == SDL_QUIT) return;
+        if (e.type == SDL_WINDOWEVENT) show_frame();
+        if (e.type == SDL_KEYDOWN) {
+          const SDL_Keysym& k = e.key.keysym;
+          if (e.key.repeat || is_modifier(k.scancode)) continue;
+          if ((k.mod & KMOD_ALT) &&
+              (k.scancode == SDL_SCANCODE_RETURN || k.scancode == SDL_SCANCODE_KP_ENTER)) {
+            toggle_fullscreen();
+            continue;
+          }
+          return;
+        }
+      }
     }
   }
 
@@ -159,8 +191,7 @@ class WindowHost final : public pc::Host {
     for (const KeyOut& k : keys_) {
       switch (k.kind) {
         case KeyOut::Kind::toggle_fullscreen:
-          fullscreen_ = !fullscreen_;
-          SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+          toggle_fullscreen();
           break;
         case KeyOut::Kind::ctrl_break:
           machine.keyboard().ctrl_break();
@@ -175,6 +206,17 @@ class WindowHost final : public pc::Host {
       }
     }
     return delivered;
+  }
+
+  void toggle_fullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    show_frame();
+  }
+
+  static bool is_modifier(SDL_Scancode sc) {
+    return (sc >= SDL_SCANCODE_LCTRL && sc <= SDL_SCANCODE_RGUI) || sc == SDL_SCANCODE_CAPSLOCK ||
+           sc == SDL_SCANCODE_NUMLOCKCLEAR || sc == SDL_SCANCODE_SCROLLLOCK;
   }
 
   void show_frame() {
@@ -212,9 +254,8 @@ class WindowHost final : public pc::Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
-  std::vector<std::uint32_t> shown_pixels_;         // the frame last sent to the window
-  std::vector<std::uint8_t> inputs_, inputs_next_;  // what the renderer read for it
   pc::Frame frame_;
+  ShownState shown_;
   KeyTranslator translator_;
   std::vector<KeyOut> keys_;
   std::unique_ptr<SdlAudioOut> audio_;

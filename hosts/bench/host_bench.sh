@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The hosts' costs while a program waits: CPU time at a prompt for the
+# terminal and the window host (the window on a virtual X display through
+# xvfb-run), the same while the intro plays, and the terminal bytes of the
+# text effects.  Measurements only.
+#
+#   hosts/bench/host_bench.sh [BIN_DIR]     (default: build/release/bin)
+set -uo pipefail
+bin=$(cd "${1:-build/release/bin}" 2>/dev/null && pwd) || { echo "host_bench.sh: no ${1:-build/release/bin}" >&2; exit 1; }
+bench=$bin/host_bench
+[ -x "$bench" ] || { echo "host_bench.sh: $bench not built" >&2; exit 1; }
+
+programs=()
+for p in hostdemo memberapp boardapp; do [ -x "$bin/$p" ] && programs+=("$p"); done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+for p in "${programs[@]}"; do
+  echo "# $p, terminal host, 10 s at its first prompt"
+  (cd "$work" && "$bench" prompt --host=terminal --seconds=10 "$bin/$p")
+done
+if command -v xvfb-run >/dev/null; then
+  for p in "${programs[@]}"; do
+    for renderer in "" opengl; do
+      echo "# $p, window host${renderer:+ ($renderer renderer)}, 10 s at its first prompt"
+      (cd "$work" && env ${renderer:+SDL_RENDER_DRIVER=$renderer} \
+        xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+        "$bench" prompt --host=window --seconds=10 "$bin/$p")
+    done
+  done
+else
+  echo "# window host: skipped (xvfb-run is missing)"
+fi
+if [ -x "$bin/intro" ]; then
+  echo "# intro, terminal host, 10 s while the show plays (80 x 25)"
+  (cd "$work" && "$bench" prompt --host=terminal --seconds=10 "$bin/intro")
+  if command -v xvfb-run >/dev/null; then
+    echo "# intro, window host, 10 s while the show plays"
+    (cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+      "$bench" prompt --host=window --seconds=10 "$bin/intro")
+  fi
+fi
+echo "# text effects on the terminal host"
+for colors in auto 256 palette; do (cd "$work" && "$bench" effects --colors=$colors); done

@@ -1,0 +1,301 @@
+// The terminal host end to end: a program in an 80 x 25 tmux pane, driven
+// with send-keys, must show at each step what the headless run of the same
+// keys shows (text and colours), end with the same files, and leave the
+// terminal as it found it.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "hosts/tests/tmux/tmux_pane.h"
+#include "tests/support/testkit.h"
+
+namespace {
+
+using tmux_test::TmuxPane;
+namespace fs = std::filesystem;
+
+const fs::path bin_dir = BBS_BIN_DIR;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// One step of a run: what tmux sends (text typed, then a named key, either
+// may be empty) and how a key script spells the same; whether the screen
+// holds still there, so that its colours can be compared.
+struct Step {
+  std::string text;
+  std::string key;
+  std::string script;
+  bool still = true;
+};
+
+// What the headless run of the first `count` steps leaves: the .txt and the
+// .bin snapshot at its end.
+struct Expected {
+  std::vector<std::string> lines;
+  std::string page;  // 4000 bytes of text page
+};
+
+Expected headless(const std::string& program, const std::string& args,
+                  const std::vector<Step>& steps, std::size_t count, const fs::path& dir,
+                  int* exit_code) {
+  const fs::path keys = dir / ("steps-" + std::to_string(count) + ".keys");
+  std::ofstream k(keys);
+  for (std::size_t i = 0; i < count; ++i) k << steps[i].script << "\n";
+  k.close();
+  const fs::path txt = dir / ("steps-" + std::to_string(count) + ".txt");
+  const fs::path bin = dir / ("steps-" + std::to_string(count) + ".bin");
+  tmux_test::shell("cd '" + dir.string() + "' && '" + (bin_dir / program).string() +
+                       "' --video=none --audio=none --keys='" + keys.string() + "' --snapshot='" +
+                       txt.string() + "' --snapshot='" + bin.string() + "' " + args +
+                       " >/dev/null 2>&1",
+                   exit_code);
+  return {tmux_test::trimmed_lines(read_file(txt)), read_file(bin)};
+}
+
+std::string show(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += "|" + l + "\n";
+  return s;
+}
+
+// --- colours as tmux keeps them ---
+
+struct Cell {
+  char32_t ch = ' ';
+  std::uint32_t fg = 0, bg = 0;
+  bool blink = false;
+};
+
+// The 16 colours of the VGA's default text palette.
+constexpr std::array<std::uint32_t, 16> vga16{
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Parses capture-pane -e output (UTF-8 and SGR sequences) into cells.
+std::vector<std::vector<Cell>> parse_sgr_lines(const std::vector<std::string>& lines) {
+  std::vector<std::vector<Cell>> out;
+  Cell pen;
+  for (const std::string& line : lines) {
+    std::vector<Cell>& row = out.emplace_back();
+    for (std::size_t i = 0; i < line.size();) {
+      const auto b = static_cast<unsigned char>(line[i]);
+      if (b == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
+        std::size_t j = i + 2;
+        while (j < line.size() &&
+               (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';'))
+          ++j;
+        if (j < line.size() && line[j] == 'm') {
+          std::vector<int> p;
+          std::istringstream ps(line.substr(i + 2, j - i - 2));
+          std::string part;
+          while (std::getline(ps, part, ';')) p.push_back(part.empty() ? 0 : std::stoi(part));
+          if (p.empty()) p.push_back(0);
+          for (std::size_t k = 0; k < p.size(); ++k) {
+            const int v = p[k];
+            if (v == 0)
+              pen = Cell{};
+            else if (v == 5)
+              pen.blink = true;
+            else if (v == 25)
+              pen.blink = false;
+            else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+              const auto rgb =
+                  static_cast<std::uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4]);
+              (v == 38 ? pen.fg : pen.bg) = rgb;
+              k += 4;
+            }
+          }
+        }
+        i = j + 1;
+        continue;
+      }
+      int n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
+      char32_t cp = n == 1 ? b : b & (0x7F >> n);
+      for (int k = 1; k < n && i + k < line.size(); ++k)
+        cp = cp << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
+      Cell c = pen;
+      c.ch = cp;
+      row.push_back(c);
+      i += static_cast<std::size_t>(n);
+    }
+  }
+  return out;
+}
+
+// Compares the colours tmux holds with the text page's attributes under
+// the default palette; returns a description of the first difference.
+std::string colour_difference(const std::vector<std::string>& sgr_lines, const std::string& page) {
+  const auto rows = parse_sgr_lines(sgr_lines);
+  if (page.size() != 4000) return "no text page snapshot";
+  for (std::size_t y = 0; y < rows.size() && y < 25; ++y) {
+    for (std::size_t x = 0; x < rows[y].size() && x < 80; ++x) {
+      const Cell& c = rows[y][x];
+      const auto attr = static_cast<std::uint8_t>(page[(y * 80 + x) * 2 + 1]);
+      const bool blink = attr & 0x80;
+      const std::uint32_t fg = vga16[attr & 15], bg = vga16[(attr >> 4) & 7];
+      const bool blank = c.ch == ' ';
+      if (c.bg != bg || (!blank && (c.fg != fg || c.blink != blink))) {
+        std::ostringstream s;
+        s << "cell " << x + 1 << "," << y + 1 << " attribute " << std::hex << int(attr) << ": fg "
+          << c.fg << " bg " << c.bg << " blink " << c.blink;
+        return s.str();
+      }
+    }
+  }
+  return "";
+}
+
+// Runs `program` in tmux through `steps`, comparing each screen with the
+// headless run's; returns the tmux run's directory for file checks.
+void drive(const std::string& program, const std::string& args, const std::vector<Step>& steps,
+           const testkit::TempDir& tmux_dir, const testkit::TempDir& headless_dir,
+           int expected_exit) {
+  TmuxPane pane("'" + (bin_dir / program).string() + "' --video=terminal --audio=none " + args,
+                tmux_dir.path());
+  for (std::size_t k = 0; k <= steps.size(); ++k) {
+    if (k > 0) {
+      if (!steps[k - 1].text.empty()) pane.send({steps[k - 1].text}, true);
+      if (!steps[k - 1].key.empty()) pane.send({steps[k - 1].key});
+    }
+    int code = -1;
+    const Expected want = headless(program, args, steps, k, headless_dir.path(), &code);
+    ASSERT_EQ(want.lines.size(), 25u) << "headless snapshot after " << k << " keys";
+    std::vector<std::string> got;
+    // Effects run in real time here (the credits take about 14 s).
+    const bool same = pane.wait_for(
+        [&](const std::vector<std::string>& lines) {
+          got = lines;
+          return lines == want.lines;
+        },
+        std::chrono::seconds(30));
+    ASSERT_TRUE(same) << "after " << k << " keys the pane shows\n"
+                      << show(got) << "where the headless run shows\n"
+                      << show(want.lines);
+    if (k < steps.size()) {
+      EXPECT_EQ(pane.display("#{alternate_on}"), "1");
+      if (k == 0 || steps[k - 1].still) {
+        EXPECT_EQ(colour_difference(pane.capture(true), want.page), "") << "after " << k << " keys";
+      }
+    }
+  }
+  ASSERT_TRUE(pane.wait_exit()) << "the program did not end";
+  EXPECT_EQ(pane.exit_status(), expected_exit);
+  // The final screen stays in the normal screen, the terminal as it was.
+  EXPECT_EQ(pane.display("#{alternate_on}"), "0");
+  EXPECT_EQ(pane.display("#{keypad_flag}"), "0");
+  EXPECT_EQ(pane.display("#{wrap_flag}"), "1");
+  EXPECT_EQ(pane.display("#{cursor_flag}"), "1");
+}
+
+#define SKIP_WITHOUT_TMUX() \
+  if (!tmux_test::have_tmux()) GTEST_SKIP() << "tmux is needed (Debian package tmux)"
+
+TEST(TerminalTmux, DemoKeysScreensAndRestore) {
+  SKIP_WITHOUT_TMUX();
+  const std::vector<Step> steps = {
+      {"", "Up", "<Up>"},       {"", "KP-", "<KP->"}, {"", "KP+", "<KP+>"},
+      {"-", "", "\"-\""},       {"+", "", "\"+\""},   {"", "Home", "<Home>"},
+      {"", "End", "<End>"},     {"", "DC", "<Del>"},  {"", "M-d", "<Alt-D>"},
+      {"", "Enter", "<Enter>"}, {"A", "", "\"A\""},   {"", "BSpace", "<Backspace>"},
+      {"", "Escape", "<Esc>"},
+  };
+  testkit::TempDir tmux_dir, headless_dir;
+  drive("hostdemo", "--log=keys.log", steps, tmux_dir, headless_dir, 0);
+  EXPECT_EQ(read_file(tmux_dir.path() / "keys.log"), read_file(headless_dir.path() / "keys.log"));
+}
+
+// A field typed and ended with Enter.
+Step field(const std::string& text) {
+  return {text, "Enter", "\"" + text + "\" <Enter>"};
+}
+
+TEST(TerminalTmux, MemberApplicationMatchesTheHeadlessRun) {
+  SKIP_WITHOUT_TMUX();
+  if (!fs::exists(bin_dir / "memberapp")) GTEST_SKIP() << "memberapp is not built";
+  std::vector<Step> steps = {
+      {"p", "", "\"p\"", false},  // no sound; "HIT TO MOVE ON!" shimmers
+      {"", "Enter", "<Enter>"},   // the menu
+      {"", "Up", "<Up>"},         // its first position
+  };
+  // The form, in the order it asks; one name typed as UTF-8 that CP437 has.
+  for (const char* answer :
+       {"Zed", "42", "Zoë Example", "ZE", "12345", "Springfield", "1 Main St", "555-0100",
+        "555-0101", "none", "old group", "art", "ansi", "The Board", "555-0102", "none", "14400"})
+    steps.push_back(field(answer));
+  for (const char* answer : {"r1", "r2", "r3", "r4"}) steps.push_back(field(answer));
+  for (int n = 1; n <= 9; ++n) steps.push_back(field("x" + std::to_string(n)));
+  steps.back().still = false;                 // the hand-off screen's prompt shimmers
+  steps.push_back({"", "Enter", "<Enter>"});  // the hand-off screen
+  steps.push_back({"", "Escape", "<Esc>"});   // leave the menu; the credits end the run
+  testkit::TempDir tmux_dir, headless_dir;
+  drive("memberapp", "", steps, tmux_dir, headless_dir, 1);
+  const std::string file = read_file(tmux_dir.path() / "ZE!QOR.app");
+  EXPECT_FALSE(file.empty()) << "no application file";
+  EXPECT_EQ(file, read_file(headless_dir.path() / "ZE!QOR.app"));
+  EXPECT_NE(file.find("Zo\x89 Example"), std::string::npos) << "ë reached the file as CP437";
+}
+
+// The program the pane's shell runs (its only child).
+pid_t program_pid(TmuxPane& pane) {
+  const std::string shell_pid = pane.display("#{pane_pid}");
+  std::ifstream children("/proc/" + shell_pid + "/task/" + shell_pid + "/children");
+  pid_t pid = 0;
+  children >> pid;
+  return pid;
+}
+
+TEST(TerminalTmux, EveryWayOutRestoresTheTerminal) {
+  SKIP_WITHOUT_TMUX();
+  struct Case {
+    const char* name;
+    const char* mode;
+    int signal;         // sent to the program, or 0
+    const char* key;    // sent through the terminal, or nullptr
+    int expected_exit;  // as the shell reports it
+  };
+  const Case cases[] = {
+      {"Esc, the normal end", "text", 0, "Escape", 0},
+      {"Ctrl+C", "text", 0, "C-c", 255},
+      {"SIGTERM", "text", SIGTERM, nullptr, 255},
+      {"SIGHUP", "text", SIGHUP, nullptr, 255},
+      {"SIGINT", "text", SIGINT, nullptr, 255},
+      {"a crash", "crash", 0, nullptr, 128 + SIGSEGV},
+  };
+  for (const Case& c : cases) {
+    testkit::TempDir dir;
+    TmuxPane pane("stty -g > before; '" + (bin_dir / "hostdemo").string() +
+                      "' --video=terminal --audio=none --mode=" + c.mode +
+                      "; s=$?; stty -g > after; (exit $s)",
+                  dir.path());
+    ASSERT_TRUE(pane.wait_for([](const std::vector<std::string>& lines) {
+      return lines.size() > 22 && lines[22].find("Press keys") != std::string::npos;
+    })) << c.name;
+    if (c.key) pane.send({c.key});
+    if (c.signal) {
+      const pid_t pid = program_pid(pane);
+      ASSERT_GT(pid, 0) << c.name;
+      kill(pid, c.signal);
+    }
+    ASSERT_TRUE(pane.wait_exit()) << c.name;
+    EXPECT_EQ(pane.exit_status(), c.expected_exit) << c.name;
+    EXPECT_EQ(read_file(dir.path() / "before"), read_file(dir.path() / "after")) << c.name;
+    EXPECT_EQ(pane.display("#{alternate_on}"), "0") << c.name;
+    EXPECT_EQ(pane.display("#{keypad_flag}"), "0") << c.name;
+    EXPECT_EQ(pane.display("#{wrap_flag}"), "1") << c.name;
+    EXPECT_EQ(pane.display("#{cursor_flag}"), "1") << c.name;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "hosts/tests/tmux/tmux_pane.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tmux_test {
+
+namespace {
+
+int next_socket = 0;
+
+std::string quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+}  // namespace
+
+std::string shell(const std::string& command, int* status) {
+  std::string out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  const int st = pclose(p);
+  if (status) *status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return out;
+}
+
+bool have_tmux() {
+  int status = -1;
+  shell("tmux -V >/dev/null 2>&1", &status);
+  return status == 0;
+}
+
+std::vector<std::string> trimmed_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    for (;;) {
+      if (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+      } else if (line.size() >= 2 && line.compare(line.size() - 2, 2, "\xc2\xa0") == 0) {
+        line.resize(line.size() - 2);
+      } else {
+        break;
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TmuxPane::TmuxPane(const std::string& command, const std::filesystem::path& dir)
+    : socket_("bbs-test-" + std::to_string(getpid()) + "-" + std::to_string(next_socket++)),
+      dir_(dir) {
+  std::ofstream(dir_ / "run.sh") << command << "\necho $? > " << (dir_ / "exit-status").string()
+                                 << "\nexec sleep 600\n";
+  tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + quote(dir_.string()) + " " +
+       quote("sh " + (dir_ / "run.sh").string()));
+  tmux("set-option -g status off");
+}
+
+TmuxPane::~TmuxPane() {
+  tmux("kill-server");
+}
+
+std::string TmuxPane::tmux(const std::string& args) {
+  return shell("tmux -L " + socket_ + " " + args + " 2>/dev/null");
+}
+
+void TmuxPane::send(const std::vector<std::string>& keys, bool literal) {
+  std::string args = literal ? "send-keys -l" : "send-keys";
+  for (const std::string& k : keys) args += " " + quote(k);
+  tmux(args);
+}
+
+std::vector<std::string> TmuxPane::capture(bool escapes) {
+  return trimmed_lines(tmux(escapes ? "capture-pane -p -e" : "capture-pane -p"));
+}
+
+bool TmuxPane::wait_for(const std::function<bool(const std::vector<std::string>&)>& done,
+                        std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (done(capture())) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
+int TmuxPane::exit_status() const {
+  std::ifstream in(dir_ / "exit-status");
+  int status = -1;
+  if (in >> status) return status;
+  return -1;
+}
+
+bool TmuxPane::wait_exit(std::chrono::milliseconds timeout) {
+  const auto end = std::chrono::steady_clock::now() + timeout;
+  while (exit_status() < 0) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+std::string TmuxPane::display(const std::string& format) {
+  std::string s = tmux("display-message -p " + quote(format));
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+
+}  // namespace tmux_test

@@ -1,0 +1,270 @@
+// The window host on a virtual X display: what the window shows, what keys
+// reach the program, and how closing the window ends a run.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/runner.h"
+#include "hosts/tests/xvfb/x11_shot.h"
+#include "hosts/tests/xvfb/xvfb_env.h"
+#include "pc/machine.h"
+#include "pc/renderer.h"
+
+namespace {
+
+#define SKIP_WITHOUT_XVFB() \
+  if (!xvfb_env::skip_reason.empty()) GTEST_SKIP() << xvfb_env::skip_reason
+
+// Runs `program` through the shared command line with `args` after the
+// program's name; returns the exit code.
+int run(std::vector<std::string> args, std::function<void(pc::Machine&)> program) {
+  args.insert(args.begin(), "windowtest");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  app::ProgramInfo info;
+  info.name = "windowtest";
+  info.summary = "window host test";
+  info.run = std::move(program);
+  return app::run_main(static_cast<int>(args.size()), argv.data(), info);
+}
+
+// The program's window: the newest one SDL knows.
+SDL_Window* program_window() {
+  SDL_Window* found = nullptr;
+  for (Uint32 id = 1; id < 1000; ++id)
+    if (SDL_Window* w = SDL_GetWindowFromID(id)) found = w;
+  return found;
+}
+
+// Counts the source pixels whose centre, in the 4:3 picture fitted into the
+// window, shows another colour.
+struct Comparison {
+  int mismatches = 0;
+  std::string first;
+};
+Comparison compare(const pc::Frame& want, const pc::Frame& shot) {
+  Comparison c;
+  int w = shot.width, h = shot.height;
+  int pw = w * 3 >= h * 4 ? h * 4 / 3 : w;
+  int ph = w * 3 >= h * 4 ? h : w * 3 / 4;
+  int px = (w - pw) / 2, py = (h - ph) / 2;
+  for (int y = 0; y < want.height; ++y) {
+    for (int x = 0; x < want.width; ++x) {
+      const int sx = px + static_cast<int>((x + 0.5) * pw / want.width);
+      const int sy = py + static_cast<int>((y + 0.5) * ph / want.height);
+      const std::uint32_t got = shot.at(sx, sy), expected = want.at(x, y);
+      if (got != expected && c.mismatches++ == 0) {
+        char line[128];
+        std::snprintf(line, sizeof line, "source (%d,%d) at (%d,%d): %06X, want %06X", x, y, sx, sy,
+                      got, expected);
+        c.first = line;
+      }
+    }
+  }
+  return c;
+}
+
+// A text page of every character in many colours, no blinking, no cursor.
+void draw_text_page(pc::Machine& m) {
+  m.bios_set_mode(3);
+  m.bios_set_cursor_type(0x20, 0);
+  auto& mem = m.vga().b800();
+  for (int i = 0; i < 80 * 25; ++i) {
+    mem[static_cast<std::uint16_t>(i * 2)] = static_cast<std::uint8_t>(i);
+    mem[static_cast<std::uint16_t>(i * 2 + 1)] = static_cast<std::uint8_t>((i * 7 + i / 80) & 0x7F);
+  }
+  // A palette change, so that the window must take its colours from the DAC.
+  m.out8(0x3C8, 1);
+  for (std::uint8_t v : {63, 20, 0}) m.out8(0x3C9, v);
+}
+
+void draw_gradient(pc::Machine& m) {
+  m.bios_set_mode(0x13);
+  std::uint8_t rgb[256 * 3];
+  for (int i = 0; i < 256; ++i) {
+    rgb[i * 3] = static_cast<std::uint8_t>(i >> 2);
+    rgb[i * 3 + 1] = static_cast<std::uint8_t>((i * 3 & 255) >> 2);
+    rgb[i * 3 + 2] = static_cast<std::uint8_t>((255 - i) >> 2);
+  }
+  m.bios_set_dac_block(0, 256, rgb);
+  auto& mem = m.vga().a000();
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      mem[static_cast<std::uint16_t>(y * 320 + x)] = static_cast<std::uint8_t>(x + y * 3);
+}
+
+class KeyFile {
+ public:
+  explicit KeyFile(const std::string& text)
+      : path_(std::filesystem::temp_directory_path() /
+              ("windowtest-" + std::to_string(::getpid()) + ".keys")) {
+    std::ofstream(path_) << text;
+  }
+  ~KeyFile() { std::filesystem::remove(path_); }
+  std::string option() const { return "--keys=" + path_.string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
+  SKIP_WITHOUT_XVFB();
+  struct State {
+    const char* name;
+    std::function<void(pc::Machine&)> draw;
+    bool eight_dot;
+    const char* renderer;  // SDL's render driver; nullptr: the host's own choice
+  };
+  const State states[] = {
+      {"text, 9-dot cells", draw_text_page, false, nullptr},
+      {"mode 13h", draw_gradient, false, nullptr},
+      {"text, 8-dot cells", draw_text_page, true, nullptr},
+      {"text, 9-dot cells, OpenGL", draw_text_page, false, "opengl"},
+      {"mode 13h, OpenGL", draw_gradient, false, "opengl"},
+  };
+  for (const State& s : states) {
+    if (s.renderer) {
+      setenv("SDL_RENDER_DRIVER", s.renderer, 1);
+    } else {
+      unsetenv("SDL_RENDER_DRIVER");
+    }
+    // Each state is drawn, then shown while the program waits for the
+    // script's key; the window is read back once the key is taken.
+    KeyFile keys("<wait:300> <Enter>");
+    std::vector<Comparison> results;
+    std::vector<std::string> args = {"--video=window", "--scale=2", "--no-hold", "--audio=none",
+                                     keys.option()};
+    if (s.eight_dot) args.push_back("--eight-dot");
+    const int code = run(args, [&](pc::Machine& m) {
+      s.draw(m);
+      m.console().read_char();
+      pc::RenderOptions ro;
+      ro.eight_dot_cells = s.eight_dot;
+      const pc::Frame want = pc::render(m.vga(), m.clock().frame(), ro);
+      // A loaded X server may take a moment to show the window's pixels:
+      // look again a few times, letting the host handle its events between.
+      Comparison c;
+      for (int attempt = 0; attempt < 10; ++attempt) {
+        const pc::Frame shot = screenshot(program_window());
+        ASSERT_GT(shot.width, 0) << "no screenshot of the window";
+        c = compare(want, shot);
+        if (c.mismatches == 0) break;
+        m.delay_ms(100);
+      }
+      results.push_back(c);
+    });
+    EXPECT_EQ(code, 0) << s.name;
+    ASSERT_EQ(results.size(), 1u) << s.name;
+    EXPECT_EQ(results[0].mismatches, 0) << s.name << ": " << results[0].first;
+  }
+  unsetenv("SDL_RENDER_DRIVER");
+}
+
+// SDL events as the window system sends them for one key press.
+void push_key(SDL_Scancode scancode, Uint16 mod, const char* text) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.scancode = scancode;
+  e.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+  e.key.keysym.mod = mod;
+  e.key.windowID = SDL_GetWindowID(program_window());
+  SDL_PushEvent(&e);
+  if (text) {
+    SDL_Event t{};
+    t.type = SDL_TEXTINPUT;
+    t.text.windowID = e.key.windowID;
+    std::snprintf(t.text.text, sizeof t.text.text, "%s", text);
+    SDL_PushEvent(&t);
+  }
+  SDL_Event up = e;
+  up.type = SDL_KEYUP;
+  up.key.state = SDL_RELEASED;
+  SDL_PushEvent(&up);
+}
+
+TEST(WindowXvfb, KeyEventsReachTheProgramAsPcKeys) {
+  SKIP_WITHOUT_XVFB();
+  struct Case {
+    const char* name;
+    SDL_Scancode scancode;
+    Uint16 mod;
+    const char* text;
+    std::uint8_t ascii, scan;
+    std::vector<std::uint8_t> bytes;  // what the keyboard hook sees
+  };
+  const Case cases[] = {
+      {"Esc", SDL_SCANCODE_ESCAPE, 0, nullptr, 27, 0x01, {0x01, 0x81}},
+      {"keypad minus", SDL_SCANCODE_KP_MINUS, KMOD_NUM, "-", '-', 0x4A, {0x4A, 0xCA}},
+      {"keypad plus", SDL_SCANCODE_KP_PLUS, KMOD_NUM, "+", '+', 0x4E, {0x4E, 0xCE}},
+      {"minus", SDL_SCANCODE_MINUS, 0, "-", '-', 0x0C, {0x0C, 0x8C}},
+      {"plus", SDL_SCANCODE_EQUALS, KMOD_LSHIFT, "+", '+', 0x0D, {0x0D, 0x8D}},
+      {"up", SDL_SCANCODE_UP, 0, nullptr, 0, 0x48, {0xE0, 0x48, 0xE0, 0xC8}},
+      {"down", SDL_SCANCODE_DOWN, 0, nullptr, 0, 0x50, {0xE0, 0x50, 0xE0, 0xD0}},
+      {"left", SDL_SCANCODE_LEFT, 0, nullptr, 0, 0x4B, {0xE0, 0x4B, 0xE0, 0xCB}},
+      {"right", SDL_SCANCODE_RIGHT, 0, nullptr, 0, 0x4D, {0xE0, 0x4D, 0xE0, 0xCD}},
+      {"home", SDL_SCANCODE_HOME, 0, nullptr, 0, 0x47, {0xE0, 0x47, 0xE0, 0xC7}},
+      {"end", SDL_SCANCODE_END, 0, nullptr, 0, 0x4F, {0xE0, 0x4F, 0xE0, 0xCF}},
+      {"delete", SDL_SCANCODE_DELETE, 0, nullptr, 0, 0x53, {0xE0, 0x53, 0xE0, 0xD3}},
+      {"alt+d", SDL_SCANCODE_D, KMOD_LALT, "d", 0, 0x20, {0x20, 0xA0}},
+      {"enter", SDL_SCANCODE_RETURN, 0, nullptr, 13, 0x1C, {0x1C, 0x9C}},
+      {"shifted letter", SDL_SCANCODE_Q, KMOD_LSHIFT, "Q", 'Q', 0x10, {0x10, 0x90}},
+  };
+  struct Got {
+    pc::Keystroke key;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<Got> got;
+  const int code = run({"--video=window", "--no-hold", "--audio=none"}, [&](pc::Machine& m) {
+    std::vector<std::uint8_t> bytes;
+    m.keyboard().set_filter([&bytes](std::uint8_t b) {
+      bytes.push_back(b);
+      return true;
+    });
+    for (const Case& c : cases) {
+      bytes.clear();
+      push_key(c.scancode, c.mod, c.text);
+      const pc::Keystroke k = m.bios_read_key();
+      m.delay_ms(20);  // a text event that should be dropped would arrive by now
+      got.push_back({k, bytes});
+      if (m.keyboard().available()) got.push_back({*m.keyboard().take(), {}});
+    }
+  });
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(got.size(), std::size(cases)) << "a key gave more or fewer keystrokes";
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    const Case& c = cases[i];
+    EXPECT_EQ(got[i].key.ascii, c.ascii) << c.name;
+    EXPECT_EQ(got[i].key.scan, c.scan) << c.name;
+    EXPECT_EQ(got[i].bytes, c.bytes) << c.name;
+  }
+}
+
+TEST(WindowXvfb, ClosingTheWindowEndsTheRunAsCtrlBreak) {
+  SKIP_WITHOUT_XVFB();
+  bool guard_ran = false;
+  bool went_on = false;
+  // No --no-hold: a closed window is not held open for a key.
+  const int code = run({"--video=window", "--audio=none"}, [&](pc::Machine& m) {
+    m.at_exit([&guard_ran] { guard_ran = true; });  // as the music kit stops its tune
+    m.console().write("Waiting");
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+    m.console().read_char();
+    went_on = true;
+  });
+  EXPECT_EQ(code, 255);
+  EXPECT_TRUE(guard_ran);
+  EXPECT_FALSE(went_on);
+}
+
+}  // namespace
