@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "pc/cp437.h"
+#include "pc/keyboard.h"
 
 namespace hosts::terminal {
 
@@ -53,33 +54,6 @@ int utf8_length(std::uint8_t b) {
 }
 
 }  // namespace
-
-std::uint8_t us_scan_code(std::uint8_t c) {
-  static const std::array<std::uint8_t, 128> table = [] {
-    std::array<std::uint8_t, 128> t{};
-    auto row = [&t](std::string_view lower, std::string_view upper, std::uint8_t first) {
-      for (std::size_t i = 0; i < lower.size(); ++i) {
-        t[static_cast<std::uint8_t>(lower[i])] = static_cast<std::uint8_t>(first + i);
-        t[static_cast<std::uint8_t>(upper[i])] = static_cast<std::uint8_t>(first + i);
-      }
-    };
-    row("1234567890-=", "!@#$%^&*()_+", 0x02);
-    row("qwertyuiop[]", "QWERTYUIOP{}", 0x10);
-    row("asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E);
-    row("\\zxcvbnm,./", "|ZXCVBNM<>?", 0x2B);
-    t[' '] = sc::space;
-    t[8] = sc::backspace;
-    t[9] = sc::tab;
-    t[13] = sc::enter;
-    t[27] = sc::esc;
-    // Ctrl+letter gives the letter's key.
-    for (int ch = 'a'; ch <= 'z'; ++ch) {
-      if (ch - 'a' + 1 != 8 && ch - 'a' + 1 != 9 && ch - 'a' + 1 != 13) t[ch - 'a' + 1] = t[ch];
-    }
-    return t;
-  }();
-  return c < 128 ? table[c] : 0;
-}
 
 void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms, std::vector<TermKey>& out) {
   const bool was_empty = pending_.empty();
@@ -226,7 +200,7 @@ void KeyDecoder::character(std::uint32_t cp, std::vector<TermKey>& out, bool alt
     if (!mapped) return;  // nothing on a PC keyboard types it
     ascii = *mapped;
   }
-  const std::uint8_t scan = us_scan_code(ascii);
+  const std::uint8_t scan = pc::scan_code_for_char(ascii);
   if (alt) {
     if (scan) out.push_back(plain(scan, 0));  // the BIOS gives Alt+key as (0, scan)
     return;

@@ -26,8 +26,8 @@ struct TermKey {
 };
 
 struct DecoderOptions {
-  bool utf8 = true;             // false: bytes are CP437
-  bool linux_console = false;   // ESC O S is the keypad's minus (else F4, ignored)
+  bool utf8 = true;            // false: bytes are CP437
+  bool linux_console = false;  // ESC O S is the keypad's minus (else F4, ignored)
   std::uint32_t esc_timeout_ms = 50;
 };
 
@@ -54,8 +54,5 @@ class KeyDecoder {
   std::string pending_;
   std::uint64_t pending_since_ms_ = 0;
 };
-
-// The set-1 scan code of the US-layout key that types an ASCII character (0 if none).
-std::uint8_t us_scan_code(std::uint8_t ascii);
 
 }  // namespace hosts::terminal

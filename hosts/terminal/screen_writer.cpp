@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "pc/cp437.h"
+
 namespace hosts::terminal {
 
 namespace {
@@ -25,24 +27,6 @@ int dist2(std::uint32_t a, std::uint32_t b) {
 
 void append_int(std::string& out, int v) {
   out += std::to_string(v);
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | cp >> 6);
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | cp >> 12);
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | cp >> 18);
-    out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
-    out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
 }
 
 void cup(std::string& out, int x, int y) {
@@ -176,7 +160,7 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
 
 void ScreenWriter::glyph(const Cell& c, std::string& out) const {
   if (options_.utf8) {
-    append_utf8(out, c.glyph);
+    pc::cp437::append_utf8(out, static_cast<char32_t>(c.glyph));
     return;
   }
   std::uint8_t b = c.cp437;

@@ -3,9 +3,9 @@
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
 
-#include "hosts/terminal/key_decoder.h"
 #include "hosts/window/scancodes.h"
 #include "pc/cp437.h"
+#include "pc/keyboard.h"
 
 namespace hosts::window {
 
@@ -41,20 +41,47 @@ void KeyTranslator::key_down(int sc, int mod, std::uint32_t ms, std::vector<KeyO
   const PcScan pc = pc_scan_for(sc);
   if (pc.code == 0) return;
   switch (sc) {
-    case SDL_SCANCODE_ESCAPE: emit(pc.code, 27); return;
+    case SDL_SCANCODE_ESCAPE:
+      emit(pc.code, 27);
+      return;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: emit(0x1C, 13); return;
-    case SDL_SCANCODE_BACKSPACE: emit(pc.code, 8); return;
-    case SDL_SCANCODE_TAB: emit(pc.code, shift ? 0 : 9); return;
-    case SDL_SCANCODE_KP_MINUS: emit(pc.code, '-'); swallow_text(); return;
-    case SDL_SCANCODE_KP_PLUS: emit(pc.code, '+'); swallow_text(); return;
-    case SDL_SCANCODE_KP_MULTIPLY: emit(pc.code, '*'); swallow_text(); return;
-    case SDL_SCANCODE_KP_DIVIDE: emit(pc.code, '/', true); swallow_text(); return;
-    case SDL_SCANCODE_LCTRL: case SDL_SCANCODE_RCTRL: case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: case SDL_SCANCODE_LALT: case SDL_SCANCODE_RALT:
-    case SDL_SCANCODE_CAPSLOCK: case SDL_SCANCODE_NUMLOCKCLEAR: case SDL_SCANCODE_SCROLLLOCK:
+    case SDL_SCANCODE_KP_ENTER:
+      emit(0x1C, 13);
+      return;
+    case SDL_SCANCODE_BACKSPACE:
+      emit(pc.code, 8);
+      return;
+    case SDL_SCANCODE_TAB:
+      emit(pc.code, shift ? 0 : 9);
+      return;
+    case SDL_SCANCODE_KP_MINUS:
+      emit(pc.code, '-');
+      swallow_text();
+      return;
+    case SDL_SCANCODE_KP_PLUS:
+      emit(pc.code, '+');
+      swallow_text();
+      return;
+    case SDL_SCANCODE_KP_MULTIPLY:
+      emit(pc.code, '*');
+      swallow_text();
+      return;
+    case SDL_SCANCODE_KP_DIVIDE:
+      emit(pc.code, '/', true);
+      swallow_text();
+      return;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_CAPSLOCK:
+    case SDL_SCANCODE_NUMLOCKCLEAR:
+    case SDL_SCANCODE_SCROLLLOCK:
       return;  // shift keys queue nothing
-    default: break;
+    default:
+      break;
   }
   if (pc.extended || (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)) {
     emit(pc.code, 0, pc.extended);
@@ -89,7 +116,7 @@ void KeyTranslator::text(std::string_view utf8, std::uint32_t ms, std::vector<Ke
   for (char ch : *cp437) {
     const auto c = static_cast<std::uint8_t>(ch);
     if (c == 0) continue;  // not in CP437
-    std::uint8_t scan = hosts::terminal::us_scan_code(c);
+    std::uint8_t scan = pc::scan_code_for_char(c);
     if (pending_scan_ && ms - pending_ms_ <= pairing_window_ms) scan = pending_scan_;
     pending_scan_ = 0;
     out.push_back({KeyOut::Kind::key, scan, c, false});
