@@ -27,6 +27,24 @@ TermKey grey(std::uint8_t scan) {
   return {TermKey::Kind::key, scan, 0, true};
 }
 
+// The grey cursor keys by the final letter that CSI and SS3 forms share.
+std::uint8_t cursor_key_scan(char final_letter) {
+  switch (final_letter) {
+    case 'A':
+      return sc::up;
+    case 'B':
+      return sc::down;
+    case 'C':
+      return sc::right;
+    case 'D':
+      return sc::left;
+    case 'H':
+      return sc::home;
+    default:
+      return sc::end;  // 'F'
+  }
+}
+
 std::vector<int> numbers(std::string_view params) {
   std::vector<int> out;
   std::size_t i = 0;
@@ -215,22 +233,12 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
   const int mods = p.size() > 1 ? std::max(0, p[1] - 1) : 0;
   switch (final_byte) {
     case 'A':
-      out.push_back(grey(sc::up));
-      return;
     case 'B':
-      out.push_back(grey(sc::down));
-      return;
     case 'C':
-      out.push_back(grey(sc::right));
-      return;
     case 'D':
-      out.push_back(grey(sc::left));
-      return;
     case 'H':
-      out.push_back(grey(sc::home));
-      return;
     case 'F':
-      out.push_back(grey(sc::end));
+      out.push_back(grey(cursor_key_scan(final_byte)));
       return;
     case 'Z':
       out.push_back(plain(sc::tab, 0));
@@ -326,22 +334,12 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
 void KeyDecoder::ss3(char c, std::vector<TermKey>& out) {
   switch (c) {
     case 'A':
-      out.push_back(grey(sc::up));
-      return;
     case 'B':
-      out.push_back(grey(sc::down));
-      return;
     case 'C':
-      out.push_back(grey(sc::right));
-      return;
     case 'D':
-      out.push_back(grey(sc::left));
-      return;
     case 'H':
-      out.push_back(grey(sc::home));
-      return;
     case 'F':
-      out.push_back(grey(sc::end));
+      out.push_back(grey(cursor_key_scan(c)));
       return;
     case 'M':
       out.push_back(plain(sc::enter, 13));
