@@ -23,29 +23,13 @@
 #include <string>
 #include <thread>
 
+#include "bench/process_time.h"
+
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-double cpu_seconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  std::getline(in, line);
-  const auto close_paren = line.rfind(')');
-  if (close_paren == std::string::npos) return 0;
-  std::istringstream fields(line.substr(close_paren + 2));
-  std::string f;
-  double utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && fields >> f; ++i) {
-    if (i == 14) utime = std::atof(f.c_str());
-    if (i == 15) stime = std::atof(f.c_str());
-  }
-  return (utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+using bench::Clock;
+using bench::cpu_seconds;
+using bench::seconds_since;
 
 // Whether a viewable window below `w` shows any pixel that is not black;
 // `mapped` is set once one is on the display at all.

@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/process_time.h"
 #include "hosts/factory.h"
 #include "pc/machine.h"
 #include "pc/short_string.h"
@@ -38,30 +39,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds_since(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
-
-// CPU seconds (user + system, all threads) a process has used so far.
-double cpu_seconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string f;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; fields >> f; ++i) {
-    if (i == 14) utime = std::stoull(f);
-    if (i == 15) {
-      stime = std::stoull(f);
-      break;
-    }
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+using bench::Clock;
+using bench::cpu_seconds;
+using bench::seconds_since;
 
 void result(const char* name, double value, const char* unit) {
   std::printf("%s %.4g %s\n", name, value, unit);

@@ -27,6 +27,10 @@ TermKey grey(std::uint8_t scan) {
   return {TermKey::Kind::key, scan, 0, true};
 }
 
+// The keypad's digit keys 0..9, by digit.
+constexpr std::array<std::uint8_t, 10> keypad_scan{0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                                   0x4C, 0x4D, 0x47, 0x48, 0x49};
+
 // The grey cursor keys by the final letter that CSI and SS3 forms share.
 std::uint8_t cursor_key_scan(char final_letter) {
   switch (final_letter) {
@@ -318,9 +322,8 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
           break;
       }
       if (code >= 57399 && code <= 57408) {  // keypad digits
-        static constexpr std::array<std::uint8_t, 10> kp{0x52, 0x4F, 0x50, 0x51, 0x4B,
-                                                         0x4C, 0x4D, 0x47, 0x48, 0x49};
-        out.push_back(plain(kp[code - 57399], static_cast<std::uint8_t>('0' + code - 57399)));
+        out.push_back(
+            plain(keypad_scan[code - 57399], static_cast<std::uint8_t>('0' + code - 57399)));
         return;
       }
       if (code > 0 && code < 57344) character(static_cast<std::uint32_t>(code), out, alt, ctrl);
@@ -365,9 +368,7 @@ void KeyDecoder::ss3(char c, std::vector<TermKey>& out) {
       return;
     default:
       if (c >= 'p' && c <= 'y') {
-        static constexpr std::array<std::uint8_t, 10> kp{0x52, 0x4F, 0x50, 0x51, 0x4B,
-                                                         0x4C, 0x4D, 0x47, 0x48, 0x49};
-        out.push_back(plain(kp[c - 'p'], static_cast<std::uint8_t>('0' + (c - 'p'))));
+        out.push_back(plain(keypad_scan[c - 'p'], static_cast<std::uint8_t>('0' + (c - 'p'))));
       }
       return;
   }
