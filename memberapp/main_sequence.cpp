@@ -40,21 +40,12 @@ void Program::main_sequence() {
   s_.play_status = mod_.load_and_play(s_.sound_device, mixing_rate_hz, play_flag, play_mode,
                                       s_.tune_name.view());
 
-  switch (s_.play_status) {
-    case sound::status::not_a_mod:
-      con_.writeln("Not a mod");
-      return;
-    case sound::status::already_playing:
-      con_.writeln("Already playing");
-      return;
-    case sound::status::out_of_memory:
-      con_.writeln("Out of memory");
-      return;
-    default:
-      run_position_menu();
-      mod_.stop();
-      return;
+  if (const auto line = sound::status::failure_line(s_.play_status); !line.empty()) {
+    con_.writeln(line);
+    return;
   }
+  run_position_menu();
+  mod_.stop();
 }
 
 void run(pc::Machine& machine) {

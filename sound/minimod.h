@@ -21,6 +21,22 @@ inline constexpr std::uint16_t ok = 0;
 inline constexpr std::uint16_t not_a_mod = 1;
 inline constexpr std::uint16_t already_playing = 2;
 inline constexpr std::uint16_t out_of_memory = 4;
+
+// The line the programs print when load-and-play fails with `s`: "Not a
+// mod", "Already playing" or "Out of memory"; empty for any other status
+// (the tune plays).
+inline std::string_view failure_line(std::uint16_t s) {
+  switch (s) {
+    case not_a_mod:
+      return "Not a mod";
+    case already_playing:
+      return "Already playing";
+    case out_of_memory:
+      return "Out of memory";
+    default:
+      return {};
+  }
+}
 }  // namespace status
 
 inline constexpr std::uint16_t device_pc_speaker = 0;
