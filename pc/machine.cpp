@@ -185,6 +185,11 @@ void Machine::run_exit_guards() {
 
 void Machine::pass_time(std::uint64_t deadline_us, bool until_key) {
   check_quit();
+  // On a real clock, a frame not shown yet (the first one, or one begun
+  // during work that left the palette half loaded) goes up as the wait
+  // begins, not a frame later: the screen holds what it will hold until the
+  // program runs again.
+  if (clock_.kind() == ClockKind::real) present_if_due();
   for (;;) {
     poll_input();
     std::uint64_t now = clock_.now_us();

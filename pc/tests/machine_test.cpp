@@ -1,6 +1,10 @@
 // Program time: delays, retrace waits, port costs, frames shown, the key test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "testkit.h"
 
 namespace {
@@ -142,6 +146,31 @@ TEST(MachineClock, FramesAreShownAtWaitsAndAfterWholePaletteLoads) {
   ASSERT_FALSE(spans.spans.empty());
   EXPECT_EQ(spans.spans.front().first, 0u);
   EXPECT_EQ(spans.spans.back().second, m.clock().now_us());
+}
+
+// On the real clock the screen a program drew goes up as its first wait
+// begins, before the host sleeps, then once at each frame start.
+TEST(MachineClock, RealClockShowsTheFirstScreenBeforeSleeping) {
+  class OrderHost : public hosts::HeadlessHost {
+   public:
+    void present(const pc::Machine& m, std::uint64_t frame) override {
+      events.push_back("frame " + std::to_string(frame));
+      HeadlessHost::present(m, frame);
+    }
+    void pump(pc::Machine& m, std::optional<WallTime> sleep_until, bool wake) override {
+      if (sleep_until && (events.empty() || events.back() != "sleep")) events.push_back("sleep");
+      HeadlessHost::pump(m, sleep_until, wake);
+    }
+    std::vector<std::string> events;
+  } host;
+  pc::Machine m(host, pc::ClockKind::real);
+  m.vga().b800()[0] = 'A';
+  m.delay_ms(20);  // to frame 1 (14.3 ms) and on
+  ASSERT_GE(host.events.size(), 4u);
+  EXPECT_EQ(host.events[0], "frame 0");
+  EXPECT_EQ(host.events[1], "sleep");
+  EXPECT_EQ(host.events[2], "frame 1");
+  EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "frame 0"), 1);
 }
 
 TEST(MachineKeys, KeyTestTakesNoTimeButALongRunOfTestsLetsFramesPass) {
