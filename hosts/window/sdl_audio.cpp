@@ -28,18 +28,19 @@ auto quietly(F f) {
 }  // namespace
 
 SdlAudioOut::SdlAudioOut() {
+  // The subsystem stays up until the end even when no device opens: ALSA's
+  // device watcher sleeps in 100 ms naps, and taking the subsystem down waits
+  // for the nap to end, which would hold back the first picture.
+  subsystem_up_ = quietly([] { return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0; });
+  if (!subsystem_up_) return;
   available_ = quietly([] {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{}, have{};
     want.freq = 10000;
     want.format = AUDIO_S16SYS;
     want.channels = 1;
     want.samples = 512;
     const SDL_AudioDeviceID probe = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (probe == 0) {
-      SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return false;
-    }
+    if (probe == 0) return false;
     SDL_CloseAudioDevice(probe);
     return true;
   });
@@ -47,7 +48,7 @@ SdlAudioOut::SdlAudioOut() {
 
 SdlAudioOut::~SdlAudioOut() {
   stop();
-  if (available_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (subsystem_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool SdlAudioOut::start(int rate_hz, pc::AudioSource* source) {

@@ -22,6 +22,7 @@ class SdlAudioOut final : public pc::AudioOut {
 
  private:
   static void callback(void* self, Uint8* stream, int len);
+  bool subsystem_up_ = false;
   bool available_ = false;
   SDL_AudioDeviceID device_ = 0;
   pc::AudioSource* source_ = nullptr;

@@ -4,10 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "hosts/shown_state.h"
+#include "hosts/window/changed_rows.h"
+#include "hosts/window/gl_choice.h"
 #include "hosts/window/key_translator.h"
 #include "hosts/window/sdl_audio.h"
 #include "pc/machine.h"
@@ -27,29 +28,16 @@ int ms_until(pc::Host::WallTime t) {
   return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000 * 1000));
 }
 
-// Whether the OpenGL context the renderer made current is drawn by the CPU.
-bool software_gl() {
-  if (!SDL_GL_GetCurrentContext()) return false;
-  using GetString = const unsigned char* (*)(unsigned int);
-  auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-  if (!get_string) return false;
-  constexpr unsigned int gl_renderer = 0x1F01;
-  const auto* name = reinterpret_cast<const char*>(get_string(gl_renderer));
-  if (!name) return false;
-  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
-    if (std::strstr(name, soft)) return true;
-  return false;
-}
-
 class WindowHost final : public pc::Host {
  public:
   explicit WindowHost(const HostOptions& options) : options_(options) {}
 
   ~WindowHost() override {
-    audio_.reset();
+    if (audio_) audio_->stop();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
+    audio_.reset();  // may wait a moment for SDL's device watcher: the window is gone by then
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
@@ -80,13 +68,15 @@ class WindowHost final : public pc::Host {
     // SDL's software renderer draws straight into the window's own pixels
     // (the user's SDL_FRAMEBUFFER_ACCELERATION still wins).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    // The user's SDL_RENDER_DRIVER is taken as it stands.
     const char* chosen = std::getenv("SDL_RENDER_DRIVER");
-    if (renderer_ && software_gl() && !(chosen && *chosen)) {
-      // OpenGL drawn by the CPU (no graphics card, a virtual display) costs
-      // several times what SDL's own software renderer does for these frames.
-      SDL_DestroyRenderer(renderer_);
-      renderer_ = nullptr;
+    const bool user_chose = chosen && *chosen;
+    if (user_chose || display_may_accelerate_gl(window_)) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+      if (renderer_ && !user_chose && current_gl_is_software()) {
+        SDL_DestroyRenderer(renderer_);
+        renderer_ = nullptr;
+      }
     }
     if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (!renderer_) {
@@ -94,7 +84,6 @@ class WindowHost final : public pc::Host {
       return false;
     }
     SDL_StartTextInput();
-    audio_ = std::make_unique<SdlAudioOut>();
     return true;
   }
 
@@ -102,8 +91,8 @@ class WindowHost final : public pc::Host {
     if (!shown_.update(machine.vga(), frame)) return;  // the picture would not change
     pc::RenderOptions ro;
     ro.eight_dot_cells = options_.eight_dot;
-    pc::render(machine.vga(), frame, frame_, ro);
-    show_frame();
+    pc::render(machine.vga(), frame, next_, ro);
+    if (upload()) show_frame();
   }
 
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
@@ -122,7 +111,11 @@ class WindowHost final : public pc::Host {
     }
   }
 
-  pc::AudioOut* audio() override { return audio_ && audio_->available() ? audio_.get() : nullptr; }
+  // The sound device is looked for only when a run asks for sound.
+  pc::AudioOut* audio() override {
+    if (!audio_) audio_ = std::make_unique<SdlAudioOut>();
+    return audio_->available() ? audio_.get() : nullptr;
+  }
   bool has_live_input() const override { return options_.live_input; }
 
   void finish(pc::Machine& machine, int /*exit_code*/) override {
@@ -150,6 +143,7 @@ class WindowHost final : public pc::Host {
       if (SDL_WaitEventTimeout(&e, std::max(1, ms_until(wake)))) {
         if (e.type == SDL_QUIT) return;
         if (e.type == SDL_WINDOWEVENT) show_frame();
+        if (e.type == SDL_RENDER_DEVICE_RESET) lose_texture();
         if (e.type == SDL_KEYDOWN) {
           const SDL_Keysym& k = e.key.keysym;
           if (e.key.repeat || is_modifier(k.scancode)) continue;
@@ -177,6 +171,9 @@ class WindowHost final : public pc::Host {
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
           show_frame();
+        return false;
+      case SDL_RENDER_DEVICE_RESET:
+        lose_texture();
         return false;
       case SDL_KEYDOWN:
         translator_.key_down(e.key.keysym.scancode, e.key.keysym.mod, e.key.timestamp, keys_);
@@ -219,17 +216,41 @@ class WindowHost final : public pc::Host {
            sc == SDL_SCANCODE_NUMLOCKCLEAR || sc == SDL_SCANCODE_SCROLLLOCK;
   }
 
-  void show_frame() {
-    if (frame_.width == 0) return;
-    if (!texture_ || texture_w_ != frame_.width || texture_h_ != frame_.height) {
+  // Puts the rows of the new frame that differ from the texture's into it;
+  // the new frame then becomes the texture's.  False when no pixel changed.
+  bool upload() {
+    std::optional<RowBand> band = changed_rows(frame_, next_);
+    if (!texture_ || texture_w_ != next_.width || texture_h_ != next_.height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   frame_.width, frame_.height);
-      texture_w_ = frame_.width;
-      texture_h_ = frame_.height;
+                                   next_.width, next_.height);
+      texture_w_ = next_.width;
+      texture_h_ = next_.height;
+      band = RowBand{0, next_.height};
     }
-    SDL_UpdateTexture(texture_, nullptr, frame_.pixels.data(),
-                      frame_.width * static_cast<int>(sizeof(std::uint32_t)));
+    if (band) {
+      const SDL_Rect rows{0, band->first, next_.width, band->count};
+      SDL_UpdateTexture(texture_, &rows,
+                        &next_.pixels[static_cast<std::size_t>(band->first) *
+                                      static_cast<std::size_t>(next_.width)],
+                        next_.width * static_cast<int>(sizeof(std::uint32_t)));
+    }
+    std::swap(frame_, next_);
+    return band.has_value();
+  }
+
+  // The graphics device was reset and took the texture with it: the next
+  // frame is drawn and uploaded whole.
+  void lose_texture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    frame_ = pc::Frame{};
+    shown_.forget();
+  }
+
+  // Draws the texture (the last frame) into the window.
+  void show_frame() {
+    if (!texture_) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     // The monitor's 4:3, as large as fits, centred.
@@ -243,8 +264,10 @@ class WindowHost final : public pc::Host {
     }
     dst.x = (w - dst.w) / 2;
     dst.y = (h - dst.h) / 2;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    if (dst.w != w || dst.h != h) {  // black bars beside or above the picture
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     SDL_RenderPresent(renderer_);
   }
@@ -254,7 +277,8 @@ class WindowHost final : public pc::Host {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int texture_w_ = 0, texture_h_ = 0;
-  pc::Frame frame_;
+  pc::Frame frame_;  // what the texture holds
+  pc::Frame next_;
   ShownState shown_;
   KeyTranslator translator_;
   std::vector<KeyOut> keys_;

@@ -101,6 +101,15 @@ void draw_gradient(pc::Machine& m) {
       mem[static_cast<std::uint16_t>(y * 320 + x)] = static_cast<std::uint8_t>(x + y * 3);
 }
 
+// The text page shown, then a few of its rows changed: the window must
+// show the new rows at their place and keep the others.
+void draw_text_page_then_change_rows(pc::Machine& m) {
+  draw_text_page(m);
+  m.delay_ms(100);
+  auto& mem = m.vga().b800();
+  for (int i = 11 * 80 + 5; i < 13 * 80 - 5; ++i) mem[static_cast<std::uint16_t>(i * 2 + 1)] = 0x1E;
+}
+
 class KeyFile {
  public:
   explicit KeyFile(const std::string& text)
@@ -127,6 +136,8 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
       {"text, 9-dot cells", draw_text_page, false, nullptr},
       {"mode 13h", draw_gradient, false, nullptr},
       {"text, 8-dot cells", draw_text_page, true, nullptr},
+      {"text, two rows changed after it was shown", draw_text_page_then_change_rows, false,
+       nullptr},
       {"text, 9-dot cells, OpenGL", draw_text_page, false, "opengl"},
       {"mode 13h, OpenGL", draw_gradient, false, "opengl"},
   };
@@ -140,6 +151,7 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
     // script's key; the window is read back once the key is taken.
     KeyFile keys("<wait:300> <Enter>");
     std::vector<Comparison> results;
+    std::string drawn_by;
     std::vector<std::string> args = {"--video=window", "--scale=2", "--no-hold", "--audio=none",
                                      keys.option()};
     if (s.eight_dot) args.push_back("--eight-dot");
@@ -160,10 +172,15 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
         m.delay_ms(100);
       }
       results.push_back(c);
+      SDL_RendererInfo info{};
+      if (SDL_GetRendererInfo(SDL_GetRenderer(program_window()), &info) == 0) drawn_by = info.name;
     });
     EXPECT_EQ(code, 0) << s.name;
     ASSERT_EQ(results.size(), 1u) << s.name;
     EXPECT_EQ(results[0].mismatches, 0) << s.name << ": " << results[0].first;
+    // Xvfb has no direct rendering: left to itself the host draws with SDL's
+    // software renderer without loading OpenGL at all.
+    EXPECT_EQ(drawn_by, s.renderer ? s.renderer : "software") << s.name;
   }
   unsetenv("SDL_RENDER_DRIVER");
 }
