@@ -220,12 +220,10 @@ class WindowHost final : public pc::Host {
   // the new frame then becomes the texture's.  False when no pixel changed.
   bool upload() {
     std::optional<RowBand> band = changed_rows(frame_, next_);
-    if (!texture_ || texture_w_ != next_.width || texture_h_ != next_.height) {
+    if (!texture_ || frame_.width != next_.width || frame_.height != next_.height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                    next_.width, next_.height);
-      texture_w_ = next_.width;
-      texture_h_ = next_.height;
       band = RowBand{0, next_.height};
     }
     if (band) {
@@ -276,7 +274,6 @@ class WindowHost final : public pc::Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  int texture_w_ = 0, texture_h_ = 0;
   pc::Frame frame_;  // what the texture holds
   pc::Frame next_;
   ShownState shown_;
