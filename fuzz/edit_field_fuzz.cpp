@@ -18,6 +18,7 @@
 
 #include "hosts/headless.h"
 #include "pc/machine.h"
+#include "pc/scancodes.h"
 #include "pc/short_string.h"
 #include "textfx/textfx.h"
 
@@ -27,44 +28,40 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-pc::ScriptKey key(std::uint8_t scan, std::uint8_t ascii, bool extended = false) {
-  pc::ScriptKey k;
-  k.scan = scan;
-  k.ascii = ascii;
-  k.extended = extended;
-  k.wait_ms = 1;  // time passes before each key, so the observer sees every wait
-  return k;
+// Time passes before each key, so the observer sees every wait.
+pc::ScriptKey key(pc::KeyPress k) {
+  return pc::typed(k, 1);
 }
 
 pc::ScriptKey key_for(std::uint8_t b) {
   switch (b) {
     case 0:
-      return key(0x47, 0, true);  // Home
+      return key(pc::keypress::home);
     case 1:
-      return key(0x4F, 0, true);  // End
+      return key(pc::keypress::end);
     case 2:
-      return key(0x4B, 0, true);  // Left
+      return key(pc::keypress::left);
     case 3:
-      return key(0x4D, 0, true);  // Right
+      return key(pc::keypress::right);
     case 4:
-      return key(0x0E, 8);  // Backspace
+      return key(pc::keypress::backspace);
     case 5:
-      return key(0x53, 0, true);  // Del
+      return key(pc::keypress::del);
     case 6:
-      return key(0x20, 0);  // Alt+D
+      return key(pc::keypress::alt_d);
     case 7:
-      return key(0x48, 0, true);  // Up
+      return key(pc::keypress::up);
     case 8:
-      return key(0x50, 0, true);  // Down
+      return key(pc::keypress::down);
     case 9:
-      return key(0x0F, 9);  // Tab
+      return key(pc::keypress::tab);
     case 10:
-      return key(0x3B, 0);  // F1
+      return key({pc::scan::function_key(1), 0});  // F1
     case 13:
     case 27:
-      return key(0x2D, 'x');  // Enter and Esc only at the end
+      return key({pc::scan::letter('x'), 'x'});  // Enter and Esc only at the end
     default:
-      return key(0x10, b);  // characters, control codes, 255
+      return key({pc::scan::letter('q'), b});  // characters, control codes, 255
   }
 }
 
@@ -133,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<pc::ScriptKey> keys;
   for (std::size_t i = 6; i < size && keys.size() < 300; ++i) keys.push_back(key_for(data[i]));
-  keys.push_back(key(0x1C, 13));  // Enter
+  keys.push_back(key(pc::keypress::enter));
 
   hosts::HeadlessHost host;
   pc::Machine machine(host, pc::ClockKind::virtual_time);

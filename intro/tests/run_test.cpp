@@ -1,6 +1,7 @@
 // The run sequence: keys that end the show, the end screen and closing text.
 #include <gtest/gtest.h>
 
+#include "pc/scancodes.h"
 #include "show_fixture.h"
 
 namespace intro_test {
@@ -43,7 +44,7 @@ TEST(Run, AKeyTypedBeforeTheStartEndsTheShowAfterTheEntryAndOneFrame) {
   Show s;
   s.b().set_byte(data_at::entry_effect, effect::dissolve);
   s.b().set_byte(data_at::exit_effect, effect::none);
-  s.m().keyboard().type(0x1C, 13);  // Enter, before the hook is in place
+  s.m().keyboard().type(pc::scan::enter, 13);  // Enter, before the hook is in place
   std::uint64_t f0 = s.frame_now();
   EXPECT_EQ(run(s), 0);
   EXPECT_EQ(s.frame_now() - f0, 161u) << "160 dissolve frames and one scroller frame";
