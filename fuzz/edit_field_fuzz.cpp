@@ -20,6 +20,7 @@
 #include "pc/machine.h"
 #include "pc/scancodes.h"
 #include "pc/short_string.h"
+#include "pc/text_page.h"
 #include "textfx/textfx.h"
 
 namespace {
@@ -95,8 +96,7 @@ class Watcher : public pc::TimeObserver {
 
   void check_outside(const pc::Vga& vga) const {
     const std::uint8_t* page = vga.b800().data();
-    const std::size_t field_start =
-        static_cast<std::size_t>((field_.y - 1) * 160 + (field_.x - 1) * 2);
+    const std::size_t field_start = pc::text_cell_offset(field_.x, field_.y);
     const std::size_t field_end = field_start + static_cast<std::size_t>(field_.width) * 2;
     check(std::memcmp(page, before_.data(), field_start) == 0);
     check(std::memcmp(page + field_end, before_.data() + field_end, before_.size() - field_end) ==
@@ -104,7 +104,7 @@ class Watcher : public pc::TimeObserver {
   }
 
   static std::uint8_t attr(const pc::Vga& vga, int column, int row) {
-    return vga.b800()[static_cast<std::uint16_t>((row - 1) * 160 + (column - 1) * 2 + 1)];
+    return pc::ConstTextPage(vga.b800()).attr_at(column, row);
   }
 
  private:
@@ -157,9 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(answer.length() <= field.width && answer.length() <= variable_capacity);
   watcher.check_outside(machine.vga());
+  const pc::ConstTextPage page(machine.vga().b800());
   for (int i = 0; i < answer.length(); ++i)
-    check(machine.vga()
-              .b800()[static_cast<std::uint16_t>((field.y - 1) * 160 + (field.x - 1 + i) * 2)] ==
-          answer.at(i + 1));
+    check(page.char_at(field.x + i, field.y) == answer.at(i + 1));
   return 0;
 }

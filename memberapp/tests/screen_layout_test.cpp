@@ -7,6 +7,7 @@
 
 #include "memberapp/member_screens.h"
 #include "pc/cp437.h"
+#include "pc/text_page.h"
 
 namespace membertest {
 namespace {
@@ -14,10 +15,10 @@ namespace {
 using pc::TextScreen;
 
 std::uint8_t ch(const TextScreen& s, int x, int y) {
-  return s[((y - 1) * 80 + x - 1) * 2];
+  return pc::ConstTextPage(s).char_at(x, y);
 }
 std::uint8_t at(const TextScreen& s, int x, int y) {
-  return s[((y - 1) * 80 + x - 1) * 2 + 1];
+  return pc::ConstTextPage(s).attr_at(x, y);
 }
 
 std::string text(const TextScreen& s, int x, int y, int n) {

@@ -17,6 +17,7 @@
 #include "pc/machine.h"
 #include "pc/renderer.h"
 #include "pc/scancodes.h"
+#include "pc/text_page.h"
 
 namespace {
 
@@ -109,8 +110,9 @@ void draw_gradient(pc::Machine& m) {
 void draw_text_page_then_change_rows(pc::Machine& m) {
   draw_text_page(m);
   m.delay_ms(100);
-  auto& mem = m.vga().b800();
-  for (int i = 11 * 80 + 5; i < 13 * 80 - 5; ++i) mem[static_cast<std::uint16_t>(i * 2 + 1)] = 0x1E;
+  // From column 6 of row 12 to column 75 of row 13.
+  const std::span<std::uint8_t> cells = pc::TextPage(m.vga().b800()).cells(6, 12, 150);
+  for (std::size_t i = 1; i < cells.size(); i += 2) cells[i] = 0x1E;
 }
 
 class KeyFile {
