@@ -163,7 +163,7 @@ class Parser {
           }
           code = *c;
         }
-        src_.grid[(row * grid_columns + col) * 2] = code;
+        pc::TextPage(src_.grid).char_at(col + 1, row + 1) = code;
       }
     }
   }
@@ -256,7 +256,7 @@ class Parser {
             fail(a.line, col + 1, "undefined attribute key '" + encode_utf8(a.keys[col]) + "'");
           attr = *v;
         }
-        src_.grid[(row * grid_columns + col) * 2 + 1] = attr;
+        pc::TextPage(src_.grid).attr_at(col + 1, row + 1) = attr;
       }
     }
     for (Placement& p : src_.places) {
