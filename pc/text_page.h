@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <type_traits>
 
 #include "pc/segment.h"
@@ -44,6 +45,13 @@ class BasicTextPage {
   // `count` cells from (column, row) on, running on into the next rows.
   std::span<Byte> cells(int column, int row, int count) const {
     return {bytes_ + text_cell_offset(column, row), static_cast<std::size_t>(count) * 2};
+  }
+  // The characters of `count` cells from (column, row) on, as CP437 bytes.
+  std::string chars(int column, int row, int count) const {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+      out += static_cast<char>(bytes_[text_cell_offset(column, row) + 2 * i]);
+    return out;
   }
   void put(int column, int row, std::uint8_t character, std::uint8_t attribute) const
       requires(!std::is_const_v<Byte>) {

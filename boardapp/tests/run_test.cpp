@@ -25,9 +25,7 @@ void copy_tune(testkit::Pc& pc) {
 }
 
 std::string image_row(const pc::TextScreen& image, int row) {
-  std::string s;
-  for (int c = 1; c <= 80; ++c) s += static_cast<char>(pc::ConstTextPage(image).char_at(c, row));
-  return pc::cp437::to_utf8(s);
+  return pc::cp437::to_utf8(pc::ConstTextPage(image).chars(1, row, pc::text_columns));
 }
 
 // How each run ends: the exit code, the closing screen in rows 1 to 10, the
@@ -105,8 +103,7 @@ class LoadingWatch : public pc::TimeObserver {
     const pc::ConstTextPage page(m.vga().b800());
     if (!intro_us && same_row(page, boardapp::intro_image, 15)) intro_us = from_us;
     for (int row = 1; row <= 25 && !intro_us; ++row) {
-      std::string text;
-      for (int c = 1; c <= 80; ++c) text += static_cast<char>(page.char_at(c, row));
+      const std::string text = page.chars(1, row, pc::text_columns);
       auto at = text.find("Loading");
       if (at == std::string::npos) continue;
       std::size_t dots = text.find_first_not_of('.', at + 7) - (at + 7);

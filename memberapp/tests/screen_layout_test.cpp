@@ -22,9 +22,7 @@ std::uint8_t at(const TextScreen& s, int x, int y) {
 }
 
 std::string text(const TextScreen& s, int x, int y, int n) {
-  std::string t;
-  for (int i = 0; i < n; ++i) t += static_cast<char>(ch(s, x + i, y));
-  return pc::cp437::to_utf8(t);
+  return pc::cp437::to_utf8(pc::ConstTextPage(s).chars(x, y, n));
 }
 
 // The text at (x, y) in one attribute.
