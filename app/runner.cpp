@@ -80,13 +80,13 @@ class TimedSnapshots : public pc::TimeObserver {
 
 // A recording to FILE.wav, opened with the other checks of the command line.
 std::unique_ptr<pc::AudioOut> open_recording(const RunOptions& o) {
-  if (o.audio == "none" || o.audio == "auto") return nullptr;
+  if (o.audio != AudioChoice::record) return nullptr;
 #ifdef BBS_HAVE_WAV_OUT
-  auto wav = hosts::make_wav_out(o.audio);
-  if (!wav) throw UsageError("--audio=" + o.audio + ": cannot record to this file");
+  auto wav = hosts::make_wav_out(o.recording);
+  if (!wav) throw UsageError("--audio=" + o.recording + ": cannot record to this file");
   return wav;
 #else
-  throw UsageError("--audio=" + o.audio + ": this build cannot record WAV files");
+  throw UsageError("--audio=" + o.recording + ": this build cannot record WAV files");
 #endif
 }
 
@@ -119,9 +119,10 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
       if (recording) {
         recording.reset();
         std::error_code ec;
-        std::filesystem::remove(o.audio, ec);  // nothing was recorded
+        std::filesystem::remove(o.recording, ec);  // nothing was recorded
       }
-      throw UsageError("--video=" + o.host.video + ": " + error);
+      throw UsageError("--video=" + std::string(hosts::word_of(hosts::video_words, o.host.video)) +
+                       ": " + error);
     }
   } catch (const CLI::Success& e) {
     return cli.exit(e);  // --help, --version
@@ -135,14 +136,12 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
 
   bool headless = dynamic_cast<hosts::HeadlessHost*>(host.get()) != nullptr;
   if (headless) hosts::HeadlessHost::catch_signals();
-  pc::ClockKind clock = o.clock == "real"      ? pc::ClockKind::real
-                        : o.clock == "virtual" ? pc::ClockKind::virtual_time
-                        : headless             ? pc::ClockKind::virtual_time
-                                               : pc::ClockKind::real;
+  pc::ClockKind clock =
+      o.clock.value_or(headless ? pc::ClockKind::virtual_time : pc::ClockKind::real);
   pc::Machine machine(*host, clock);
   machine.program_name = info.name;
   machine.dos().set_program_dir(program_dir());
-  if (!o.keys_file.empty()) machine.set_key_script(std::move(o.keys));
+  if (o.keys) machine.set_key_script(std::move(*o.keys));
 
   std::vector<std::string> messages;
   std::vector<SnapshotRequest> at_exit, timed;
@@ -154,9 +153,9 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
 
   int code = 0;
   try {
-    machine.set_audio_out(recording           ? recording.get()
-                          : o.audio == "auto" ? host->audio()
-                                              : nullptr);
+    machine.set_audio_out(recording                           ? recording.get()
+                          : o.audio == AudioChoice::automatic ? host->audio()
+                                                              : nullptr);
     info.run(machine);
   } catch (const pc::ProgramExit& e) {
     code = e.code;

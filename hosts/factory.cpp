@@ -1,5 +1,5 @@
-// Choosing a host.  The window and terminal hosts register themselves
-// through the make_*_host functions when they are built in.
+// Choosing a host.  The window and terminal hosts are reached through their
+// make_*_host functions where they are built in.
 #include "hosts/factory.h"
 
 #include <unistd.h>
@@ -59,23 +59,25 @@ std::unique_ptr<pc::Host> terminal(const HostOptions& options, std::string* erro
 }  // namespace
 
 std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error) {
-  const std::string& video = options.video;
-  if (video == "none") return std::make_unique<HeadlessHost>();
-  if (video == "window") return window(options, error);
-  if (video == "terminal") return terminal(options, error);
-  if (video == "auto") {
-    // The first that can run here: a window, the terminal, none.
-    std::string ignored;
-    if (have_window && has_display()) {
-      if (auto host = window(options, &ignored)) return host;
-    }
-    if (have_terminal && on_tty()) {
-      if (auto host = terminal(options, &ignored)) return host;
-    }
-    return std::make_unique<HeadlessHost>();
+  switch (options.video) {
+    case VideoKind::none:
+      return std::make_unique<HeadlessHost>();
+    case VideoKind::window:
+      return window(options, error);
+    case VideoKind::terminal:
+      return terminal(options, error);
+    case VideoKind::automatic:
+      break;
   }
-  if (error) *error = "unknown video host '" + video + "' (auto, window, terminal or none)";
-  return nullptr;
+  // The first that can run here: a window, the terminal, none.
+  std::string ignored;
+  if (have_window && has_display()) {
+    if (auto host = window(options, &ignored)) return host;
+  }
+  if (have_terminal && on_tty()) {
+    if (auto host = terminal(options, &ignored)) return host;
+  }
+  return std::make_unique<HeadlessHost>();
 }
 
 }  // namespace hosts

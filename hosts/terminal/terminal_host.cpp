@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "hosts/shown_state.h"
@@ -157,8 +157,7 @@ class TerminalHost final : public pc::Host {
  private:
   bool feed_typeahead(pc::Machine& machine) {
     bool fed = false;
-    while (!typeahead_.empty() &&
-           machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
+    while (!typeahead_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
       fed |= deliver(machine, typeahead_.front());
       typeahead_.pop_front();
     }
@@ -267,27 +266,27 @@ class TerminalHost final : public pc::Host {
   std::uint64_t bytes_sent_ = 0;
 };
 
+ColorMode color_mode(TerminalColors colors) {
+  switch (colors) {
+    case TerminalColors::c256:
+      return ColorMode::c256;
+    case TerminalColors::c16:
+      return ColorMode::c16;
+    case TerminalColors::palette:
+      return ColorMode::palette;
+    case TerminalColors::automatic:
+    case TerminalColors::truecolor:
+      break;
+  }
+  return ColorMode::truecolor;
+}
+
 }  // namespace
 
 std::unique_ptr<pc::Host> make_terminal_host(const HostOptions& options, std::string* error) {
   WriterOptions writer;
-  writer.utf8 = options.charset != "cp437";
-  if (options.colors == "256") {
-    writer.colors = ColorMode::c256;
-  } else if (options.colors == "16") {
-    writer.colors = ColorMode::c16;
-  } else if (options.colors == "palette") {
-    writer.colors = ColorMode::palette;
-  } else if (options.colors == "auto" || options.colors == "24bit" || options.colors.empty()) {
-    writer.colors = ColorMode::truecolor;
-  } else {
-    if (error) *error = "unknown --colors value '" + options.colors + "' (24bit, 256, 16, palette)";
-    return nullptr;
-  }
-  if (options.charset != "utf8" && options.charset != "cp437" && !options.charset.empty()) {
-    if (error) *error = "unknown --charset value '" + options.charset + "' (utf8, cp437)";
-    return nullptr;
-  }
+  writer.utf8 = options.charset == Charset::utf8;
+  writer.colors = color_mode(options.colors);
   DecoderOptions decoder;
   decoder.utf8 = writer.utf8;
   const char* term = std::getenv("TERM");
