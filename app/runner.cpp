@@ -16,7 +16,6 @@
 #include "app/options.h"
 #include "app/snapshot.h"
 #include "hosts/factory.h"
-#include "hosts/headless.h"
 #include "hosts/wav_out.h"
 #include "pc/machine.h"
 
@@ -134,11 +133,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
     return exit_usage;
   }
 
-  bool headless = dynamic_cast<hosts::HeadlessHost*>(host.get()) != nullptr;
-  if (headless) hosts::HeadlessHost::catch_signals();
-  pc::ClockKind clock =
-      o.clock.value_or(headless ? pc::ClockKind::virtual_time : pc::ClockKind::real);
-  pc::Machine machine(*host, clock);
+  pc::Machine machine(*host, o.clock.value_or(host->default_clock()));
   machine.program_name = info.name;
   machine.dos().set_program_dir(program_dir());
   if (o.keys) machine.set_key_script(std::move(*o.keys));

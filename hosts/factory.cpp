@@ -56,12 +56,17 @@ std::unique_ptr<pc::Host> terminal(const HostOptions& options, std::string* erro
 #endif
 }
 
+std::unique_ptr<pc::Host> headless() {
+  HeadlessHost::catch_signals();
+  return std::make_unique<HeadlessHost>();
+}
+
 }  // namespace
 
 std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error) {
   switch (options.video) {
     case VideoKind::none:
-      return std::make_unique<HeadlessHost>();
+      return headless();
     case VideoKind::window:
       return window(options, error);
     case VideoKind::terminal:
@@ -77,7 +82,7 @@ std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* err
   if (have_terminal && on_tty()) {
     if (auto host = terminal(options, &ignored)) return host;
   }
-  return std::make_unique<HeadlessHost>();
+  return headless();
 }
 
 }  // namespace hosts

@@ -11,7 +11,9 @@ namespace hosts {
 
 // The host for `options.video`; automatic is a window with a display, else a
 // terminal on a tty, else none.  Returns nullptr with a reason in `error`
-// when the requested host cannot run here.
+// when the requested host cannot run here.  A host made here is one for a
+// program's run: it takes over the process's signals its own way (the
+// headless host ends the run at the next wait on SIGINT, SIGTERM, SIGHUP).
 std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error);
 
 // Made by the window and terminal hosts' own files, where those are built

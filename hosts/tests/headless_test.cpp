@@ -20,6 +20,7 @@ TEST(HostChoice, NoneIsHeadlessAndUnknownNamesAreRefused) {
   EXPECT_NE(dynamic_cast<hosts::HeadlessHost*>(host.get()), nullptr);
   EXPECT_FALSE(host->has_live_input());
   EXPECT_EQ(host->audio(), nullptr);
+  EXPECT_EQ(host->default_clock(), pc::ClockKind::virtual_time);
 
   EXPECT_EQ(hosts::value_of(hosts::video_words, "cinema"), std::nullopt);
   EXPECT_EQ(hosts::value_of(hosts::video_words, "NONE"), std::nullopt);  // as spelled
