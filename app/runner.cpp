@@ -15,8 +15,8 @@
 
 #include "app/options.h"
 #include "app/snapshot.h"
+#include "hosts/audio/wav_out.h"
 #include "hosts/factory.h"
-#include "hosts/wav_out.h"
 #include "pc/machine.h"
 
 #ifndef BBS_VERSION
@@ -80,13 +80,9 @@ class TimedSnapshots : public pc::TimeObserver {
 // A recording to FILE.wav, opened with the other checks of the command line.
 std::unique_ptr<pc::AudioOut> open_recording(const RunOptions& o) {
   if (o.audio != AudioChoice::record) return nullptr;
-#ifdef BBS_HAVE_WAV_OUT
-  auto wav = hosts::make_wav_out(o.recording);
+  auto wav = hosts::audio::make_wav_out(o.recording);
   if (!wav) throw UsageError("--audio=" + o.recording + ": cannot record to this file");
   return wav;
-#else
-  throw UsageError("--audio=" + o.recording + ": this build cannot record WAV files");
-#endif
 }
 
 std::filesystem::path program_dir() {

@@ -6,13 +6,8 @@
 #include <deque>
 #include <vector>
 
+#include "hosts/audio/sound_device.h"
 #include "hosts/shown_state.h"
-#ifdef BBS_HAVE_WINDOW
-#include <SDL2/SDL.h>
-
-#include "hosts/window/sdl_audio.h"
-#endif
-
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_model.h"
 #include "hosts/terminal/screen_writer.h"
@@ -119,27 +114,19 @@ class TerminalHost final : public pc::Host {
   // Sound plays on this machine's audio device, except over SSH, where this
   // machine is not where the user sits.
   pc::AudioOut* audio() override {
-#ifdef BBS_HAVE_WINDOW
     if (!audio_probed_) {
       audio_probed_ = true;
-      if (!over_ssh()) {
-        // The terminal host keeps its own signal handling.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        audio_ = std::make_unique<window::SdlAudioOut>();
-      }
+      audio::SoundDeviceOptions options;
+      options.host_keeps_signals = true;
+      if (!over_ssh()) audio_ = audio::open_sound_device(options);
     }
     return audio_ && audio_->available() ? audio_.get() : nullptr;
-#else
-    return nullptr;
-#endif
   }
 
   void finish(pc::Machine& machine, int /*exit_code*/) override {
     // Leave the alternate screen and put the final page on the normal one,
     // with the cursor where the program left it.
-#ifdef BBS_HAVE_WINDOW
     if (audio_) audio_->stop();
-#endif
     const pc::Vga& vga = machine.vga();
     tty_.close();
     if (vga.mode() != pc::VideoMode::text80x25) return;
@@ -248,10 +235,8 @@ class TerminalHost final : public pc::Host {
   }
 
   bool live_input_;
-#ifdef BBS_HAVE_WINDOW
-  std::unique_ptr<window::SdlAudioOut> audio_;
+  std::unique_ptr<audio::SoundDevice> audio_;
   bool audio_probed_ = false;
-#endif
   Tty tty_;
   ScreenWriter writer_;
   KeyDecoder decoder_;
