@@ -1,5 +1,5 @@
-// Choosing a host.  The window and terminal hosts are reached through their
-// make_*_host functions where they are built in.
+// Choosing a host.  The terminal host is always built; the window host only
+// where SDL2 is found (BBS_HAVE_WINDOW).
 #include "hosts/factory.h"
 
 #include <unistd.h>
@@ -13,12 +13,6 @@ namespace {
 
 constexpr bool have_window =
 #ifdef BBS_HAVE_WINDOW
-    true;
-#else
-    false;
-#endif
-constexpr bool have_terminal =
-#ifdef BBS_HAVE_TERMINAL
     true;
 #else
     false;
@@ -46,16 +40,6 @@ std::unique_ptr<pc::Host> window(const HostOptions& options, std::string* error)
 #endif
 }
 
-std::unique_ptr<pc::Host> terminal(const HostOptions& options, std::string* error) {
-#ifdef BBS_HAVE_TERMINAL
-  return make_terminal_host(options, error);
-#else
-  (void)options;
-  if (error) *error = "this build has no terminal host";
-  return nullptr;
-#endif
-}
-
 std::unique_ptr<pc::Host> headless() {
   HeadlessHost::catch_signals();
   return std::make_unique<HeadlessHost>();
@@ -70,7 +54,7 @@ std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* err
     case VideoKind::window:
       return window(options, error);
     case VideoKind::terminal:
-      return terminal(options, error);
+      return make_terminal_host(options, error);
     case VideoKind::automatic:
       break;
   }
@@ -79,8 +63,8 @@ std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* err
   if (have_window && has_display()) {
     if (auto host = window(options, &ignored)) return host;
   }
-  if (have_terminal && on_tty()) {
-    if (auto host = terminal(options, &ignored)) return host;
+  if (on_tty()) {
+    if (auto host = make_terminal_host(options, &ignored)) return host;
   }
   return headless();
 }
