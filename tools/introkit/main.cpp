@@ -68,8 +68,7 @@ int main(int argc, char** argv) {
   std::string out_file, picture, font, glyphs, text, end_screen, base;
   std::string settings = BBS_DEFAULT_SETTINGS;
   std::string band, dissolve_in, dissolve_out, start, entry, exit_effect, closing, signature;
-  int end_size = -1, slide_in = -1, slide_out = -1;
-  int speed = 0x7FFFFFFF;
+  int end_size = 0, slide_in = 0, slide_out = 0, speed = 0;
   CLI::App* build = app.add_subcommand(
       "build", "Make a block from a picture, a font, a scroll text and settings");
   std::string config;
@@ -165,14 +164,14 @@ int main(int argc, char** argv) {
       o.base = path(base), o.picture = path(picture), o.font = path(font), o.glyphs = path(glyphs);
       o.text = path(text), o.end_screen = path(end_screen);
       o.settings = path(settings);
-      if (end_size >= 0) o.end_size = end_size;
+      if (build->count("--end-size")) o.end_size = end_size;
       if (build->count("--closing")) o.closing = closing;
       if (!start.empty()) o.start = start;
       if (!entry.empty()) o.entry = entry;
       if (!exit_effect.empty()) o.exit = exit_effect;
-      if (slide_in >= 0) o.slide_in_step = slide_in;
-      if (slide_out >= 0) o.slide_out_step = slide_out;
-      if (speed != 0x7FFFFFFF) o.speed = speed;
+      if (build->count("--slide-in-step")) o.slide_in_step = slide_in;
+      if (build->count("--slide-out-step")) o.slide_out_step = slide_out;
+      if (build->count("--speed")) o.speed = speed;
       o.band_given = build->count("--band-top") || build->count("--band-left") ||
                      build->count("--band-width") || build->count("--band-rise") ||
                      build->count("--band-amplitude") || build->count("--band-period");
