@@ -50,6 +50,42 @@ TEST(Run, AKeyTypedBeforeTheStartEndsTheShowAfterTheEntryAndOneFrame) {
   EXPECT_EQ(s.m().keyboard().queued(), 0u);
 }
 
+// A scripted key that falls due before the hook is in place (at the start,
+// or during the start fade, which never waits) is in the BIOS queue when the
+// hook goes in, exactly like a key typed before the program ran.
+TEST(Run, AScriptedKeyDueBeforeTheHookEndsTheShowLikeOneTypedBeforeTheStart) {
+  struct Case {
+    const char* keys;
+    bool start_fade;
+  };
+  for (Case c : {Case{"<wait:10> \"a\"", true}, Case{"<wait:10> <Enter>", true},
+                 Case{"\"a\"", true}, Case{"\"a\"", false}}) {
+    auto prepare = [&](Show& s) {
+      s.b().set_byte(data_at::start_effect, c.start_fade ? effect::fade : effect::none);
+      s.b().set_byte(data_at::entry_effect, effect::dissolve);
+      s.b().set_byte(data_at::exit_effect, effect::none);
+      for (int i = 0; i < end_screen_bytes; i += 2) {
+        s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i), '.');
+        s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i + 1), 0x07);
+      }
+    };
+    Show typed;  // the key in the BIOS queue before the program starts
+    prepare(typed);
+    typed.m().keyboard().type(0x1E, 'a');
+    ASSERT_EQ(run(typed), 0);
+
+    Show scripted(c.keys);
+    prepare(scripted);
+    EXPECT_EQ(run(scripted), 0) << c.keys << ": " << scripted.m().exit_reason;
+    EXPECT_EQ(scripted.m().exit_reason, "") << c.keys;
+    EXPECT_EQ(scripted.frame_now(), typed.frame_now())
+        << c.keys << ": the dissolve's 160 frames and one scroller frame after the start";
+    EXPECT_EQ(scripted.m().keyboard().queued(), 0u) << c.keys;
+    EXPECT_EQ(scripted.pc.vga().mode(), pc::VideoMode::text80x25) << c.keys;
+    EXPECT_EQ(scripted.pc.row_text(25), std::string(80, '.')) << c.keys << ": the end screen";
+  }
+}
+
 TEST(Run, TheHookFiltersDuringTheEntryTransition) {
   Show s("<wait:500> <Enter> <wait:100> <Esc>");  // both arrive during the dissolve
   s.b().set_byte(data_at::entry_effect, effect::dissolve);
