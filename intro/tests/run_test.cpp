@@ -158,6 +158,27 @@ TEST(Run, EndScreenSizeAndClosingTextOutsideTheUsualValues) {
   }
 }
 
+// The closing text goes out through DOS: BEL beeps, BS steps back, TAB
+// runs to the next multiple of 8 columns in blanks.
+TEST(Run, ClosingTextControlCharacters) {
+  Show s("<wait:100> <Esc>");
+  make_quiet(s);
+  for (int i = 0; i < end_screen_bytes; i += 2) {
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i), '.');
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i + 1), 0x07);
+  }
+  s.b().set_word(data_at::end_screen_size, end_screen_bytes);
+  const std::string closing = "a\ab\bc\td$";
+  for (std::size_t i = 0; i < closing.size(); ++i)
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::closing_text + i),
+                   static_cast<std::uint8_t>(closing[i]));
+  EXPECT_EQ(run(s), 0);
+  EXPECT_EQ(s.pc.row_text(1), "ac      d" + std::string(71, '.'));
+  EXPECT_EQ(s.pc.row_text(2), std::string(80, '.'));
+  EXPECT_EQ(s.pc.vga().cursor_row(), 0);
+  EXPECT_EQ(s.pc.vga().cursor_column(), 9);
+}
+
 TEST(Run, NoEntryEffectDrawsOnlyTheBand) {
   Show s("<wait:500> <Esc>");
   s.b().set_byte(data_at::entry_effect, 0);
