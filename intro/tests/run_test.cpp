@@ -35,7 +35,8 @@ TEST(Run, OnlyEscAndTheKeypadSignsEndTheShow) {
 
 TEST(Run, KeyHookPassesThreeMakeCodes) {
   for (int b = 0; b < 256; ++b) {
-    EXPECT_EQ(key_hook_passes(static_cast<std::uint8_t>(b)), b == 0x01 || b == 0x4A || b == 0x4E)
+    EXPECT_EQ(key_hook_passes(static_cast<std::uint8_t>(b)),
+              b == pc::scan::esc || b == pc::scan::kp_minus || b == pc::scan::kp_plus)
         << b;
   }
 }
@@ -72,7 +73,7 @@ TEST(Run, AScriptedKeyDueBeforeTheHookEndsTheShowLikeOneTypedBeforeTheStart) {
     };
     Show typed;  // the key in the BIOS queue before the program starts
     prepare(typed);
-    typed.m().keyboard().type(0x1E, 'a');
+    typed.m().keyboard().type(pc::scan::letter('a'), 'a');
     ASSERT_EQ(run(typed), 0);
 
     Show scripted(c.keys);

@@ -298,7 +298,7 @@ TEST(WindowXvfb, AKeyTypedBeforeTheIntroStartsEndsItsShow) {
     auto headless_block = std::make_unique<intro::Block>(*block);
     hosts::HeadlessHost headless;
     pc::Machine reference(headless, pc::ClockKind::virtual_time);
-    reference.keyboard().type(0x1E, 'a');
+    reference.keyboard().type(sc::letter('a'), 'a');
     intro::play(reference, *headless_block);
 
     const SDL_TimerID give_up = SDL_AddTimer(
