@@ -185,6 +185,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
     if (code == 0) code = exit_internal;
   }
   if (!machine.exit_reason.empty()) std::cerr << info.name << ": " << machine.exit_reason << "\n";
+  for (const std::string& n : machine.notes) std::cerr << info.name << ": " << n << "\n";
   for (const std::string& m : messages) std::cerr << info.name << ": " << m << "\n";
   return code;
 }

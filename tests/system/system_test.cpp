@@ -112,12 +112,18 @@ void expect_report(const ProcessResult& r, const fs::path& screen, int number) {
 
 TEST_P(System, FullDiskGivesError101AndTheRecordingIsClosed) {
   ScratchDir dir;
-  fs::create_directories(dir.path() / "run");
-  fs::create_symlink("/dev/full", dir.path() / "run" / program().file_name(0));
   const fs::path screen = dir.path() / "screen.txt", wav = dir.path() / "tune.wav";
-  const ProcessResult r =
-      run(dir, program().keys(1), {"--snapshot=" + screen.string(), "--audio=" + wav.string()});
+  const fs::path run_dir = dir.path() / "run", why = dir.path() / "why";
+  const ProcessResult r = run(dir, program().keys(1),
+                              {"--snapshot=" + screen.string(), "--audio=" + wav.string()}, [&] {
+                                const std::string reason = make_full_in_child(run_dir);
+                                if (reason.empty()) return 0;
+                                write_file(why, reason);
+                                return 77;
+                              });
+  if (r.exit_code == 77) GTEST_SKIP() << "no small file system here: " << read_file(why);
   expect_report(r, screen, 101);
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
   bool audible = false;
   EXPECT_TRUE(wav_complete(wav, &audible));
   EXPECT_TRUE(audible);  // the tune played up to the fault
@@ -170,7 +176,7 @@ TEST_P(System, FaultsJustBeforeTheFileIsMadeGiveTheReportAndStopTheTune) {
   {
     testkit::Pc pc(program().keys(1));
     program().install_tune(pc);
-    AppearsAt appears(pc.machine(), pc.dir() / program().file_name(0));
+    AppearsAt appears(pc.machine(), pc.dir());
     ASSERT_EQ(program().run(pc).exit_code, program().exit_code);
     ASSERT_TRUE(appears.seen());
     made_at_us = appears.at_us();
