@@ -1,7 +1,5 @@
 // DOS text files and the run-time output check.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -33,26 +31,7 @@ std::vector<std::string> entries(const fs::path& dir) {
   return names;
 }
 
-// A limit on the size of files written, which holds for root too: writes
-// past it fail with EFBIG (SIGXFSZ is ignored meanwhile).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    old_signal_ = signal(SIGXFSZ, SIG_IGN);
-    rlimit lim = old_;
-    lim.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &lim);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    signal(SIGXFSZ, old_signal_);
-  }
-
- private:
-  rlimit old_{};
-  void (*old_signal_)(int) = nullptr;
-};
+using testkit::FileSizeLimit;
 
 TEST(Dos, TextFilesAreWrittenWithCrLfAndCreateTruncates) {
   Pc pc;
