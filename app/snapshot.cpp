@@ -11,6 +11,7 @@
 
 #include "pc/cp437.h"
 #include "pc/dir_files.h"
+#include "pc/quoted.h"
 
 namespace app {
 
@@ -112,7 +113,7 @@ bool write_snapshot(const pc::Vga& vga, std::uint64_t frame, const std::filesyst
       return write_bytes(path, vga.a000().data(), 64000, error);
     return write_bytes(path, vga.b800().data(), pc::text_page_bytes, error);
   }
-  set_error(error, "unknown snapshot type '" + ext + "' for " + path.string() +
+  set_error(error, "unknown snapshot type " + pc::quoted(ext) + " for " + path.string() +
                        " (use .png, .txt or .bin)");
   return false;
 }

@@ -7,6 +7,7 @@
 
 #include "pc/cp437.h"
 #include "pc/keyboard.h"
+#include "pc/quoted.h"
 
 namespace pc {
 namespace {
@@ -220,7 +221,7 @@ class Parser {
 KeyScriptError::KeyScriptError(std::string file_, int line_, int column_, std::string token_,
                                std::string what)
     : std::runtime_error(file_ + ":" + std::to_string(line_) + ":" + std::to_string(column_) +
-                         ": " + what + ": '" + token_ + "'"),
+                         ": " + what + ": " + pc::quoted(token_)),
       file(std::move(file_)),
       line(line_),
       column(column_),
