@@ -228,6 +228,8 @@ KeyScriptError::KeyScriptError(std::string file_, int line_, int column_, std::s
       token(std::move(token_)) {}
 
 std::vector<ScriptKey> parse_key_script(std::string_view text, const std::string& file_name) {
+  // An editor's UTF-8 byte-order mark is no item.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   return Parser(text, file_name).parse();
 }
 
