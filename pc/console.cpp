@@ -5,8 +5,8 @@
 // location), so the hardware cursor always shows where the next character
 // goes.  Console output writes the current attribute with every character;
 // DOS output goes through the BIOS teletype, which keeps the attribute the
-// cell already has.  Both scroll the whole page up one row when output runs
-// past the bottom row.
+// cell already has; DOS expands TAB on the way.  Both scroll the whole page up one row when output
+// runs past the bottom row.
 #include "pc/console.h"
 
 #include <vector>
@@ -18,6 +18,8 @@ namespace {
 
 constexpr std::uint8_t ch_bell = 7;
 constexpr std::uint8_t ch_backspace = 8;
+constexpr std::uint8_t ch_tab = 9;
+constexpr int dos_tab_columns = 8;
 constexpr std::uint8_t ch_line_feed = 10;
 constexpr std::uint8_t ch_carriage_return = 13;
 
@@ -169,12 +171,24 @@ void Console::move_within_video(std::uint16_t from, std::uint16_t to, std::size_
 
 void Console::dos_putc(std::uint8_t c) {
   check_break();
-  put(c, true);
+  dos_out(c);
 }
 
 void Console::dos_print(std::string_view text) {
   check_break();
-  for (char c : text) put(static_cast<std::uint8_t>(c), true);
+  for (char c : text) dos_out(static_cast<std::uint8_t>(c));
+}
+
+// DOS hands every character to the teletype except TAB, which it writes as
+// blanks up to the next tab stop, one every 8 columns.
+void Console::dos_out(std::uint8_t c) {
+  if (c != ch_tab) {
+    bios_teletype(c);
+    return;
+  }
+  do {
+    bios_teletype(' ');
+  } while (m_.vga().cursor_column() % dos_tab_columns != 0);
 }
 
 void Console::dos_print_dollar(std::string_view text_with_dollar) {

@@ -109,6 +109,15 @@ TEST(MemberScreenImages, InterviewForm) {
       }
   EXPECT_NE(ch(s, 70, 14), ' ');
   EXPECT_NE(ch(s, 75, 14), ' ');
+  // The frame piece beside the role panel keeps to columns 39 to 46 of rows
+  // 13 to 20: right of it only the two ornaments.
+  for (int y = 13; y <= 20; ++y) {
+    EXPECT_NE(ch(s, 40, y), ' ') << "the piece's side at 40," << y;
+    for (int x = 47; x <= 80; ++x)
+      if (!(y == 14 && (x == 70 || x == 75))) {
+        EXPECT_EQ(ch(s, x, y), ' ') << "right of the frame piece at " << x << "," << y;
+      }
+  }
   // The upper right art ends in column 75.
   expect_blank(s, 76, 1, 80, 12, "right of the upper art");
   for (int y = 1; y <= 25; ++y)

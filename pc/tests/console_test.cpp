@@ -133,6 +133,43 @@ TEST(Console, TeletypeKeepsTheCellAttributeAndScrollsAtRow25) {
   EXPECT_EQ(pc.con().wherex(), 1);
 }
 
+// DOS output turns a TAB into blanks up to the next multiple of 8 columns
+// (at least one; the last one may wrap the row); the BIOS teletype itself
+// writes character 9 like any other.
+TEST(Console, DosOutputExpandsTabTheTeletypeDoesNot) {
+  struct Case {
+    int column;           // where the TAB starts (1-based)
+    int blanks;           // how many it writes
+    int end_column, row;  // where the cursor ends
+  };
+  for (Case c : {Case{1, 8, 9, 3}, Case{3, 6, 9, 3}, Case{8, 1, 9, 3}, Case{9, 8, 17, 3},
+                 Case{74, 7, 1, 4}, Case{80, 1, 1, 4}}) {
+    for (bool by_putc : {false, true}) {
+      Pc pc;
+      fill_page(pc, 0x4E);
+      pc.con().gotoxy(c.column, 3);
+      if (by_putc) {
+        pc.con().dos_putc('\t');
+      } else {
+        pc.con().dos_print("\t");
+      }
+      const std::string expected = std::string(static_cast<std::size_t>(c.column - 1), 'C') +
+                                   std::string(static_cast<std::size_t>(c.blanks), ' ');
+      EXPECT_EQ(pc.row_text(3, 1, c.column - 1 + c.blanks), expected) << c.column;
+      EXPECT_EQ(pc.row_text(3, c.column + c.blanks, 1), c.column + c.blanks <= 80 ? "C" : "")
+          << c.column << ": nothing written past the tab stop";
+      EXPECT_EQ(pc.attr_at(c.column, 3), 0x4E) << "the blanks keep the cells' attribute";
+      EXPECT_EQ(pc.con().wherex(), c.end_column) << c.column;
+      EXPECT_EQ(pc.con().wherey(), c.row) << c.column;
+    }
+  }
+  Pc pc;
+  pc.con().gotoxy(3, 2);
+  pc.con().bios_teletype('\t');
+  EXPECT_EQ(pc.char_at(3, 2), 9);
+  EXPECT_EQ(pc.con().wherex(), 4);
+}
+
 TEST(Console, ExtendedKeyReadsAsZeroThenItsScanCode) {
   Pc pc("<Up> \"M\" <Alt-D>");
   std::vector<int> reads;

@@ -240,7 +240,9 @@ TEST(MachineKeys, UsedUpScriptEndsTheRunAtTheNextKeyLook) {
 }
 
 TEST(MachineKeys, FilteredKeysAreDroppedAndTheScriptGoesOn) {
-  Pc pc("\"x\" <Enter> <Up> <KP+>");
+  // The keys fall due after the filter is in place (one due at once would
+  // have arrived before it).
+  Pc pc("<wait:1> \"x\" <Enter> <Up> <KP+>");
   std::vector<std::uint8_t> seen;
   pc.machine().keyboard().set_filter([&](std::uint8_t byte) {
     seen.push_back(byte);
@@ -254,6 +256,27 @@ TEST(MachineKeys, FilteredKeysAreDroppedAndTheScriptGoesOn) {
   EXPECT_EQ(code, 0);
   EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x2D, 0xAD, 0x1C, 0x9C, 0xE0, 0x48, 0xE0, 0xC8, 0x4E,
                                              0xCE}));
+}
+
+// A key meets the routing in force when it fell due, even when the program
+// changes the routing without waiting in between (only port costs passed).
+TEST(MachineKeys, AKeyDueBeforeARoutingChangeMeetsTheRoutingOfItsTime) {
+  auto drop_all = [](std::uint8_t) { return false; };
+  {
+    Pc pc("<wait:10> \"a\"");
+    pc.machine().charge_us(20000);
+    pc.machine().keyboard().set_filter(drop_all);
+    EXPECT_EQ(pc.machine().keyboard().queued(), 1u) << "due before the filter went in";
+  }
+  {
+    Pc pc("<wait:10> \"a\"");
+    pc.machine().keyboard().set_filter(drop_all);
+    pc.machine().charge_us(20000);
+    pc.machine().keyboard().clear_filter();
+    EXPECT_EQ(pc.machine().keyboard().queued(), 0u) << "due while the filter was in";
+    pc.machine().delay_ms(50);
+    EXPECT_EQ(pc.machine().keyboard().queued(), 0u) << "dropped, not held back";
+  }
 }
 
 TEST(MachineRun, HostBreakRequestEndsTheRunAtTheNextWait) {

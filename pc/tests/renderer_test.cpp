@@ -37,7 +37,7 @@ void draw_pattern(Vga& vga) {
 }
 
 // The pattern's 72 x 16 dots as letters, one per default text colour.
-std::string picture(const pc::Frame& f) {
+std::string picture(const pc::Frame& f, int width = 72) {
   const std::map<std::uint32_t, char> legend = {
       {rgb(0, 0, 0), '.'},       {rgb(0, 0, 170), 'b'},     {rgb(0, 170, 0), 'g'},
       {rgb(170, 0, 0), 'r'},     {rgb(170, 170, 170), '7'}, {rgb(255, 255, 85), 'Y'},
@@ -45,7 +45,7 @@ std::string picture(const pc::Frame& f) {
   };
   std::string s;
   for (int y = 0; y < 16; ++y) {
-    for (int x = 0; x < 72; ++x) {
+    for (int x = 0; x < width; ++x) {
       const auto it = legend.find(f.at(x, y));
       s += it == legend.end() ? '?' : it->second;
     }
@@ -73,6 +73,44 @@ TEST(Renderer, TextPatternMatchesFixtureInEachPhase) {
     FAIL() << "rendered pattern differs from " << path << " (actual in text_pattern.actual.txt):\n"
            << got;
   }
+}
+
+// Glyphs whose shapes are the VGA ROM's own, drawn grey on black (the ninth
+// dot blank): the minus seven dots wide, the zero with its dotted centre,
+// the at sign, the top half of the integral.
+TEST(Renderer, RomGlyphShapes) {
+  const std::uint8_t codes[] = {'-', '0', '@', 0xF4};
+  const char* const rows[16][4] = {
+      {"........", "........", "........", "........"},
+      {"........", "........", "........", "........"},
+      {"........", "..7777..", "........", "....777."},
+      {"........", ".77..77.", ".77777..", "...77.77"},
+      {"........", "77....77", "77...77.", "...77.77"},
+      {"........", "77....77", "77...77.", "...77..."},
+      {"........", "77.77.77", "77.7777.", "...77..."},
+      {"7777777.", "77.77.77", "77.7777.", "...77..."},
+      {"........", "77....77", "77.7777.", "...77..."},
+      {"........", "77....77", "77.777..", "...77..."},
+      {"........", ".77..77.", "77......", "...77..."},
+      {"........", "..7777..", ".77777..", "...77..."},
+      {"........", "........", "........", "...77..."},
+      {"........", "........", "........", "...77..."},
+      {"........", "........", "........", "...77..."},
+      {"........", "........", "........", "...77..."},
+  };
+  Vga vga;
+  vga.set_mode(3);
+  for (int i = 0; i < 4; ++i) {
+    vga.b800()[static_cast<std::uint16_t>(i * 2)] = codes[i];
+    vga.b800()[static_cast<std::uint16_t>(i * 2 + 1)] = 0x07;
+  }
+  vga.set_cursor(40, 12);
+  std::string want;
+  for (const auto& row : rows) {
+    for (const char* cell : row) want += std::string(cell) + ".";
+    want += "\n";
+  }
+  EXPECT_EQ(picture(pc::render(vga, 0), 36), want);
 }
 
 TEST(Renderer, NinthDotCursorAndBlinkRules) {

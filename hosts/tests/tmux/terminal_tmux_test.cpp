@@ -247,6 +247,46 @@ TEST(TerminalTmux, MemberApplicationMatchesTheHeadlessRun) {
   EXPECT_NE(file.find("Zo\x89 Example"), std::string::npos) << "ë reached the file as CP437";
 }
 
+// Keys typed while the program is still loading are typed ahead: the intro
+// ends its show on one as on a key in the BIOS queue before its hook, and
+// the member program takes one at its first prompt.
+TEST(TerminalTmux, KeysTypedBeforeTheStartReachTheProgram) {
+  SKIP_WITHOUT_TMUX();
+  struct Case {
+    const char* program;
+    const char* typed;
+    bool ends;  // the typed key alone ends the run with code 0
+  };
+  for (const Case c : {Case{"intro", "a", true}, Case{"memberapp", "p", false}}) {
+    if (!fs::exists(bin_dir / c.program)) GTEST_SKIP() << c.program << " is not built";
+    testkit::TempDir tmux_dir, headless_dir;
+    int code = -1;
+    const std::vector<Step> steps = {{c.typed, "", "\"" + std::string(c.typed) + "\""}};
+    const Expected want = headless(c.program, "", steps, 1, headless_dir.path(), &code);
+    ASSERT_EQ(want.lines.size(), 25u) << c.program;
+    // The key goes in while the shell still sleeps, before the program runs.
+    TmuxPane pane("sleep 1; '" + (bin_dir / c.program).string() + "' --video=terminal --audio=none",
+                  tmux_dir.path());
+    pane.send({c.typed}, true);
+    if (c.ends) {
+      ASSERT_TRUE(pane.wait_exit(std::chrono::seconds(30))) << c.program;
+    }
+    std::vector<std::string> got;
+    const bool same = pane.wait_for(
+        [&](const std::vector<std::string>& lines) {
+          got = lines;
+          return lines == want.lines;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(same) << c.program << " shows\n"
+                      << show(got) << "where the headless run shows\n"
+                      << show(want.lines);
+    if (c.ends) {
+      EXPECT_EQ(pane.exit_status(), 0) << c.program;
+    }
+  }
+}
+
 // The program the pane's shell runs (its only child).
 pid_t program_pid(TmuxPane& pane) {
   const std::string shell_pid = pane.display("#{pane_pid}");

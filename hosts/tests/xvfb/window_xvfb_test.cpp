@@ -8,12 +8,16 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/runner.h"
+#include "hosts/headless.h"
 #include "hosts/tests/xvfb/x11_shot.h"
 #include "hosts/tests/xvfb/xvfb_env.h"
+#include "intro/block.h"
+#include "intro/player.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
 
@@ -262,6 +266,53 @@ TEST(WindowXvfb, KeyEventsReachTheProgramAsPcKeys) {
     EXPECT_EQ(got[i].key.ascii, c.ascii) << c.name;
     EXPECT_EQ(got[i].key.scan, c.scan) << c.name;
     EXPECT_EQ(got[i].bytes, c.bytes) << c.name;
+  }
+}
+
+// The text page as a machine holds it.
+std::vector<std::uint8_t> text_page(const pc::Machine& m) {
+  std::vector<std::uint8_t> page(80 * 25 * 2);
+  for (std::size_t i = 0; i < page.size(); ++i)
+    page[i] = m.vga().b800()[static_cast<std::uint16_t>(i)];
+  return page;
+}
+
+// A key typed before the advert player starts is in the BIOS queue when its
+// hook goes in, and ends the show after the entry transition, with or
+// without a start fade, as on the headless host.  A show that never sees
+// the key is ended by a window close after a while, with code 255.
+TEST(WindowXvfb, AKeyTypedBeforeTheIntroStartsEndsItsShow) {
+  SKIP_WITHOUT_XVFB();
+  for (const std::uint8_t start : {intro::effect::none, intro::effect::fade}) {
+    auto block = std::make_unique<intro::Block>(intro::default_block());
+    block->set_byte(intro::data_at::start_effect, start);
+    auto headless_block = std::make_unique<intro::Block>(*block);
+    hosts::HeadlessHost headless;
+    pc::Machine reference(headless, pc::ClockKind::virtual_time);
+    reference.keyboard().type(0x1E, 'a');
+    intro::play(reference, *headless_block);
+
+    const SDL_TimerID give_up = SDL_AddTimer(
+        15000,
+        [](Uint32, void*) -> Uint32 {
+          SDL_Event quit{};
+          quit.type = SDL_QUIT;
+          SDL_PushEvent(&quit);
+          return 0;
+        },
+        nullptr);
+    std::vector<std::uint8_t> page;
+    std::size_t left_queued = 99;
+    const int code = run({"--video=window", "--no-hold", "--audio=none"}, [&](pc::Machine& m) {
+      push_key(SDL_SCANCODE_A, 0, "a");
+      intro::play(m, *block);
+      page = text_page(m);
+      left_queued = m.keyboard().queued();
+    });
+    SDL_RemoveTimer(give_up);
+    EXPECT_EQ(code, 0) << "start effect " << int(start);
+    EXPECT_EQ(page, text_page(reference)) << "the end screen, start effect " << int(start);
+    EXPECT_EQ(left_queued, 0u) << "the key that ended the show is consumed";
   }
 }
 
