@@ -57,53 +57,18 @@ TEST(Program, BuiltInShowAndAMissingBlockFile) {
   EXPECT_EQ(run_intro("--block=" + (tmp.path() / "none.blk").string() + " 2>/dev/null"), 2);
 }
 
-// A file of any size but a block's is refused, by the player and the kit
-// alike, with one line naming both sizes.
+// A file of any size but a block's is refused with one line naming both sizes.
 TEST(Program, FilesThatAreNoBlockAreRefusedWithTheirSize) {
   testkit::TempDir tmp;
-  Block b;
-  make_test_content(b);
-  ASSERT_TRUE(write_block_file(tmp.path() / "good.blk", b, nullptr));
-  const std::string block = slurp(tmp.path() / "good.blk");
-  ASSERT_EQ(block.size(), image::end);
   const pc::Frame frame{16, 8, std::vector<std::uint32_t>(16 * 8, 0x00FF8000)};
   ASSERT_TRUE(app::write_png(frame, tmp.path() / "picture.png"));
-  const std::string png = slurp(tmp.path() / "picture.png");
-  const std::pair<const char*, std::string> files[] = {
-      {"empty", ""},
-      {"1000 bytes", std::string(1000, '\x01')},
-      {"one byte short", block.substr(0, block.size() - 1)},
-      {"a trailing byte", block + "x"},
-      {"a text file", "glyph_height = 20\nscroll_speed = 2\n"},
-      {"a PNG", png},
-  };
-  for (const auto& [what, bytes] : files) {
+  for (const auto& [what, bytes] : files_that_are_no_block(slurp(tmp.path() / "picture.png"))) {
     SCOPED_TRACE(what);
-    const auto file = tmp.path() / "bad.blk";
+    const auto file = tmp.path() / "bad.blk", err = tmp.path() / "err.txt";
     std::ofstream(file, std::ios::binary) << bytes;
-    const std::string expected = file.string() + ": not a content block (" +
-                                 std::to_string(bytes.size()) + " bytes; a block file is " +
-                                 std::to_string(image::end) + " bytes)\n";
-    const auto err = tmp.path() / "err.txt";
     EXPECT_EQ(run_intro("--block=" + file.string() + " 2>" + err.string()), 2);
-    EXPECT_EQ(slurp(err), "intro: " + expected);
-    for (const std::string& args :
-         {"build --base " + file.string() + " -o " + (tmp.path() / "out.blk").string(),
-          "check " + file.string(),
-          "dump " + file.string() + " -o " + (tmp.path() / "parts").string()}) {
-      const std::string cmd =
-          std::string(INTROKIT_PATH) + " " + args + " >/dev/null 2>" + err.string();
-      EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2) << args;
-      EXPECT_EQ(slurp(err), "introkit: " + expected) << args;
-    }
-    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "out.blk"));
-    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "parts"));
+    EXPECT_EQ(slurp(err), "intro: " + no_block_error(file.string(), bytes.size()));
   }
-  // The block itself passes.
-  EXPECT_EQ(WEXITSTATUS(std::system((std::string(INTROKIT_PATH) + " check " +
-                                     (tmp.path() / "good.blk").string() + " >/dev/null")
-                                        .c_str())),
-            0);
 }
 
 }  // namespace
