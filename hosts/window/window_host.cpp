@@ -6,11 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "hosts/audio/sound_device.h"
 #include "hosts/shown_state.h"
 #include "hosts/window/changed_rows.h"
 #include "hosts/window/gl_choice.h"
 #include "hosts/window/key_translator.h"
-#include "hosts/window/sdl_audio.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
 
@@ -113,8 +113,8 @@ class WindowHost final : public pc::Host {
 
   // The sound device is looked for only when a run asks for sound.
   pc::AudioOut* audio() override {
-    if (!audio_) audio_ = std::make_unique<SdlAudioOut>();
-    return audio_->available() ? audio_.get() : nullptr;
+    if (!audio_) audio_ = audio::open_sound_device({});
+    return audio_ && audio_->available() ? audio_.get() : nullptr;
   }
   bool has_live_input() const override { return options_.live_input; }
 
@@ -279,7 +279,7 @@ class WindowHost final : public pc::Host {
   ShownState shown_;
   KeyTranslator translator_;
   std::vector<KeyOut> keys_;
-  std::unique_ptr<SdlAudioOut> audio_;
+  std::unique_ptr<audio::SoundDevice> audio_;
   bool fullscreen_ = false;
   bool closed_ = false;
 };

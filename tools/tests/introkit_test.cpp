@@ -306,6 +306,28 @@ TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
   EXPECT_EQ(line, "introkit: " + at("bad.txt").string() + ":2:1: unknown markup {twirl}");
   EXPECT_FALSE(std::filesystem::exists(at("x.blk")));
 
+  // Every number given is checked, whatever its value.
+  const std::pair<std::string, std::string> numbers[] = {
+      {"--end-size=-1", "--end-size: not a number from 0 to 65535"},
+      {"--speed=2147483647", "--speed: not a 16-bit number"},
+      {"--slide-out-step=-40000", "--slide-out-step: not a 16-bit number"},
+  };
+  for (const auto& [arg, message] : numbers) {
+    cmd = std::string(INTROKIT_PATH) + " build " + arg + " -o " + at("x.blk").string() + " 2>" +
+          at("err.txt").string();
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2) << arg;
+    std::ifstream number_err(at("err.txt"));
+    std::getline(number_err, line);
+    EXPECT_EQ(line, "introkit: " + message) << arg;
+    EXPECT_FALSE(std::filesystem::exists(at("x.blk"))) << arg;
+  }
+  // -1 is a 16-bit value like any other, not a step left out.
+  cmd = std::string(INTROKIT_PATH) + " build --slide-in-step=-1 -o " + at("s.blk").string();
+  ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+  Block s;
+  ASSERT_TRUE(read_block_file(at("s.blk"), s, nullptr));
+  EXPECT_EQ(s.word(data_at::slide_in_step), 0xFFFF);
+
   Block b;
   init_carried(b);
   b.set_word(data_at::slide_in_step, 7);
