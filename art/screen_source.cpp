@@ -4,6 +4,7 @@
 
 #include "art/error.h"
 #include "art/text_lines.h"
+#include "pc/quoted.h"
 #include "pc/text_page.h"
 
 namespace artfmt {
@@ -73,7 +74,8 @@ class Parser {
   char32_t single_key(std::string_view word, int line_no, int column) const {
     const std::u32string k = decoded(word, line_no);
     if (k.size() != 1)
-      fail(line_no, column, "an attribute key is one character, not '" + std::string(word) + "'");
+      fail(line_no, column,
+           "an attribute key is one character, not " + pc::quoted(std::string(word)));
     return k[0];
   }
 
@@ -125,7 +127,7 @@ class Parser {
       place(w, line_no, column);
     } else {
       fail(line_no, column,
-           "unknown directive '" + std::string(word) + "'" +
+           "unknown directive " + pc::quoted(word) +
                (after_grid_ == line_no ? " (a grid has exactly 25 lines)" : ""));
     }
   }
@@ -212,9 +214,11 @@ class Parser {
       const char32_t key = cps[0];
       if (is_fixed_key(key))
         fail(line_no, column,
-             "'" + encode_utf8(key) + "' always means colour " + encode_utf8(key) + " on black");
+             pc::quoted(encode_utf8(key)) + " always means colour " + encode_utf8(key) +
+                 " on black");
       for (const auto& k : src_.keys)
-        if (k.first == key) fail(line_no, column, "key '" + encode_utf8(key) + "' defined twice");
+        if (k.first == key)
+          fail(line_no, column, "key " + pc::quoted(encode_utf8(key)) + " defined twice");
       src_.keys.emplace_back(key, static_cast<std::uint8_t>(*hi * 16 + *lo));
     }
   }
@@ -233,7 +237,7 @@ class Parser {
       fail(line_no, column, "the place is off the screen (columns 1-80, rows 1-25)");
     p.key = single_key(w[3], line_no, column);
     if (!is_identifier(w[4]))
-      fail(line_no, column, "'" + std::string(w[4]) + "' is not a setting name");
+      fail(line_no, column, pc::quoted(std::string(w[4])) + " is not a setting name");
     p.setting = std::string(w[4]);
     src_.places.push_back(std::move(p));
   }
@@ -244,7 +248,8 @@ class Parser {
       fill = static_cast<std::uint8_t>(*hex_digit(fill_text_[0]) * 16 + *hex_digit(fill_text_[1]));
     else
       fill = key_attr(src_, single_key(fill_text_, fill_line_, 0));
-    if (!fill) fail(fill_line_, 0, "undefined attribute key '" + fill_text_ + "' for fill");
+    if (!fill)
+      fail(fill_line_, 0, "undefined attribute key " + pc::quoted(fill_text_) + " for fill");
     src_.fill_attr = *fill;
     for (int row = 0; row < grid_rows; ++row) {
       const AttrLine& a = attrs_[row];
@@ -253,7 +258,8 @@ class Parser {
         if (col < static_cast<int>(a.keys.size()) && a.keys[col] != ' ') {
           auto v = key_attr(src_, a.keys[col]);
           if (!v)
-            fail(a.line, col + 1, "undefined attribute key '" + encode_utf8(a.keys[col]) + "'");
+            fail(a.line, col + 1,
+                 "undefined attribute key " + pc::quoted(encode_utf8(a.keys[col])));
           attr = *v;
         }
         pc::TextPage(src_.grid).attr_at(col + 1, row + 1) = attr;
@@ -262,7 +268,7 @@ class Parser {
     for (Placement& p : src_.places) {
       auto v = key_attr(src_, p.key);
       if (!v || p.key == ' ')
-        fail(p.line, 0, "undefined attribute key '" + encode_utf8(p.key) + "'");
+        fail(p.line, 0, "undefined attribute key " + pc::quoted(encode_utf8(p.key)));
       p.attr = *v;
     }
   }
@@ -299,10 +305,10 @@ pc::TextScreen compose(const ScreenSource& source, const Settings& settings) {
   pc::TextScreen cells = source.grid;
   for (const Placement& p : source.places) {
     const Setting* s = settings.find(p.setting);
-    if (!s) throw ArtError(source.file, p.line, 0, "unknown setting '" + p.setting + "'");
+    if (!s) throw ArtError(source.file, p.line, 0, "unknown setting " + pc::quoted(p.setting));
     if (p.column - 1 + static_cast<int>(s->value.size()) > grid_columns)
       throw ArtError(source.file, p.line, 0,
-                     "setting '" + p.setting + "' (" + std::to_string(s->value.size()) +
+                     "setting " + pc::quoted(p.setting) + " (" + std::to_string(s->value.size()) +
                          " characters) runs past column 80");
     for (std::size_t i = 0; i < s->value.size(); ++i) {
       pc::TextPage(cells).put(p.column + static_cast<int>(i), p.row,

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "art/text_lines.h"
+#include "pc/quoted.h"
 #include "pc/text_page.h"
 
 namespace artfmt {
@@ -53,9 +54,10 @@ pc::TextScreen restore_placements(const pc::TextScreen& cells, const ScreenSourc
               cells[(first + i) * 2 + 1] == p.attr;
     if (!shown) {
       if (warnings)
-        warnings->push_back(base.file + ":" + std::to_string(p.line) + ": the text of setting '" +
-                            p.setting + "' is no longer at column " + std::to_string(p.column) +
-                            ", row " + std::to_string(p.row) + "; the build still writes it there");
+        warnings->push_back(base.file + ":" + std::to_string(p.line) + ": the text of setting " +
+                            pc::quoted(p.setting) + " is no longer at column " +
+                            std::to_string(p.column) + ", row " + std::to_string(p.row) +
+                            "; the build still writes it there");
       continue;
     }
     for (std::size_t i = 0; i < s->value.size(); ++i) {

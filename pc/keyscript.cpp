@@ -7,6 +7,7 @@
 
 #include "pc/cp437.h"
 #include "pc/keyboard.h"
+#include "pc/quoted.h"
 #include "pc/scancodes.h"
 
 namespace pc {
@@ -226,7 +227,7 @@ class Parser {
 KeyScriptError::KeyScriptError(std::string file_, int line_, int column_, std::string token_,
                                std::string what)
     : std::runtime_error(file_ + ":" + std::to_string(line_) + ":" + std::to_string(column_) +
-                         ": " + what + ": '" + token_ + "'"),
+                         ": " + what + ": " + pc::quoted(token_)),
       file(std::move(file_)),
       line(line_),
       column(column_),
@@ -237,6 +238,8 @@ std::span<const NamedKey> named_keys() {
 }
 
 std::vector<ScriptKey> parse_key_script(std::string_view text, const std::string& file_name) {
+  // An editor's UTF-8 byte-order mark is no item.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   return Parser(text, file_name).parse();
 }
 

@@ -80,6 +80,8 @@ TEST(ScreenSource, FaultsNameTheLineAndColumn) {
       {"place key undefined", screen_text("", "", "place 1 1 q k\n"), 54, 0,
        "undefined attribute key 'q'"},
       {"unknown directive", screen_text("", "", "colour 7\n"), 54, 1, "unknown directive 'colour'"},
+      {"a directive holding ESC", screen_text("", "", "col\x1b[2Jour 7\n"), 54, 1,
+       "unknown directive 'col\\x1b[2Jour'"},
       {"title too long", screen_text("", "", "", "screen t\ntitle " + std::string(36, 't') + "\n"),
        2, 1, "longer than 35"},
   };

@@ -84,4 +84,28 @@ TEST(KeyScript, ErrorsNameLineColumnAndToken) {
   }
 }
 
+// The message shows a token safely: control bytes escaped, a long one cut.
+TEST(KeyScript, ErrorMessagesShowTokensSafely) {
+  struct Case {
+    std::string text, token, message;
+  } cases[] = {
+      // The byte-order mark is skipped: the bad key is at column 9.
+      {"\xEF\xBB\xBF<Enter> <Bogus\x1b[2J\x07>", "<Bogus\x1b[2J\x07>",
+       "k:1:9: unknown key: '<Bogus\\x1b[2J\\x07>'"},
+      {"<" + std::string(100, 'x') + ">", "<" + std::string(100, 'x') + ">",
+       "k:1:1: unknown key: '<" + std::string(39, 'x') + "...'"},
+  };
+  for (const Case& c : cases) {
+    try {
+      pc::parse_key_script(c.text, "k");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const pc::KeyScriptError& e) {
+      EXPECT_EQ(e.what(), c.message);
+      EXPECT_EQ(e.token, c.token);
+    }
+  }
+  // After the byte-order mark the script is as without it.
+  EXPECT_EQ(pc::parse_key_script("\xEF\xBB\xBF\"a\"").size(), 1u);
+}
+
 }  // namespace

@@ -1,6 +1,9 @@
 // Test support: a headless PC on the virtual clock with a scratch directory.
 #include "testkit.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -87,6 +90,23 @@ std::string Pc::read_file(const std::string& name) const {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+  rlimit lim{};
+  getrlimit(RLIMIT_FSIZE, &lim);
+  old_soft_ = lim.rlim_cur;
+  old_handler_ = signal(SIGXFSZ, SIG_IGN);
+  lim.rlim_cur = static_cast<rlim_t>(bytes);
+  if (setrlimit(RLIMIT_FSIZE, &lim) != 0) throw std::runtime_error("cannot limit file sizes");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit lim{};
+  getrlimit(RLIMIT_FSIZE, &lim);
+  lim.rlim_cur = static_cast<rlim_t>(old_soft_);
+  setrlimit(RLIMIT_FSIZE, &lim);
+  signal(SIGXFSZ, old_handler_);
 }
 
 TempDir::TempDir() : path_(make_temp_dir()) {}

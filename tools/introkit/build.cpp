@@ -10,6 +10,7 @@
 #include "glyph_map.h"
 #include "kit_error.h"
 #include "markup.h"
+#include "pc/quoted.h"
 #include "png_io.h"
 
 namespace introkit {
@@ -66,7 +67,7 @@ int effect_number(const std::string& which, const std::string& name) {
   for (const EffectName& e : effect_names) {
     if (which == e.which) names += std::string(names.empty() ? "" : ", ") + e.name;
   }
-  throw KitError("--" + which + ": unknown effect \"" + name + "\" (" + names +
+  throw KitError("--" + which + ": unknown effect " + pc::quoted(name, '"') + " (" + names +
                  ", or a number 0 to 255)");
 }
 
@@ -107,7 +108,8 @@ std::string unescape(const std::string& text, const std::string& what) {
         break;
       }
       default:
-        throw KitError(what + ": unknown escape \"\\" + std::string(1, text[i]) + "\"");
+        throw KitError(what + ": unknown escape " +
+                       pc::quoted("\\" + std::string(1, text[i]), '"'));
     }
   }
   return out;

@@ -262,6 +262,40 @@ TEST_F(KitFiles, DumpThenBuildGivesTheSameBlock) {
   EXPECT_TRUE(x == y) << "blocks differ";
 }
 
+// A file of any size but a block's is refused by every command that reads
+// a block, with one line naming both sizes, and nothing is written.
+TEST_F(KitFiles, FilesThatAreNoBlockAreRefusedWithTheirSize) {
+  const pc::Frame frame{16, 8, std::vector<std::uint32_t>(16 * 8, 0x00FF8000)};
+  ASSERT_TRUE(app::write_png(frame, at("picture.png")));
+  std::ifstream png_in(at("picture.png"), std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(png_in)), {});
+  for (const auto& [what, bytes] : files_that_are_no_block(png)) {
+    SCOPED_TRACE(what);
+    write_file(at("bad.blk"), bytes);
+    const std::string bad = at("bad.blk").string();
+    for (const std::string& args :
+         {"build --base " + bad + " -o " + at("out.blk").string(), "check " + bad,
+          "dump " + bad + " -o " + at("parts").string()}) {
+      const std::string cmd =
+          std::string(INTROKIT_PATH) + " " + args + " >/dev/null 2>" + at("err.txt").string();
+      EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2) << args;
+      std::ifstream err(at("err.txt"));
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(err)), {}),
+                "introkit: " + no_block_error(bad, bytes.size()))
+          << args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(at("out.blk")));
+    EXPECT_FALSE(std::filesystem::exists(at("parts")));
+  }
+  // A block itself passes.
+  Block b;
+  make_test_content(b);
+  ASSERT_TRUE(write_block_file(at("good.blk"), b, nullptr));
+  const std::string cmd =
+      std::string(INTROKIT_PATH) + " check " + at("good.blk").string() + " >/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+}
+
 TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
   write_file(at("bad.txt"), "ok\n{twirl}\n");
   std::string cmd = std::string(INTROKIT_PATH) + " build --text " + at("bad.txt").string() +
