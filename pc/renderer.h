@@ -35,6 +35,8 @@ Frame render(const Vga& vga, std::uint64_t frame, RenderOptions options = {});
 // The font: 256 glyphs of 16 rows, one byte a row, bit 7 leftmost.
 const std::uint8_t* font8x16();
 
-inline std::uint8_t widen6(std::uint8_t v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); }
+inline std::uint8_t widen6(std::uint8_t v) {
+  return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
 
 }  // namespace pc

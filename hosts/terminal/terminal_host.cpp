@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "hosts/shown_state.h"
@@ -157,8 +157,7 @@ class TerminalHost final : public pc::Host {
  private:
   bool feed_typeahead(pc::Machine& machine) {
     bool fed = false;
-    while (!typeahead_.empty() &&
-           machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
+    while (!typeahead_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
       fed |= deliver(machine, typeahead_.front());
       typeahead_.pop_front();
     }

@@ -1,7 +1,6 @@
-#include <gtest/gtest.h>
-
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_scancode.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -44,9 +43,20 @@ TEST(WindowKeys, SdlEventsBecomePcKeystrokes) {
       {"shifted letter", SDL_SCANCODE_M, KMOD_LSHIFT, "M", {key(0x32, 'M')}},
       {"layout character", SDL_SCANCODE_2, 0, "\xc3\xa9", {key(0x03, 0x82)}},  // é on a French 2
       {"keypad 7 without numlock is home", SDL_SCANCODE_KP_7, 0, nullptr, {key(0x47, 0)}},
-      {"ctrl+c is break", SDL_SCANCODE_C, KMOD_LCTRL, "c", {{KeyOut::Kind::ctrl_break, 0, 0, false}}},
-      {"ctrl+pause is break", SDL_SCANCODE_PAUSE, KMOD_LCTRL, nullptr, {{KeyOut::Kind::ctrl_break, 0, 0, false}}},
-      {"alt+enter toggles full screen", SDL_SCANCODE_RETURN, KMOD_LALT, nullptr,
+      {"ctrl+c is break",
+       SDL_SCANCODE_C,
+       KMOD_LCTRL,
+       "c",
+       {{KeyOut::Kind::ctrl_break, 0, 0, false}}},
+      {"ctrl+pause is break",
+       SDL_SCANCODE_PAUSE,
+       KMOD_LCTRL,
+       nullptr,
+       {{KeyOut::Kind::ctrl_break, 0, 0, false}}},
+      {"alt+enter toggles full screen",
+       SDL_SCANCODE_RETURN,
+       KMOD_LALT,
+       nullptr,
        {{KeyOut::Kind::toggle_fullscreen, 0, 0, false}}},
       {"shift alone queues nothing", SDL_SCANCODE_LSHIFT, KMOD_LSHIFT, nullptr, {}},
   };
