@@ -14,7 +14,7 @@ constexpr std::uint8_t esc = 0x1B;
 
 // Set-1 scan codes of the keys the programs care about.
 namespace sc {
-constexpr std::uint8_t esc = 0x01, backspace = 0x0E, tab = 0x0F, enter = 0x1C, space = 0x39;
+constexpr std::uint8_t esc = 0x01, backspace = 0x0E, tab = 0x0F, enter = 0x1C;
 constexpr std::uint8_t home = 0x47, up = 0x48, pgup = 0x49, kp_minus = 0x4A, left = 0x4B;
 constexpr std::uint8_t right = 0x4D, kp_plus = 0x4E, end = 0x4F, down = 0x50, pgdn = 0x51;
 constexpr std::uint8_t ins = 0x52, del = 0x53, f1 = 0x3B, f11 = 0x57, kp_star = 0x37;
