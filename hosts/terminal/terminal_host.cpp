@@ -236,7 +236,6 @@ class TerminalHost final : public pc::Host {
       writer_.draw(grid_, 1 + (cols - grid_.width) / 2, 1 + (rows - grid_.height) / 2, out);
     }
     if (!out.empty()) tty_.write_all(out);
-    bytes_sent_ += out.size();
   }
 
   static bool over_ssh() {
@@ -263,7 +262,6 @@ class TerminalHost final : public pc::Host {
   bool too_small_ = false;
   bool last_graphics_ = false;
   int breaks_ = 0;
-  std::uint64_t bytes_sent_ = 0;
 };
 
 }  // namespace
