@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "pc/cp437.h"
+#include "pc/text_page.h"
 
 namespace app {
 
@@ -35,11 +36,12 @@ bool write_bytes(const std::filesystem::path& path, const void* data, std::size_
 }  // namespace
 
 std::string text_page_utf8(const pc::Vga& vga) {
+  const pc::ConstTextPage cells(vga.b800());
   std::string page;
-  for (int row = 0; row < pc::text_rows; ++row) {
+  for (int row = 1; row <= pc::text_rows; ++row) {
     std::string line;
-    for (int col = 0; col < pc::text_columns; ++col) {
-      const auto ch = vga.b800()[static_cast<std::uint16_t>((row * pc::text_columns + col) * 2)];
+    for (int col = 1; col <= pc::text_columns; ++col) {
+      const std::uint8_t ch = cells.char_at(col, row);
       // A NUL cell shows blank; a text file gets a space for it.
       line += static_cast<char>(ch == 0 ? ' ' : ch);
     }

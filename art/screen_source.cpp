@@ -4,6 +4,7 @@
 
 #include "art/error.h"
 #include "art/text_lines.h"
+#include "pc/text_page.h"
 
 namespace artfmt {
 namespace {
@@ -162,7 +163,7 @@ class Parser {
           }
           code = *c;
         }
-        src_.grid[(row * grid_columns + col) * 2] = code;
+        pc::TextPage(src_.grid).char_at(col + 1, row + 1) = code;
       }
     }
   }
@@ -255,7 +256,7 @@ class Parser {
             fail(a.line, col + 1, "undefined attribute key '" + encode_utf8(a.keys[col]) + "'");
           attr = *v;
         }
-        src_.grid[(row * grid_columns + col) * 2 + 1] = attr;
+        pc::TextPage(src_.grid).attr_at(col + 1, row + 1) = attr;
       }
     }
     for (Placement& p : src_.places) {
@@ -304,10 +305,8 @@ pc::TextScreen compose(const ScreenSource& source, const Settings& settings) {
                      "setting '" + p.setting + "' (" + std::to_string(s->value.size()) +
                          " characters) runs past column 80");
     for (std::size_t i = 0; i < s->value.size(); ++i) {
-      const std::size_t cell =
-          static_cast<std::size_t>((p.row - 1) * grid_columns + p.column - 1) + i;
-      cells[cell * 2] = static_cast<std::uint8_t>(s->value[i]);
-      cells[cell * 2 + 1] = p.attr;
+      pc::TextPage(cells).put(p.column + static_cast<int>(i), p.row,
+                              static_cast<std::uint8_t>(s->value[i]), p.attr);
     }
   }
   return cells;

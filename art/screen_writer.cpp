@@ -6,6 +6,7 @@
 #include <map>
 
 #include "art/text_lines.h"
+#include "pc/text_page.h"
 
 namespace artfmt {
 namespace {
@@ -122,17 +123,18 @@ std::string write_screen(const pc::TextScreen& cells, const ScreenWriteOptions& 
   if (!info.group.empty()) out += "group " + info.group + "\n";
   out += "fill " + hex2(fill) + "  # " + describe_attr(fill) + "\n";
 
+  const pc::ConstTextPage page(cells);
   out += "chars\n";
   for (int r = 0; r < rows; ++r) {
     std::u32string line;
-    for (int c = 0; c < columns; ++c) line += cp437_to_source_char(cells[(r * columns + c) * 2]);
+    for (int c = 1; c <= columns; ++c) line += cp437_to_source_char(page.char_at(c, r + 1));
     while (!line.empty() && line.back() == U' ') line.pop_back();
     out += encode_utf8(line) + "\n";
   }
   out += "attrs\n";
   for (int r = 0; r < rows; ++r) {
     std::u32string line;
-    for (int c = 0; c < columns; ++c) line += key_of[cells[(r * columns + c) * 2 + 1]];
+    for (int c = 1; c <= columns; ++c) line += key_of[page.attr_at(c, r + 1)];
     const auto fill_key = key_of.find(fill);
     while (fill_key != key_of.end() && !line.empty() && line.back() == fill_key->second)
       line.pop_back();

@@ -17,10 +17,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pc/scancodes.h"
 
 namespace pc {
 
@@ -43,6 +46,16 @@ struct KeyScriptError : std::runtime_error {
   int line, column;
   std::string token;
 };
+
+// The keys a script may name (<Enter>, ...), as the parser gives them.
+struct NamedKey {
+  std::string_view name;
+  ScriptKey key;
+};
+std::span<const NamedKey> named_keys();
+
+// A key typed whole, as a script key.
+ScriptKey typed(KeyPress key, std::uint32_t wait_ms = 0);
 
 std::vector<ScriptKey> parse_key_script(std::string_view text,
                                         const std::string& file_name = "<keys>");

@@ -160,8 +160,8 @@ TEST(ScreenWriter, ImportOntoTheOldSourceKeepsItsKeysAndTakesThePlacesOut) {
                                        "screen handoff_screen\nfill F\n"),
                            "old.screen");
   pc::TextScreen edited = artfmt::compose(base, settings);
-  edited[(1 * 80 + 0) * 2] = 0xDB;  // the artist's edit: a block at (1, 2)
-  edited[(2 * 80 + 3) * 2] = 'X';   // and one over the second place
+  pc::TextPage(edited).char_at(1, 2) = 0xDB;  // the artist's edit: a block at (1, 2)
+  pc::TextPage(edited).char_at(4, 3) = 'X';   // and one over the second place
   std::vector<std::string> warnings;
   const pc::TextScreen restored = artfmt::restore_placements(edited, base, settings, &warnings);
   ASSERT_EQ(warnings.size(), 1u);
@@ -178,7 +178,8 @@ TEST(ScreenWriter, ImportOntoTheOldSourceKeepsItsKeysAndTakesThePlacesOut) {
   EXPECT_EQ(ch(back.grid, 6, 1), '_');  // the grid under the place is back
   EXPECT_EQ(ch(back.grid, 1, 2), 0xDB);
   pc::TextScreen expected = edited;
-  expected[(2 * 80 + 3) * 2] = '5';  // the build writes the second place over the edit again
+  pc::TextPage(expected).char_at(4, 3) =
+      '5';  // the build writes the second place over the edit again
   EXPECT_EQ(artfmt::compose(back, settings), expected);
 }
 

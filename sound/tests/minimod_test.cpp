@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "hosts/wav_out.h"
+#include "hosts/audio/wav_out.h"
 #include "pc/cp437.h"
 #include "test_mod.h"
 #include "testkit.h"
@@ -257,7 +257,7 @@ TEST(Recording, TheWavHoldsTheRunsProgramTime) {
       testkit::Pc pc(c.key);
       std::filesystem::copy_file(std::filesystem::path(BBS_TUNE_DIR) / "QORapp.dat",
                                  pc.dir() / "QORapp.dat");
-      auto wav = hosts::make_wav_out(wav_path);
+      auto wav = hosts::audio::make_wav_out(wav_path);
       pc.machine().set_audio_out(wav.get());
       const int code = pc.run([&](pc::Machine& m) {
         MiniMod kit(m, Variant::member);

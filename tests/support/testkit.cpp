@@ -9,6 +9,7 @@
 
 #include "pc/cp437.h"
 #include "pc/keyscript.h"
+#include "pc/text_page.h"
 
 namespace testkit {
 namespace {
@@ -22,7 +23,7 @@ std::filesystem::path make_temp_dir() {
 std::string cells_utf8(const pc::Vga& vga, int column, int row, int count) {
   std::string line;
   for (int col = column; col < column + count && col <= pc::text_columns; ++col) {
-    auto ch = vga.b800()[static_cast<std::uint16_t>(((row - 1) * pc::text_columns + col - 1) * 2)];
+    const std::uint8_t ch = pc::ConstTextPage(vga.b800()).char_at(col, row);
     line += static_cast<char>(ch == 0 ? ' ' : ch);  // a NUL cell shows blank
   }
   return pc::cp437::to_utf8(line);
@@ -67,13 +68,11 @@ std::string Pc::row_text(int row, int column, int count) const {
 }
 
 std::uint8_t Pc::char_at(int column, int row) const {
-  return machine_.vga()
-      .b800()[static_cast<std::uint16_t>(((row - 1) * pc::text_columns + column - 1) * 2)];
+  return pc::ConstTextPage(machine_.vga().b800()).char_at(column, row);
 }
 
 std::uint8_t Pc::attr_at(int column, int row) const {
-  return machine_.vga()
-      .b800()[static_cast<std::uint16_t>(((row - 1) * pc::text_columns + column - 1) * 2 + 1)];
+  return pc::ConstTextPage(machine_.vga().b800()).attr_at(column, row);
 }
 
 pc::TextScreen Pc::text_page() const {

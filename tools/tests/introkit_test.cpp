@@ -14,6 +14,7 @@
 #include "glyph_map.h"
 #include "kit_error.h"
 #include "markup.h"
+#include "pc/text_page.h"
 #include "png_io.h"
 #include "show_fixture.h"
 
@@ -272,6 +273,28 @@ TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
   EXPECT_EQ(line, "introkit: " + at("bad.txt").string() + ":2:1: unknown markup {twirl}");
   EXPECT_FALSE(std::filesystem::exists(at("x.blk")));
 
+  // Every number given is checked, whatever its value.
+  const std::pair<std::string, std::string> numbers[] = {
+      {"--end-size=-1", "--end-size: not a number from 0 to 65535"},
+      {"--speed=2147483647", "--speed: not a 16-bit number"},
+      {"--slide-out-step=-40000", "--slide-out-step: not a 16-bit number"},
+  };
+  for (const auto& [arg, message] : numbers) {
+    cmd = std::string(INTROKIT_PATH) + " build " + arg + " -o " + at("x.blk").string() + " 2>" +
+          at("err.txt").string();
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2) << arg;
+    std::ifstream number_err(at("err.txt"));
+    std::getline(number_err, line);
+    EXPECT_EQ(line, "introkit: " + message) << arg;
+    EXPECT_FALSE(std::filesystem::exists(at("x.blk"))) << arg;
+  }
+  // -1 is a 16-bit value like any other, not a step left out.
+  cmd = std::string(INTROKIT_PATH) + " build --slide-in-step=-1 -o " + at("s.blk").string();
+  ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+  Block s;
+  ASSERT_TRUE(read_block_file(at("s.blk"), s, nullptr));
+  EXPECT_EQ(s.word(data_at::slide_in_step), 0xFFFF);
+
   Block b;
   init_carried(b);
   b.set_word(data_at::slide_in_step, 7);
@@ -319,8 +342,8 @@ TEST_F(KitFiles, ScreenSourceAsEndScreen) {
   introkit::EndScreen s = introkit::read_end_screen(at("end.screen"), at("texts.conf"));
   EXPECT_EQ(s.size, 4000);
   auto cell = [&](int col, int row) {
-    int i = ((row - 1) * 80 + col - 1) * 2;
-    return std::pair<int, int>{s.cells[i], s.cells[i + 1]};
+    const pc::ConstTextPage page(s.cells);
+    return std::pair<int, int>{page.char_at(col, row), page.attr_at(col, row)};
   };
   EXPECT_EQ(cell(1, 1), (std::pair<int, int>{'B', 0x4F}));
   EXPECT_EQ(cell(3, 1), (std::pair<int, int>{'e', 0x07}));
@@ -351,13 +374,13 @@ TEST(EndScreenFiles, AnsiColoursMovesAndSauce) {
       "\x1b[2J\x1b[1;33;44mHi\x1b[0m\r\n\x1b[5;10H\x1b[35mX\x1b[2CY\x1a"
       "SAUCE00 ignored";
   introkit::EndScreen s = introkit::parse_ansi(ans, "a.ans");
-  EXPECT_EQ(s.cells[0], 'H');
-  EXPECT_EQ(s.cells[1], 0x1E) << "bright yellow on blue";
-  EXPECT_EQ(s.cells[2], 'i');
-  int at = (4 * 80 + 9) * 2;
-  EXPECT_EQ(s.cells[at], 'X');
-  EXPECT_EQ(s.cells[at + 1], 0x05);
-  EXPECT_EQ(s.cells[at + 6], 'Y');
+  const pc::ConstTextPage page(s.cells);
+  EXPECT_EQ(page.char_at(1, 1), 'H');
+  EXPECT_EQ(page.attr_at(1, 1), 0x1E) << "bright yellow on blue";
+  EXPECT_EQ(page.char_at(2, 1), 'i');
+  EXPECT_EQ(page.char_at(10, 5), 'X');
+  EXPECT_EQ(page.attr_at(10, 5), 0x05);
+  EXPECT_EQ(page.char_at(13, 5), 'Y');
   int letters = 0;
   for (int i = 0; i < 4000; i += 2) letters += s.cells[i] != ' ';
   EXPECT_EQ(letters, 4) << "nothing of the SAUCE record";
