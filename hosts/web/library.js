@@ -19,6 +19,8 @@ mergeInto(LibraryManager.library, {
     Module.bbs.audioQueue(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
   },
 
+  page_input_queued: function (keys) { Module.bbs.inputQueued(keys); },
+
   page_finished: function (code, line) { Module.bbs.finished(code, UTF8ToString(line)); },
 
   // Each file opened for writing in `dir` is offered by the page once it is closed.

@@ -17,6 +17,8 @@ void page_audio_stop();
 // Milliseconds of sound queued ahead of the audio clock.
 int page_audio_queued_ms();
 void page_audio_queue(const std::int16_t* samples, int count);
+// Keys typed but not yet read by the program (the host's and the BIOS's queues).
+void page_input_queued(int keys);
 // The run has ended: its exit code and the line saying what it means.
 void page_finished(int exit_code, const char* line);
 // Watches the DOS directory `dir` and offers each file closed there.

@@ -70,6 +70,7 @@ bool WebHost::deliver(pc::Machine& machine) {
 void WebHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) {
   for (;;) {
     const bool delivered = deliver(machine);
+    page_input_queued(static_cast<int>(pending_.size() + machine.keyboard().queued()));
     audio_.top_up();
     if (delivered && wake_on_input) return;
     const int ms = sleep_until ? ms_until(*sleep_until) : 0;

@@ -25,7 +25,7 @@ function bbsPage(name, options) {
   function resetRun() {
     Object.assign(run, {
       started: performance.now(), firstFrameMs: null, frames: 0, frameMs: 0,
-      samples: 0, samplesPlayed: 0, exitCode: null, endLine: '', finished: false,
+      samples: 0, samplesPlayed: 0, keysQueued: 0, waitingForKey: false, exitCode: null, endLine: '', finished: false,
     });
   }
 
@@ -71,10 +71,12 @@ function bbsPage(name, options) {
           done = true;
           clearTimeout(timer);
           if (this.waker === fire) this.waker = null;
+          run.waitingForKey = false;
           wakeUp();
         };
         const timer = setTimeout(fire, ms);
         this.waker = wakeOnInput ? fire : null;
+        run.waitingForKey = wakeOnInput;
       },
       waker: null,
       audioStart(rate) {
@@ -115,6 +117,9 @@ function bbsPage(name, options) {
           if (audio) audio.sources = audio.sources.filter((s) => s !== source);
         };
         run.samplesPlayed += samples.length;
+      },
+      inputQueued(keys) {
+        if (this.alive) run.keysQueued = keys;
       },
       fileClosed(fileName, bytes) {
         offerFile(fileName, bytes.slice());
@@ -169,13 +174,19 @@ function bbsPage(name, options) {
       (e && e.shiftKey ? 4 : 0) | (!e || e.getModifierState?.('NumLock') !== false ? 8 : 0);
     writeEventText([code, key]);
     const taken = module._bbs_key(mods) !== 0;
-    if (taken) wake();
+    if (taken) {
+      run.waitingForKey = false;
+      run.keysQueued++;
+      wake();
+    }
     return taken;
   }
   function sendText(text) {
     if (!module || run.finished || !text) return;
     writeEventText([text]);
     module._bbs_text();
+    run.waitingForKey = false;
+    run.keysQueued++;
     wake();
   }
   function toggleFullscreen() {
