@@ -57,7 +57,7 @@ int boot(int argc, char** argv, const WebProgram& program) {
     if (!args.keys_file.empty()) keys = pc::parse_key_script(read_text(args.keys_file), "keys");
   } catch (const std::exception& e) {
     std::cerr << program.name << ": " << e.what() << "\n";
-    page_finished(exit_usage, (std::string("Exit code 2: ") + e.what()).c_str());
+    page_finished(exit_usage, (std::string("Exit code 2: ") + e.what()).c_str(), 0);
     return exit_usage;
   }
 

@@ -1,8 +1,8 @@
 // The web host's calls into its page (hosts/web/page.h).  Each goes to the
 // object the page hands the module as Module.bbs (site/web.js).
 mergeInto(LibraryManager.library, {
-  page_show: function (rgba, width, height) {
-    Module.bbs.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+  page_show: function (rgba, width, height, renderMs) {
+    Module.bbs.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, renderMs);
   },
 
   page_sleep__deps: ['$Asyncify'],
@@ -21,7 +21,9 @@ mergeInto(LibraryManager.library, {
 
   page_input_queued: function (keys) { Module.bbs.inputQueued(keys); },
 
-  page_finished: function (code, line) { Module.bbs.finished(code, UTF8ToString(line)); },
+  page_finished: function (code, line, programMs) {
+    Module.bbs.finished(code, UTF8ToString(line), programMs);
+  },
 
   // Each file opened for writing in `dir` is offered by the page once it is closed.
   page_watch_files__deps: ['$FS'],

@@ -38,6 +38,7 @@ WebHost* WebHost::current() {
 
 void WebHost::present(const pc::Machine& machine, std::uint64_t frame) {
   if (!shown_.update(machine.vga(), frame)) return;  // the picture would not change
+  const double start_ms = emscripten_get_now();
   pc::render(machine.vga(), frame, frame_);
   rgba_.resize(frame_.pixels.size() * 4);
   std::uint8_t* out = rgba_.data();
@@ -48,7 +49,7 @@ void WebHost::present(const pc::Machine& machine, std::uint64_t frame) {
     out[3] = 0xFF;
     out += 4;
   }
-  page_show(rgba_.data(), frame_.width, frame_.height);
+  page_show(rgba_.data(), frame_.width, frame_.height, emscripten_get_now() - start_ms);
 }
 
 bool WebHost::deliver(pc::Machine& machine) {
@@ -102,7 +103,8 @@ void WebHost::finish(pc::Machine& machine, int exit_code) {
   present(machine, machine.clock().frame());
   finished_ = true;
   pending_.clear();
-  page_finished(exit_code, end_line(exit_code, machine.exit_reason).c_str());
+  page_finished(exit_code, end_line(exit_code, machine.exit_reason).c_str(),
+                static_cast<double>(machine.clock().now_us()) / 1000.0);
 }
 
 std::string end_line(int exit_code, std::string_view reason) {

@@ -49,7 +49,7 @@ function bbsPage(name, options) {
   function makeBbs() {
     return {
       alive: true, // false once a new run has replaced this one: it then sleeps for ever
-      show(pixels, width, height) {
+      show(pixels, width, height, renderMs) {
         if (!this.alive) return;
         const t0 = performance.now();
         if (canvas.width !== width || canvas.height !== height || !image) {
@@ -60,8 +60,11 @@ function bbsPage(name, options) {
         image.data.set(pixels);
         context2d.putImageData(image, 0, 0);
         run.frames++;
-        run.frameMs += performance.now() - t0;
-        if (run.firstFrameMs === null) run.firstFrameMs = performance.now() - run.started;
+        run.frameMs += renderMs + performance.now() - t0; // rendering and drawing
+        if (run.firstFrameMs === null) {
+          run.firstFrameMs = performance.now() - run.started;
+          run.firstFrameSinceLoadMs = performance.now(); // since the navigation began
+        }
       },
       sleep(ms, wakeOnInput, wakeUp) {
         if (!this.alive) return;
@@ -124,8 +127,10 @@ function bbsPage(name, options) {
       fileClosed(fileName, bytes) {
         offerFile(fileName, bytes.slice());
       },
-      finished(code, line) {
+      finished(code, line, programMs) {
         run.exitCode = code;
+        run.programMs = programMs;
+        run.wallMs = performance.now() - run.started;
         run.endLine = line;
         run.finished = true;
         status.textContent = line;
