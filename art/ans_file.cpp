@@ -19,6 +19,7 @@
 
 #include "art/error.h"
 #include "art/formats.h"
+#include "pc/text_page.h"
 
 namespace artfmt {
 namespace {
@@ -93,9 +94,7 @@ class AnsReader {
     }
     if (row_ > rows)
       fail(pos_ - 1, "the art runs on to row " + std::to_string(row_) + "; a screen has 25 rows");
-    const int cell = (row_ - 1) * columns + (col_ - 1);
-    out_.cells[cell * 2] = c;
-    out_.cells[cell * 2 + 1] = pen_.attr();
+    pc::TextPage(out_.cells).put(col_, row_, c, pen_.attr());
     ++col_;
   }
 
@@ -255,6 +254,7 @@ std::string write_ans(const pc::TextScreen& cells, const ScreenInfo& info, const
   const auto blank = [&](int cell) {
     return cells[cell * 2] == ' ' && cells[cell * 2 + 1] == blank_attr;
   };
+  const pc::ConstTextPage page(cells);
   std::string out = "\x1B[0m";
   std::uint8_t pen = blank_attr;
   bool previous_full = false;
@@ -265,8 +265,8 @@ std::string write_ans(const pc::TextScreen& cells, const ScreenInfo& info, const
     // reader has to decide whether CR LF after a wrap starts a new row.
     if (previous_full && last < 0) last = 0;
     for (int c = 0; c <= last; ++c) {
-      const std::uint8_t ch = cells[(r * columns + c) * 2];
-      const std::uint8_t attr = cells[(r * columns + c) * 2 + 1];
+      const std::uint8_t ch = page.char_at(c + 1, r + 1);
+      const std::uint8_t attr = page.attr_at(c + 1, r + 1);
       if (is_control(ch)) {
         char code[8];
         std::snprintf(code, sizeof code, "0x%02X", ch);

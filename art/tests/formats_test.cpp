@@ -195,7 +195,7 @@ TEST(Formats, AnsReadsAHandWrittenFile) {
 
 TEST(Formats, AnsRefusesItsControlCharacters) {
   pc::TextScreen cells = without_ans_controls(every_cell().grid);
-  cells[(4 * 80 + 9) * 2] = 0x1B;
+  pc::TextPage(cells).char_at(10, 5) = 0x1B;
   try {
     artfmt::write_ans(cells, {}, "19950704", "menu.screen");
     ADD_FAILURE() << "no error";

@@ -21,6 +21,7 @@
 #include "art/screen_source.h"
 #include "art/screen_writer.h"
 #include "art/settings.h"
+#include "pc/quoted.h"
 #include "pc/renderer.h"
 #include "pc/vga.h"
 
@@ -160,7 +161,7 @@ int run(const Args& a) {
     write_file(a.out, artfmt::write_screen(f.cells, options));
     return 0;
   }
-  usage("unknown command '" + a.command + "'");
+  usage("unknown command " + pc::quoted(a.command));
 }
 
 }  // namespace

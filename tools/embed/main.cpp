@@ -1,0 +1,47 @@
+// Build helper: writes a file's bytes as a C++ array definition.
+//   embed INPUT OUTPUT.cpp NAMESPACE::NAME
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::cerr << "usage: embed INPUT OUTPUT.cpp NAMESPACE::NAME\n";
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::cerr << argv[1] << ": cannot open\n";
+    return 2;
+  }
+  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  std::string name = argv[3];
+  std::string ns, var = name;
+  if (auto p = name.rfind("::"); p != std::string::npos) {
+    ns = name.substr(0, p);
+    var = name.substr(p + 2);
+  }
+  std::ofstream out(argv[2], std::ios::trunc);
+  out << "// Generated from " << argv[1] << "; do not edit.\n";
+  if (!ns.empty()) out << "namespace " << ns << " {\n";
+  out << "extern const unsigned char " << var << "[];\nextern const unsigned long " << var
+      << "_size;\n";
+  out << "const unsigned char " << var << "[] = {\n";
+  char buf[8];
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%u,", bytes[i]);
+    out << buf;
+    if (i % 32 == 31) out << '\n';
+  }
+  out << "};\nconst unsigned long " << var << "_size = " << bytes.size() << ";\n";
+  if (!ns.empty()) out << "}\n";
+  if (!out) {
+    std::cerr << argv[2] << ": cannot write\n";
+    return 2;
+  }
+  return 0;
+}

@@ -1,0 +1,68 @@
+#include "end_screen.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+
+#include "art/error.h"
+#include "art/formats.h"
+#include "art/screen_source.h"
+#include "art/settings.h"
+#include "kit_error.h"
+
+namespace introkit {
+
+namespace {
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw KitError(path.string() + ": cannot open");
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+}  // namespace
+
+EndScreen parse_ansi(std::string_view bytes, const std::string& file) {
+  try {
+    EndScreen s;
+    s.cells = artfmt::read_ans(bytes, file).cells;
+    return s;
+  } catch (const artfmt::ArtError& e) {
+    throw KitError(e.what());
+  }
+}
+
+EndScreen read_end_screen(const std::filesystem::path& path,
+                          const std::filesystem::path& settings) {
+  std::string ext = path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  if (ext == ".screen") {
+    try {
+      const artfmt::ScreenSource src = artfmt::load_screen(path.string());
+      artfmt::Settings texts;
+      if (!src.places.empty()) texts = artfmt::Settings::load(settings.string());
+      EndScreen s;
+      s.cells = artfmt::compose(src, texts);
+      return s;
+    } catch (const artfmt::ArtError& e) {
+      throw KitError(e.what());
+    }
+  }
+  std::string bytes = read_all(path);
+  if (ext == ".ans") return parse_ansi(bytes, path.string());
+  if (ext != ".bin")
+    throw KitError(path.string() + ": an end screen is a .bin, .ans or .screen file");
+  if (bytes.size() > pc::text_page_bytes || bytes.size() % 2 != 0) {
+    throw KitError(
+        path.string() +
+        ": a .bin end screen holds at most 4000 bytes of character and attribute pairs, not " +
+        std::to_string(bytes.size()));
+  }
+  EndScreen s;
+  std::copy(bytes.begin(), bytes.end(), s.cells.begin());
+  s.size = static_cast<int>(bytes.size());
+  return s;
+}
+
+}  // namespace introkit

@@ -1,0 +1,244 @@
+// introkit: makes, checks and takes apart the intro's content blocks.
+//   introkit build [--config show.ini] [parts and settings] -o FILE.blk
+//   introkit check FILE.blk
+//   introkit dump FILE.blk -o DIR
+// Bad input ends with one line naming the file and place, and exit code 2.
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "build.h"
+#include "check.h"
+#include "kit_error.h"
+
+namespace {
+
+// Relative paths given in a config file are taken from the file's directory.
+std::filesystem::path resolve(const std::filesystem::path& p,
+                              const std::filesystem::path& config_dir) {
+  if (p.empty() || p.is_absolute() || config_dir.empty() || std::filesystem::exists(p)) return p;
+  return config_dir / p;
+}
+
+// Options from an INI file ("key = value", "#" comments, values optionally
+// in single or double quotes taken as they stand) become "--key=value"
+// arguments ahead of the command line's own, for the keys that the command
+// line does not give itself.
+std::vector<std::string> config_arguments(const std::string& file,
+                                          const std::vector<std::string>& given) {
+  std::ifstream in(file);
+  if (!in) throw introkit::KitError(file + ": cannot open");
+  std::vector<std::string> out;
+  std::string line;
+  int line_no = 0;
+  while (std::getline(in, line)) {
+    ++line_no;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line[start] == '#') continue;
+    std::size_t eq = line.find('=');
+    if (eq == std::string::npos)
+      throw introkit::KitError(introkit::place(file, line_no) + ": expected \"key = value\"");
+    auto trim = [](std::string v) {
+      v.erase(0, v.find_first_not_of(" \t"));
+      v.erase(v.find_last_not_of(" \t") + 1);
+      return v;
+    };
+    std::string key = trim(line.substr(start, eq - start)), value = trim(line.substr(eq + 1));
+    if (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0]) {
+      value = value.substr(1, value.size() - 2);
+    }
+    bool on_command_line = false;
+    for (const std::string& g : given)
+      on_command_line |= g == "--" + key || g.rfind("--" + key + "=", 0) == 0;
+    if (!on_command_line) out.push_back("--" + key + "=" + value);
+  }
+  return out;
+}
+
+// What `build` was given.  Paths stay as given until the config file's
+// directory is known; a number left out stays none.
+struct BuildArgs {
+  std::string config, out_file;
+  std::string base, picture, font, glyphs, text, end_screen;
+  std::string settings = BBS_DEFAULT_SETTINGS;
+  std::optional<int> end_size, slide_in, slide_out, speed;
+  std::string closing, signature;  // used when given, even empty
+  std::string start, entry, exit_effect;
+  std::string band, dissolve_in, dissolve_out;
+  introkit::BuildOptions direct;  // the band's numbers and the seed, as they stand
+};
+
+void add_build_options(CLI::App& build, BuildArgs& a) {
+  build.add_option(
+      "--config", a.config,
+      "Read options from an INI file of key = value lines (paths in it are relative to it)");
+  build.add_option("-o,--output", a.out_file, "The block file to write")->required();
+  build.footer(
+      "Scroll text markup: plain ASCII is glyph bytes, a line break one space;\n"
+      "  {faster} {slower} {restart} {restore} {drop} {cycle FIRST END DELAY}\n"
+      "  {copy FIRST END TO} {char N} and {{ for a literal brace.  A text without\n"
+      "  {restart} gets one at its end.\n"
+      "Glyph map lines: size W H | strip X Y \"CHARS\" | glyph C X Y | lower-case-as-capitals.\n"
+      "Settings left out keep the carried values (or those of --base).");
+  build.add_option("--base", a.base, "Start from this block instead of the carried values");
+  build.add_option("--picture", a.picture,
+                   "320 x 200 indexed PNG picture; its palette becomes the show's");
+  build.add_option("--font", a.font, "320 x 200 PNG font sheet (palette indices as they stand)");
+  build.add_option("--glyphs", a.glyphs, "Glyph map of the font sheet");
+  build.add_option("--text", a.text, "Scroll text with {markup}");
+  build.add_option("--end-screen", a.end_screen,
+                   "End screen: .bin (80 x 25 cells), .ans or a .screen source");
+  build
+      .add_option("--settings", a.settings,
+                  "Settings file for the place lines of a .screen end screen")
+      ->capture_default_str();
+  build.add_option("--end-size", a.end_size,
+                   "Bytes of the end screen to show (default: the whole screen)");
+  build.add_option("--closing", a.closing,
+                   "Closing text; \\n \\r \\xHH escapes (default: 23 line feeds)");
+  build.add_option("--start", a.start, "Start effect: none, fade");
+  build.add_option("--entry", a.entry, "Entry effect: show, fade, dissolve, slide, none");
+  build.add_option("--exit", a.exit_effect, "Exit effect: none, fade, dissolve, slide");
+  build.add_option("--slide-in-step", a.slide_in,
+                   "Scan lines a frame of the slide-in (divides 400)");
+  build.add_option("--slide-out-step", a.slide_out, "Scan lines a frame of the slide-out");
+  build.add_option("--speed", a.speed, "Scroll speed at the start, pixels a frame");
+  build.add_option("--band", a.band, "Band shape: straight, slant, wave, or a band table file");
+  introkit::BandSpec& band = a.direct.band_spec;
+  build.add_option("--band-top", band.top, "Screen row of the band's top at its left end");
+  build.add_option("--band-left", band.left, "Screen column of the band's left end");
+  build.add_option("--band-width", band.width, "Visible pixels of each band row");
+  build.add_option("--band-rise", band.rise, "Slant: rows the band climbs from left to right");
+  build.add_option("--band-amplitude", band.amplitude, "Wave: rows up and down");
+  build.add_option("--band-period", band.period, "Wave: columns of one wave");
+  build.add_option("--dissolve-in", a.dissolve_in,
+                   "Dissolve-in order: rows, spiral, random, zero, or a file");
+  build.add_option("--dissolve-out", a.dissolve_out,
+                   "Dissolve-out order: rows, spiral, random, zero, or a file");
+  build.add_option("--seed", a.direct.seed, "Seed of the random dissolve orders");
+  build.add_option("--signature", a.signature, "The block's signature text (32 bytes)");
+}
+
+// The arguments with a build's config file read into them: its options go
+// ahead of the command line's own (CLI11 takes them last first, so the
+// command line wins).  Throws KitError.
+std::vector<std::string> with_config(std::vector<std::string> args) {
+  for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+    std::string file;
+    if (args[i] == "--config") file = args[i + 1];
+    if (args[i].rfind("--config=", 0) == 0) file = args[i].substr(9);
+    if (args[i + 1].rfind("--config=", 0) == 0) file = args[i + 1].substr(9);
+    if (file.empty() || args.empty() || args[0] != "build") continue;
+    std::vector<std::string> extra = config_arguments(file, args);
+    args.insert(args.begin() + 1, extra.begin(), extra.end());
+    break;
+  }
+  return args;
+}
+
+// The build's options, with paths from a config file taken from its directory.
+introkit::BuildOptions build_options(const BuildArgs& a, const CLI::App& build) {
+  introkit::BuildOptions o = a.direct;
+  std::filesystem::path config_dir;
+  if (!a.config.empty()) config_dir = std::filesystem::path(a.config).parent_path();
+  auto path = [&](const std::string& s) { return resolve(s, config_dir); };
+  o.base = path(a.base), o.picture = path(a.picture), o.font = path(a.font);
+  o.glyphs = path(a.glyphs), o.text = path(a.text), o.end_screen = path(a.end_screen);
+  o.settings = path(a.settings);
+  o.end_size = a.end_size;
+  if (build.count("--closing")) o.closing = a.closing;
+  if (!a.start.empty()) o.start = a.start;
+  if (!a.entry.empty()) o.entry = a.entry;
+  if (!a.exit_effect.empty()) o.exit = a.exit_effect;
+  o.slide_in_step = a.slide_in;
+  o.slide_out_step = a.slide_out;
+  o.speed = a.speed;
+  o.band_given = build.count("--band-top") || build.count("--band-left") ||
+                 build.count("--band-width") || build.count("--band-rise") ||
+                 build.count("--band-amplitude") || build.count("--band-period");
+  if (!a.band.empty()) {
+    const bool table = a.band != "straight" && a.band != "slant" && a.band != "wave";
+    o.band = table ? path(a.band).string() : a.band;
+  }
+  auto order = [&](const std::string& s) -> std::optional<std::string> {
+    if (s.empty()) return std::nullopt;
+    if (s == "rows" || s == "spiral" || s == "random" || s == "zero") return s;
+    return path(s).string();
+  };
+  o.dissolve_in = order(a.dissolve_in), o.dissolve_out = order(a.dissolve_out);
+  if (build.count("--signature")) o.signature = a.signature;
+  return o;
+}
+
+// Builds and writes the block; the check's findings are warnings.
+int run_build(const introkit::BuildOptions& o, const std::string& out_file) {
+  auto block = std::make_unique<intro::Block>();
+  introkit::build_block(o, *block);
+  for (const std::string& line : introkit::check_block(*block))
+    std::cerr << "introkit: warning: " << line << "\n";
+  std::string error;
+  if (!intro::write_block_file(out_file, *block, &error)) throw introkit::KitError(error);
+  return 0;
+}
+
+std::unique_ptr<intro::Block> read_block(const std::string& file) {
+  auto block = std::make_unique<intro::Block>();
+  std::string error;
+  if (!intro::read_block_file(file, *block, &error)) throw introkit::KitError(error);
+  return block;
+}
+
+// Exit code 1 when the block is outside the limits.
+int run_check(const std::string& file) {
+  const auto report = introkit::check_block(*read_block(file));
+  for (const std::string& line : report) std::cout << file << ": " << line << "\n";
+  return report.empty() ? 0 : 1;
+}
+
+int run_dump(const std::string& file, const std::string& dir) {
+  introkit::dump_block(*read_block(file), dir);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"introkit: builds, checks and dumps the intro's content blocks", "introkit"};
+  app.require_subcommand(1);
+
+  BuildArgs build_args;
+  CLI::App* build = app.add_subcommand(
+      "build", "Make a block from a picture, a font, a scroll text and settings");
+  add_build_options(*build, build_args);
+
+  std::string check_file;
+  CLI::App* check =
+      app.add_subcommand("check", "Report every value of a block outside the content limits");
+  check->add_option("block", check_file, "Block file")->required();
+
+  std::string dump_file, dump_dir;
+  CLI::App* dump =
+      app.add_subcommand("dump", "Write the parts of a block: PNGs, markup text, settings");
+  dump->add_option("block", dump_file, "Block file")->required();
+  dump->add_option("-o,--output", dump_dir, "Directory for the parts")->required();
+
+  try {
+    std::vector<std::string> args = with_config({argv + 1, argv + argc});
+    try {
+      std::reverse(args.begin(), args.end());  // CLI11 takes them last first
+      app.parse(args);
+    } catch (const CLI::ParseError& e) {
+      const int code = app.exit(e);
+      return code == 0 ? 0 : 2;
+    }
+    if (*build) return run_build(build_options(build_args, *build), build_args.out_file);
+    if (*check) return run_check(check_file);
+    return run_dump(dump_file, dump_dir);
+  } catch (const introkit::KitError& e) {
+    std::cerr << "introkit: " << e.what() << "\n";
+    return 2;
+  }
+}

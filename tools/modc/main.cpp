@@ -1,0 +1,60 @@
+// modc: compiles a tune source into a 4-channel ProTracker module.
+//   modc TUNE_SOURCE OUTPUT.dat
+// Reads the patterns as text, synthesises the samples, sets the song's speed
+// and tempo on the first row played, and writes the module.  Any fault in the
+// source is one line "FILE:LINE: what" on standard error and exit code 1.
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "tools/modc/mod_writer.h"
+#include "tools/modc/synth.h"
+#include "tools/modc/tune_source.h"
+
+namespace {
+
+// Speed and tempo go into free effect slots of the first row played.
+void set_timing(modc::Song& song) {
+  modc::Pattern& first = song.patterns[static_cast<std::size_t>(song.order.front())];
+  const std::uint8_t wanted[2] = {static_cast<std::uint8_t>(song.speed),
+                                  static_cast<std::uint8_t>(song.tempo_bpm)};
+  int next = 0;
+  for (auto& c : first[0]) {
+    if (next == 2) break;
+    if (c.effect == 0 && c.param == 0) {
+      c.effect = 0xF;
+      c.param = wanted[next++];
+    }
+  }
+  if (next < 2) throw std::runtime_error("the first row played needs two free effect slots");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: modc TUNE_SOURCE OUTPUT.dat\n";
+    return 2;
+  }
+  try {
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) throw std::runtime_error(std::string(argv[1]) + ": cannot read");
+    std::stringstream text;
+    text << in.rdbuf();
+    modc::Song song = modc::parse_tune(text.str(), argv[1]);
+    set_timing(song);
+    std::vector<modc::SampleData> samples;
+    for (const auto& spec : song.samples) samples.push_back(modc::synthesise(spec));
+    const std::vector<std::uint8_t> bytes = modc::write_mod(song, samples);
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error(std::string(argv[2]) + ": cannot write");
+  } catch (const std::exception& e) {
+    std::cerr << "modc: " << e.what() << "\n";
+    std::remove(argv[2]);
+    return 1;
+  }
+  return 0;
+}
