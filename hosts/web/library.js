@@ -25,16 +25,28 @@ mergeInto(LibraryManager.library, {
     Module.bbs.finished(code, UTF8ToString(line), programMs);
   },
 
-  // Each file opened for writing in `dir` is offered by the page once it is closed.
-  page_watch_files__deps: ['$FS'],
+  // Each file opened for writing in `dir` is offered by the page once it is
+  // closed; a file written under a temporary name and renamed into place is
+  // offered under its final name.
+  page_watch_files__deps: ['$FS', '$PATH'],
   page_watch_files: function (dir) {
     var prefix = UTF8ToString(dir) + '/';
+    var inDir = function (p) { return p && p.indexOf(prefix) === 0 && p.indexOf('/', prefix.length) < 0; };
+    var rename = FS.rename;
+    FS.rename = function (oldPath, newPath) {
+      rename(oldPath, newPath);
+      var from = PATH.normalize(oldPath), to = PATH.normalize(newPath);
+      if (inDir(from) && inDir(to)) {
+        Module.bbs.fileRenamed(from.substring(prefix.length), to.substring(prefix.length),
+                               FS.readFile(to));
+      }
+    };
     var close = FS.close;
     FS.close = function (stream) {
       var path = stream.path;
       var wrote = (stream.flags & 3) !== 0;
       close(stream);
-      if (wrote && path && path.indexOf(prefix) === 0) {
+      if (wrote && inDir(path)) {
         Module.bbs.fileClosed(path.substring(prefix.length), FS.readFile(path));
       }
     };

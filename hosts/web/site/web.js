@@ -127,6 +127,12 @@ function bbsPage(name, options) {
       fileClosed(fileName, bytes) {
         offerFile(fileName, bytes.slice());
       },
+      fileRenamed(from, to, bytes) {
+        if (!files.has(from)) return; // not a file the program wrote
+        URL.revokeObjectURL(files.get(from).url);
+        files.delete(from);
+        offerFile(to, bytes.slice());
+      },
       finished(code, line, programMs) {
         run.exitCode = code;
         run.programMs = programMs;
@@ -145,6 +151,9 @@ function bbsPage(name, options) {
     if (old) URL.revokeObjectURL(old.url);
     const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
     files.set(fileName, { bytes, url });
+    showFiles();
+  }
+  function showFiles() {
     fileList.textContent = '';
     for (const [n, f] of files) {
       const li = document.createElement('li');
