@@ -13,6 +13,7 @@
 #include <memory>
 #include <system_error>
 
+#include "app/data_files.h"
 #include "app/options.h"
 #include "app/snapshot.h"
 #include "hosts/factory.h"
@@ -90,12 +91,6 @@ std::unique_ptr<pc::AudioOut> open_recording(const RunOptions& o) {
 #endif
 }
 
-std::filesystem::path program_dir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : exe.parent_path();
-}
-
 }  // namespace
 
 int run_main(int argc, char** argv, const ProgramInfo& info) {
@@ -141,7 +136,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
                                                : pc::ClockKind::real;
   pc::Machine machine(*host, clock);
   machine.program_name = info.name;
-  machine.dos().set_program_dir(program_dir());
+  machine.dos().set_data_dirs(data_files::search_dirs());
   if (!o.keys_file.empty()) machine.set_key_script(std::move(o.keys));
 
   std::vector<std::string> messages;

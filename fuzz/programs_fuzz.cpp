@@ -129,7 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   hosts::HeadlessHost host;
   pc::Machine machine(host, pc::ClockKind::virtual_time);
   machine.dos().set_current_dir(dir);
-  machine.dos().set_program_dir(BBS_TUNE_DIR);
+  machine.dos().set_data_dirs({BBS_TUNE_DIR});
   machine.set_key_script(std::move(keys));
   int code = 0;
   try {

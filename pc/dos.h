@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc {
 
@@ -51,11 +52,11 @@ class Dos {
   // The directory the program runs in (the process's current directory by default).
   void set_current_dir(std::filesystem::path dir) { cwd_ = std::move(dir); }
   const std::filesystem::path& current_dir() const { return cwd_; }
-  // The directory the program was installed in (empty when unknown).  Data
-  // files shipped with the program are looked up there when the current
-  // directory lacks them.
-  void set_program_dir(std::filesystem::path dir) { program_dir_ = std::move(dir); }
-  const std::filesystem::path& program_dir() const { return program_dir_; }
+  // The directories holding the data files shipped with the program, in the
+  // order they are searched when the current directory lacks a file (none by
+  // default).
+  void set_data_dirs(std::vector<std::filesystem::path> dirs) { data_dirs_ = std::move(dirs); }
+  const std::vector<std::filesystem::path>& data_dirs() const { return data_dirs_; }
 
   // Where a CP437 name in the current directory lives on this system, or an
   // empty path when the name is not a valid DOS file name.  As on DOS, the
@@ -81,7 +82,7 @@ class Dos {
  private:
   Machine& m_;
   std::filesystem::path cwd_;
-  std::filesystem::path program_dir_;
+  std::vector<std::filesystem::path> data_dirs_;
 };
 
 // The DOS I/O error number for a system errno.

@@ -31,14 +31,18 @@ struct Playback {
   }
 };
 
-// Where the tune lives: the DOS current directory, then the program's own.
+// Where the tune lives: the DOS current directory, then the program's data
+// directories in turn.
 std::filesystem::path find_tune(const pc::Dos& dos, std::string_view name) {
   std::filesystem::path here = dos.host_path(name);
   if (here.empty()) return {};
   std::error_code ec;
-  if (std::filesystem::exists(here, ec) || dos.program_dir().empty()) return here;
-  std::filesystem::path there = dos.program_dir() / here.filename();
-  return std::filesystem::exists(there, ec) ? there : here;
+  if (std::filesystem::exists(here, ec)) return here;
+  for (const std::filesystem::path& dir : dos.data_dirs()) {
+    std::filesystem::path there = dir / here.filename();
+    if (std::filesystem::exists(there, ec)) return there;
+  }
+  return here;
 }
 
 enum class ReadResult { ok, unreadable, too_big };

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <memory>
 
+#include "app/data_files.h"
 #include "build.h"
 #include "check.h"
 #include "kit_error.h"
@@ -66,7 +67,7 @@ int main(int argc, char** argv) {
 
   introkit::BuildOptions o;
   std::string out_file, picture, font, glyphs, text, end_screen, base;
-  std::string settings = BBS_DEFAULT_SETTINGS;
+  std::string settings;  // empty: the shipped settings.conf
   std::string band, dissolve_in, dissolve_out, start, entry, exit_effect, closing, signature;
   int end_size = -1, slide_in = -1, slide_out = -1;
   int speed = 0x7FFFFFFF;
@@ -92,10 +93,9 @@ int main(int argc, char** argv) {
   build->add_option("--text", text, "Scroll text with {markup}");
   build->add_option("--end-screen", end_screen,
                     "End screen: .bin (80 x 25 cells), .ans or a .screen source");
-  build
-      ->add_option("--settings", settings,
-                   "Settings file for the place lines of a .screen end screen")
-      ->capture_default_str();
+  build->add_option("--settings", settings,
+                    "Settings file for the place lines of a .screen end screen (default: the "
+                    "settings.conf shipped with the programs)");
   build->add_option("--end-size", end_size,
                     "Bytes of the end screen to show (default: the whole screen)");
   build->add_option("--closing", closing,
@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
       auto path = [&](const std::string& s) { return resolve(s, config_dir); };
       o.base = path(base), o.picture = path(picture), o.font = path(font), o.glyphs = path(glyphs);
       o.text = path(text), o.end_screen = path(end_screen);
-      o.settings = path(settings);
+      o.settings = settings.empty() ? data_files::locate("settings.conf") : path(settings);
       if (end_size >= 0) o.end_size = end_size;
       if (build->count("--closing")) o.closing = closing;
       if (!start.empty()) o.start = start;

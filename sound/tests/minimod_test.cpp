@@ -221,11 +221,13 @@ TEST_F(LoadAndPlay, ASecondLoadWhilePlaying) {
   EXPECT_EQ(out.starts, 2);
 }
 
-TEST_F(LoadAndPlay, TheProgramDirectoryIsLookedInSecond) {
-  testkit::TempDir install;
+TEST_F(LoadAndPlay, TheDataDirectoriesAreLookedInAfterTheCurrentOne) {
+  testkit::TempDir empty, install, later;
   sound_test::write_file(install.path() / "QORapp.dat", sound_test::make_mod(1));
-  EXPECT_EQ(play(), status::not_a_mod);  // no program directory: only the current one
-  pc.machine().dos().set_program_dir(install.path());
+  sound_test::write_file(later.path() / "QORapp.dat", {1, 2, 3});
+  EXPECT_EQ(play(), status::not_a_mod);  // no data directories: only the current one
+  // In their order: the first that holds the tune wins.
+  pc.machine().dos().set_data_dirs({empty.path(), install.path(), later.path()});
   EXPECT_EQ(play(), status::ok);
   kit->stop();
   put({1, 2, 3});  // the current directory's file comes first

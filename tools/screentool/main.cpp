@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_files.h"
 #include "app/snapshot.h"
 #include "art/error.h"
 #include "art/formats.h"
@@ -34,10 +35,26 @@ constexpr const char* usage_text =
     "FILE]\n"
     "       screentool png IN.{screen,bin,ans,xb} OUT.png [--settings FILE]\n";
 
+constexpr const char* details_text =
+    "\n"
+    "  export    write a screen source as the programs show it (.png: rendered)\n"
+    "  import    take an editor's file back into a screen source; over an\n"
+    "            existing source its name, keys and place lines are kept\n"
+    "  png       render any screen as the programs show it\n"
+    "  --name NAME      the name of an imported screen\n"
+    "  --fresh          import into a new source, ignoring an existing OUT.screen\n"
+    "  --settings FILE  the texts of the place lines (default: the settings.conf\n"
+    "                   shipped with the programs)\n";
+
 struct Args {
-  std::string command, in, out, name, settings = BBS_DEFAULT_SETTINGS;
+  std::string command, in, out, name, settings;  // empty: the shipped settings.conf
   bool fresh = false;
 };
+
+artfmt::Settings load_settings(const Args& a) {
+  return artfmt::Settings::load(a.settings.empty() ? data_files::locate("settings.conf").string()
+                                                   : a.settings);
+}
 
 [[noreturn]] void usage(const std::string& why) {
   std::fprintf(stderr, "screentool: %s\n%s", why.c_str(), usage_text);
@@ -51,6 +68,7 @@ Args parse_args(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(usage_text, stdout);
+      std::fputs(details_text, stdout);
       std::exit(0);
     } else if (arg == "--name" || arg == "--settings") {
       if (i + 1 >= argc) usage(arg + " needs a value");
@@ -96,7 +114,7 @@ artfmt::ArtFile load_any(const std::string& path, const Args& a, int* chars_line
   if (has_extension(path, ".screen")) {
     const artfmt::ScreenSource src = artfmt::load_screen(path);
     if (chars_line) *chars_line = src.chars_line;
-    return {artfmt::compose(src, artfmt::Settings::load(a.settings)), src.info, {}};
+    return {artfmt::compose(src, load_settings(a)), src.info, {}};
   }
   artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(path), art_format(path), path);
   warn(f.warnings);
@@ -149,8 +167,7 @@ int run(const Args& a) {
       base = artfmt::load_screen(a.out);
       if (!a.name.empty()) base.name = a.name;
       std::vector<std::string> warnings;
-      f.cells =
-          artfmt::restore_placements(f.cells, base, artfmt::Settings::load(a.settings), &warnings);
+      f.cells = artfmt::restore_placements(f.cells, base, load_settings(a), &warnings);
       warn(warnings);
       options.base = &base;
     } else {
