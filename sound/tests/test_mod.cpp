@@ -6,8 +6,8 @@
 #include <cstring>
 #include <fstream>
 
-#include "sound/modc/mod_writer.h"
-#include "sound/modc/synth.h"
+#include "tools/modc/mod_writer.h"
+#include "tools/modc/synth.h"
 
 namespace sound_test {
 

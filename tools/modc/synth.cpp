@@ -1,4 +1,4 @@
-#include "sound/modc/synth.h"
+#include "tools/modc/synth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sound/modc/tune_source.h"
+#include "tools/modc/tune_source.h"
 
 #include <algorithm>
 #include <array>

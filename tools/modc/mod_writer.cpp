@@ -1,4 +1,4 @@
-#include "sound/modc/mod_writer.h"
+#include "tools/modc/mod_writer.h"
 
 #include <algorithm>
 #include <map>

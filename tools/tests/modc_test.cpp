@@ -6,9 +6,9 @@
 
 #include "sound/mixer.h"
 #include "sound/mod_file.h"
-#include "sound/modc/mod_writer.h"
-#include "sound/modc/synth.h"
-#include "sound/modc/tune_source.h"
+#include "tools/modc/mod_writer.h"
+#include "tools/modc/synth.h"
+#include "tools/modc/tune_source.h"
 
 namespace modc {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "sound/modc/song.h"
+#include "tools/modc/song.h"
 
 namespace modc {
 

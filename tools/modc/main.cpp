@@ -8,9 +8,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "sound/modc/mod_writer.h"
-#include "sound/modc/synth.h"
-#include "sound/modc/tune_source.h"
+#include "tools/modc/mod_writer.h"
+#include "tools/modc/synth.h"
+#include "tools/modc/tune_source.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Build helper: writes a file's bytes as a C++ array definition.
-//   intro_embed INPUT OUTPUT.cpp NAMESPACE::NAME
+//   embed INPUT OUTPUT.cpp NAMESPACE::NAME
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -9,7 +9,7 @@
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::cerr << "usage: intro_embed INPUT OUTPUT.cpp NAMESPACE::NAME\n";
+    std::cerr << "usage: embed INPUT OUTPUT.cpp NAMESPACE::NAME\n";
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sound/modc/song.h"
+#include "tools/modc/song.h"
 
 namespace modc {
 

@@ -9,7 +9,7 @@
 
 #include "sound/mixer.h"
 #include "sound/mod_file.h"
-#include "sound/modc/tune_source.h"
+#include "tools/modc/tune_source.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;

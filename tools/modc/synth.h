@@ -15,7 +15,7 @@
 #include <map>
 #include <string>
 
-#include "sound/modc/song.h"
+#include "tools/modc/song.h"
 
 namespace modc {
 
