@@ -37,8 +37,8 @@ double overlap(double lo, double hi, int s) {
 
 int main(int argc, char** argv) {
   if (argc != 8) fail("usage: icon_maker SCREEN.png X Y W H SIZE OUT.png");
-  const int x0 = number(argv[2]), y0 = number(argv[3]), rw = number(argv[4]),
-            rh = number(argv[5]), size = number(argv[6]);
+  const int x0 = number(argv[2]), y0 = number(argv[3]), rw = number(argv[4]), rh = number(argv[5]),
+            size = number(argv[6]);
   const char* out_file = argv[7];
   if (rw == 0 || rh == 0 || size == 0) fail("the rectangle and the icon need a size");
 

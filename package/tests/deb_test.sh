@@ -20,8 +20,18 @@ done
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for f in ./usr/bin/memberapp ./usr/bin/intro ./usr/bin/boardapp ./usr/bin/screentool \
     ./usr/bin/introkit ./usr/share/bbsport/QORapp.dat ./usr/share/bbsport/settings.conf \
-    ./usr/share/bbsport/default.blk ./usr/share/man/man1/memberapp.1.gz \
+    ./usr/share/bbsport/default.blk ./usr/share/man/man1/memberapp.1.gz ./usr/share/man/man1/bbsport-intro.1.gz \
     ./usr/share/applications/memberapp.desktop ./usr/share/icons/hicolor/48x48/apps/intro.png; do
   grep -qx -- "$f" <<<"$contents" || fail "the package lacks $f"
 done
+# Nothing may clash with another package's files (the manual's intro pages).
+while read -r f; do
+  case "$f" in
+    */) ;;
+    *)
+      owners=$(dpkg -S "${f#.}" 2>/dev/null | sed 's/: .*//') || true
+      [ -z "$owners" ] || [ "$owners" = bbsport ] || fail "${f#.} belongs to $owners"
+      ;;
+  esac
+done <<<"$contents"
 echo "deb test: ok"

@@ -22,7 +22,7 @@ export PATH=$p/bin:$PATH
 programs=(intro memberapp boardapp)
 for f in bin/{intro,memberapp,boardapp,screentool,introkit} \
     share/bbsport/{QORapp.dat,VEXO.dat,settings.conf,default.blk,show/show.ini,show/picture.png} \
-    share/man/man1/{intro,memberapp,boardapp,screentool,introkit}.1.gz; do
+    share/man/man1/{bbsport-intro,memberapp,boardapp,screentool,introkit}.1.gz; do
   [ -f "$p/$f" ] || fail "$f is not installed"
 done
 stray=$(cd "$p" && find . -type f ! -path './bin/*' ! -path './share/*')
@@ -38,7 +38,9 @@ for prog in "${programs[@]}"; do
       fail "$icon is not a $size x $size PNG"
   done
   "$prog" --help | grep -q -- '--video' || fail "$prog --help from the path"
-  zcat "$p/share/man/man1/$prog.1.gz" | grep -q -- '--video' || fail "the man page of $prog lacks its options"
+  page=$prog
+  [ "$prog" = intro ] && page=bbsport-intro  # intro(1) is the manual's own
+  zcat "$p/share/man/man1/$page.1.gz" | grep -q -- '--video' || fail "the man page of $prog lacks its options"
 done
 zcat "$p/share/man/man1/introkit.1.gz" | grep -q -- '--picture' || fail "introkit's page lacks its build options"
 
