@@ -82,13 +82,9 @@ class TimedSnapshots : public pc::TimeObserver {
 // A recording to FILE.wav, opened with the other checks of the command line.
 std::unique_ptr<pc::AudioOut> open_recording(const RunOptions& o) {
   if (o.audio == "none" || o.audio == "auto") return nullptr;
-#ifdef BBS_HAVE_WAV_OUT
   auto wav = hosts::make_wav_out(o.audio);
   if (!wav) throw UsageError("--audio=" + o.audio + ": cannot record to this file");
   return wav;
-#else
-  throw UsageError("--audio=" + o.audio + ": this build cannot record WAV files");
-#endif
 }
 
 }  // namespace

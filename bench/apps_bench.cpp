@@ -13,15 +13,10 @@
 #include <string>
 
 #include "app_scripts.h"
-#include "hosts/headless.h"
-#include "pc/machine.h"
-
-#ifdef BBS_HAVE_MEMBERAPP
-#include "memberapp/program.h"
-#endif
-#ifdef BBS_HAVE_BOARDAPP
 #include "boardapp/program.h"
-#endif
+#include "hosts/headless.h"
+#include "memberapp/program.h"
+#include "pc/machine.h"
 
 namespace {
 
@@ -78,7 +73,6 @@ void report(benchmark::State& state, double wall_s, double program_s) {
   state.counters["speedup"] = wall_s > 0 ? program_s / wall_s : 0;
 }
 
-#ifdef BBS_HAVE_MEMBERAPP
 void BM_MemberApplication(benchmark::State& state) {
   const std::string keys = systest::member_keys(1);
   double wall = 0, program = 0;
@@ -98,9 +92,7 @@ void BM_HeadlessStartup(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HeadlessStartup)->Unit(benchmark::kMillisecond)->UseManualTime();
-#endif
 
-#ifdef BBS_HAVE_BOARDAPP
 void BM_BoardApplication(benchmark::State& state) {
   const std::string keys = systest::board_keys(1);
   double wall = 0, program = 0;
@@ -111,7 +103,6 @@ void BM_BoardApplication(benchmark::State& state) {
   report(state, wall, program);
 }
 BENCHMARK(BM_BoardApplication)->Unit(benchmark::kMillisecond)->UseRealTime();
-#endif
 
 }  // namespace
 

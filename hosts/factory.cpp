@@ -1,5 +1,5 @@
-// Choosing a host.  The window and terminal hosts register themselves
-// through the make_*_host functions when they are built in.
+// Choosing a host.  The terminal host is always built; the window host only
+// where SDL2 is found (BBS_HAVE_WINDOW).
 #include "hosts/factory.h"
 
 #include <unistd.h>
@@ -13,12 +13,6 @@ namespace {
 
 constexpr bool have_window =
 #ifdef BBS_HAVE_WINDOW
-    true;
-#else
-    false;
-#endif
-constexpr bool have_terminal =
-#ifdef BBS_HAVE_TERMINAL
     true;
 #else
     false;
@@ -46,31 +40,21 @@ std::unique_ptr<pc::Host> window(const HostOptions& options, std::string* error)
 #endif
 }
 
-std::unique_ptr<pc::Host> terminal(const HostOptions& options, std::string* error) {
-#ifdef BBS_HAVE_TERMINAL
-  return make_terminal_host(options, error);
-#else
-  (void)options;
-  if (error) *error = "this build has no terminal host";
-  return nullptr;
-#endif
-}
-
 }  // namespace
 
 std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error) {
   const std::string& video = options.video;
   if (video == "none") return std::make_unique<HeadlessHost>();
   if (video == "window") return window(options, error);
-  if (video == "terminal") return terminal(options, error);
+  if (video == "terminal") return make_terminal_host(options, error);
   if (video == "auto") {
     // The first that can run here: a window, the terminal, none.
     std::string ignored;
     if (have_window && has_display()) {
       if (auto host = window(options, &ignored)) return host;
     }
-    if (have_terminal && on_tty()) {
-      if (auto host = terminal(options, &ignored)) return host;
+    if (on_tty()) {
+      if (auto host = make_terminal_host(options, &ignored)) return host;
     }
     return std::make_unique<HeadlessHost>();
   }

@@ -26,8 +26,8 @@ struct HostOptions {
 // when the requested host cannot run here.
 std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error);
 
-// Made by the window and terminal hosts' own files, where those are built
-// (BBS_HAVE_WINDOW, BBS_HAVE_TERMINAL).  Return nullptr with a reason in
+// Made by the window and terminal hosts' own files (the window host only
+// where it is built, BBS_HAVE_WINDOW).  Return nullptr with a reason in
 // `error` when they cannot run here (no display, not a terminal).
 std::unique_ptr<pc::Host> make_window_host(const HostOptions& options, std::string* error);
 std::unique_ptr<pc::Host> make_terminal_host(const HostOptions& options, std::string* error);

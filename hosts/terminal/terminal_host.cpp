@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <deque>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 #include "hosts/shown_state.h"
@@ -157,8 +157,7 @@ class TerminalHost final : public pc::Host {
  private:
   bool feed_typeahead(pc::Machine& machine) {
     bool fed = false;
-    while (!typeahead_.empty() &&
-           machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
+    while (!typeahead_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
       fed |= deliver(machine, typeahead_.front());
       typeahead_.pop_front();
     }
@@ -237,7 +236,6 @@ class TerminalHost final : public pc::Host {
       writer_.draw(grid_, 1 + (cols - grid_.width) / 2, 1 + (rows - grid_.height) / 2, out);
     }
     if (!out.empty()) tty_.write_all(out);
-    bytes_sent_ += out.size();
   }
 
   static bool over_ssh() {
@@ -264,7 +262,6 @@ class TerminalHost final : public pc::Host {
   bool too_small_ = false;
   bool last_graphics_ = false;
   int breaks_ = 0;
-  std::uint64_t bytes_sent_ = 0;
 };
 
 }  // namespace

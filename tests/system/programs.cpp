@@ -3,14 +3,9 @@
 #include <filesystem>
 
 #include "app_scripts.h"
-
-#ifdef BBS_HAVE_MEMBERAPP
-#include "member_run.h"
-#endif
-#ifdef BBS_HAVE_BOARDAPP
 #include "board_testing.h"
 #include "boardapp/program.h"
-#endif
+#include "member_run.h"
 
 namespace systest {
 
@@ -43,7 +38,6 @@ class MusicWatch : public pc::TimeObserver {
   std::function<bool()> playing_;
 };
 
-#ifdef BBS_HAVE_MEMBERAPP
 // The editor keeps what fits each field.
 membertest::Answers member_kept(int i) {
   constexpr int reference_capacity = 60;
@@ -73,9 +67,7 @@ Program member() {
   };
   return p;
 }
-#endif
 
-#ifdef BBS_HAVE_BOARDAPP
 Program board() {
   Program p;
   p.name = "boardapp";
@@ -101,18 +93,13 @@ Program board() {
   };
   return p;
 }
-#endif
 
 }  // namespace
 
 std::vector<Program> programs() {
   std::vector<Program> all;
-#ifdef BBS_HAVE_MEMBERAPP
   all.push_back(member());
-#endif
-#ifdef BBS_HAVE_BOARDAPP
   all.push_back(board());
-#endif
   return all;
 }
 
