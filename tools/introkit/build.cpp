@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "check.h"
+#include "default_font.h"
 #include "end_screen.h"
 #include "glyph_map.h"
 #include "kit_error.h"
@@ -133,7 +134,30 @@ std::string escape(const std::string& bytes) {
   return out;
 }
 
-void build_block(const BuildOptions& o, Block& b) {
+namespace {
+
+bool takes_default_font(const BuildOptions& o) {
+  return !o.picture.empty() && o.base.empty() && o.font.empty();
+}
+
+}  // namespace
+
+PartNames part_names(const BuildOptions& o) {
+  auto name = [&](const std::filesystem::path& given, const char* option) {
+    if (!given.empty()) return given.string();
+    if (!o.base.empty()) return o.base.string();
+    return std::string(option) + " (not given)";
+  };
+  PartNames n{name(o.picture, "--picture"), name(o.font, "--font"), name(o.glyphs, "--glyphs"),
+              name(o.text, "--text")};
+  if (takes_default_font(o)) {
+    n.font = "the default font";
+    if (o.glyphs.empty()) n.glyphs = "the default font's glyph map";
+  }
+  return n;
+}
+
+std::vector<Advice> build_block(const BuildOptions& o, Block& b) {
   if (!o.base.empty()) {
     std::string error;
     if (!read_block_file(o.base, b, &error)) throw KitError(error);
@@ -221,6 +245,9 @@ void build_block(const BuildOptions& o, Block& b) {
   word_option(o.slide_in_step, data_at::slide_in_step, "--slide-in-step");
   word_option(o.slide_out_step, data_at::slide_out_step, "--slide-out-step");
   word_option(o.speed, data_at::scroll_speed, "--speed");
+  // Before the band, whose rows follow the glyph height.
+  std::vector<Advice> advice;
+  if (takes_default_font(o)) advice = place_default_font(b, o.glyphs.empty(), part_names(o));
   if (o.band || o.band_given) {
     std::string kind = o.band.value_or("straight");
     BandTables t;
@@ -262,6 +289,7 @@ void build_block(const BuildOptions& o, Block& b) {
     }
   }
   sync_windows(b);
+  return advice;
 }
 
 void dump_block(const Block& block, const std::filesystem::path& dir) {
