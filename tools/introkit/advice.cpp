@@ -254,11 +254,11 @@ std::vector<Advice> advise(const Block& b, const PartNames& names) {
                            "nothing on the screen: copy onto colours the font or the picture is "
                            "drawn in, or leave it out");
     } else if (source_left_black && !target_black) {
-      warn(names.text, spelled(*c, times) + " copies " + colour_list(source) +
-                           ", which the picture's palette" + other(names.picture, names.text) +
-                           " leaves black, onto " + colour_list(target) +
-                           ", so what is drawn in them turns black: give the copied colours "
-                           "those entries colours in the picture's palette, or copy from colours it gives");
+      warn(names.text,
+           spelled(*c, times) + " copies " + colour_list(source) + ", which the picture's palette" +
+               other(names.picture, names.text) + " leaves black, onto " + colour_list(target) +
+               ", so what is drawn in them turns black: give "
+               "those entries colours in the picture's palette, or copy from colours it gives");
     }
   }
   return out;
