@@ -222,7 +222,8 @@ std::vector<Advice> advise(const Block& b, const PartNames& names) {
     ++it->second.second;
   }
   for (const auto& key : order) {
-    const auto [c, times] = distinct.at(key);
+    const Command* c = distinct.at(key).first;
+    const int times = distinct.at(key).second;
     if (c->end <= c->first) continue;  // the limits' check reports it
     const std::vector<int> source = range(c->first, c->end - c->first);
     if (c->code == CYCLE_BEGIN) {
