@@ -23,6 +23,14 @@ std::filesystem::path find(std::string_view name, const std::vector<std::filesys
   return {};
 }
 
+std::filesystem::path first_dir(const std::vector<std::filesystem::path>& dirs) {
+  for (const std::filesystem::path& d : dirs) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(d, ec)) return d;
+  }
+  return {};
+}
+
 std::filesystem::path locate(std::string_view name) {
   const std::vector<std::filesystem::path> dirs = search_dirs();
   std::filesystem::path found = find(name, dirs);

@@ -30,6 +30,13 @@ inline std::filesystem::path find(std::string_view name) {
   return find(name, search_dirs());
 }
 
+// The first of the directories that exists, or empty: the one place the
+// interview programs look in for their tunes after the current directory.
+std::filesystem::path first_dir(const std::vector<std::filesystem::path>& dirs);
+inline std::filesystem::path first_dir() {
+  return first_dir(search_dirs());
+}
+
 // The file `name` as found, else where an install keeps it (so that the
 // message of a failed open names the place), else `name` itself.
 std::filesystem::path locate(std::string_view name);

@@ -23,24 +23,42 @@ bool all_digits(const std::string& s) {
          std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
+// An option that takes one of the words of `words`, stored as its value.
+template <typename Dest, typename T, std::size_t N>
+CLI::Option* add_word_option(CLI::App& cli, const std::string& name, Dest& value,
+                             const std::array<hosts::Spelling<T>, N>& words,
+                             const std::string& description) {
+  std::vector<std::string> allowed;
+  for (const hosts::Spelling<T>& s : words) allowed.emplace_back(s.word);
+  return cli
+      .add_option_function<std::string>(
+          name,
+          [&value, &words](const std::string& word) { value = *hosts::value_of(words, word); },
+          description)
+      ->check(CLI::IsMember(allowed));
+}
+
+inline constexpr std::array<hosts::Spelling<pc::ClockKind>, 2> clock_words{{
+    {"real", pc::ClockKind::real},
+    {"virtual", pc::ClockKind::virtual_time},
+}};
+
 }  // namespace
 
 void add_shared_options(CLI::App& cli, RunOptions& o) {
-  cli.add_option("--video", o.host.video,
-                 "Where the screen goes: auto (a window with a display, else the terminal on a "
-                 "tty, else none), "
-                 "window, terminal or none")
-      ->check(CLI::IsMember({"auto", "window", "terminal", "none"}))
+  add_word_option(cli, "--video", o.host.video, hosts::video_words,
+                  "Where the screen goes: auto (a window with a display, else the terminal on a "
+                  "tty, else none), "
+                  "window, terminal or none")
       ->default_str("auto");
-  cli.add_option("--audio", o.audio,
+  cli.add_option("--audio", o.given.audio,
                  "Where sound goes: auto (the host's device), none, or FILE.wav to record the mix")
       ->default_str("auto");
-  cli.add_option("--clock", o.clock,
-                 "real (the original pace) or virtual (as fast as it goes; the default headless)")
-      ->check(CLI::IsMember({"real", "virtual"}));
-  cli.add_option("--keys", o.keys_file,
+  add_word_option(cli, "--clock", o.clock, clock_words,
+                  "real (the original pace) or virtual (as fast as it goes; the default headless)");
+  cli.add_option("--keys", o.given.keys_file,
                  "Key script that drives the keyboard (live input is then off)");
-  cli.add_option("--snapshot", o.snapshot_args,
+  cli.add_option("--snapshot", o.given.snapshots,
                  "FILE[@MS]: the screen at the end, or at MS ms of program time (.png, .txt, "
                  ".bin); repeatable");
 
@@ -54,11 +72,11 @@ void add_shared_options(CLI::App& cli, RunOptions& o) {
   cli.add_flag("--eight-dot", o.host.eight_dot,
                "Window and snapshots: 8-dot text cells (640 x 400)")
       ->group(host_group);
-  cli.add_option("--colors", o.host.colors, "Terminal colours: auto, 24bit, 256, 16 or palette")
-      ->check(CLI::IsMember({"auto", "24bit", "256", "16", "palette"}))
+  add_word_option(cli, "--colors", o.host.colors, hosts::colors_words,
+                  "Terminal colours: auto, 24bit, 256, 16 or palette")
       ->group(host_group);
-  cli.add_option("--charset", o.host.charset, "Terminal output: utf8 or cp437")
-      ->check(CLI::IsMember({"utf8", "cp437"}))
+  add_word_option(cli, "--charset", o.host.charset, hosts::charset_words,
+                  "Terminal output: utf8 or cp437")
       ->group(host_group);
 }
 
@@ -81,29 +99,34 @@ SnapshotRequest parse_snapshot(const std::string& spec) {
 }
 
 void finish_options(RunOptions& o) {
-  for (const std::string& s : o.snapshot_args) o.snapshots.push_back(parse_snapshot(s));
+  for (const std::string& s : o.given.snapshots) o.snapshots.push_back(parse_snapshot(s));
 
-  std::string audio = lower(o.audio);
-  bool wav = audio.size() > 4 && audio.compare(audio.size() - 4, 4, ".wav") == 0;
-  if (audio != "auto" && audio != "none" && !wav) {
-    throw UsageError("--audio " + o.audio + ": use auto, none or a file ending in .wav");
+  const std::string& given_audio = o.given.audio;
+  const std::string audio = lower(given_audio);  // "NONE" is none, not a file name
+  if (audio == "auto") {
+    o.audio = AudioChoice::automatic;
+  } else if (audio == "none") {
+    o.audio = AudioChoice::none;
+  } else if (audio.size() > 4 && audio.compare(audio.size() - 4, 4, ".wav") == 0) {
+    o.audio = AudioChoice::record;
+    o.recording = given_audio;
+  } else {
+    throw UsageError("--audio " + given_audio + ": use auto, none or a file ending in .wav");
   }
-  if (!wav) o.audio = audio;  // "NONE" is none, not a file name
 
-  if (!o.keys_file.empty()) {
+  const std::string& file = o.given.keys_file;
+  if (!file.empty()) {
     std::error_code ec;
-    if (std::filesystem::is_directory(o.keys_file, ec)) {
-      throw UsageError("cannot read key script " + o.keys_file + ": it is a directory");
+    if (std::filesystem::is_directory(file, ec)) {
+      throw UsageError("cannot read key script " + file + ": it is a directory");
     }
-    std::ifstream in(o.keys_file, std::ios::binary);
-    if (!in)
-      throw UsageError("cannot read key script " + o.keys_file + ": " + std::strerror(errno));
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw UsageError("cannot read key script " + file + ": " + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
-    if (in.bad())
-      throw UsageError("cannot read key script " + o.keys_file + ": " + std::strerror(errno));
+    if (in.bad()) throw UsageError("cannot read key script " + file + ": " + std::strerror(errno));
     try {
-      o.keys = pc::parse_key_script(text.str(), o.keys_file);
+      o.keys = pc::parse_key_script(text.str(), file);
     } catch (const pc::KeyScriptError& e) {
       throw UsageError(e.what());
     }

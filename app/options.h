@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "hosts/factory.h"
+#include "hosts/host_options.h"
+#include "pc/clock.h"
 #include "pc/keyscript.h"
 
 namespace CLI {
@@ -28,22 +29,30 @@ struct SnapshotRequest {
   std::string spelled;                 // as given, for messages
 };
 
+// Where the sound devices play.
+enum class AudioChoice { automatic, none, record };
+
 struct RunOptions {
   hosts::HostOptions host;
-  std::string audio = "auto";  // auto | none | FILE.wav
-  std::string clock;           // real | virtual; empty: virtual on the headless host, else real
-  std::string keys_file;
-  std::vector<std::string> snapshot_args;
-  // Filled in by finish_options:
-  std::vector<pc::ScriptKey> keys;
+  AudioChoice audio = AudioChoice::automatic;
+  std::string recording;                           // the FILE.wav of AudioChoice::record, as given
+  std::optional<pc::ClockKind> clock;              // none: the host's own
+  std::optional<std::vector<pc::ScriptKey>> keys;  // none: no key script
   std::vector<SnapshotRequest> snapshots;
+
+  // As given, for finish_options to check and read.
+  struct Given {
+    std::string audio = "auto";
+    std::string keys_file;
+    std::vector<std::string> snapshots;
+  } given;
 };
 
 // Adds the shared options and the host options to `cli`, writing into `o`.
 void add_shared_options(CLI::App& cli, RunOptions& o);
 
-// After parsing: checks the snapshot requests and reads and parses the key
-// script.  Throws UsageError.
+// After parsing: checks the snapshot requests and the audio choice, and
+// reads and parses the key script.  Throws UsageError.
 void finish_options(RunOptions& o);
 
 // "FILE[@MS]" as a snapshot request; throws UsageError for an unknown type.

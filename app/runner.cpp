@@ -11,14 +11,14 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "app/data_files.h"
 #include "app/options.h"
 #include "app/snapshot.h"
+#include "hosts/audio/wav_out.h"
 #include "hosts/factory.h"
-#include "hosts/headless.h"
-#include "hosts/wav_out.h"
 #include "pc/machine.h"
 
 #ifndef BBS_VERSION
@@ -81,39 +81,48 @@ class TimedSnapshots : public pc::TimeObserver {
 
 // A recording to FILE.wav, opened with the other checks of the command line.
 std::unique_ptr<pc::AudioOut> open_recording(const RunOptions& o) {
-  if (o.audio == "none" || o.audio == "auto") return nullptr;
-  auto wav = hosts::make_wav_out(o.audio);
-  if (!wav) throw UsageError("--audio=" + o.audio + ": cannot record to this file");
+  if (o.audio != AudioChoice::record) return nullptr;
+  auto wav = hosts::audio::make_wav_out(o.recording);
+  if (!wav) throw UsageError("--audio=" + o.recording + ": cannot record to this file");
   return wav;
 }
 
-}  // namespace
+// What the command line asked for, and the host and recording it opened.
+struct Setup {
+  RunOptions options;
+  std::unique_ptr<pc::AudioOut> recording;
+  std::unique_ptr<pc::Host> host;
+};
 
-int run_main(int argc, char** argv, const ProgramInfo& info) {
-  RunOptions o;
+// Opens the recording and then the host: a bad recording file ends the run
+// before a window opens, and a host that cannot run leaves no recording.
+void open_outputs(const ProgramInfo& info, Setup& s) {
+  RunOptions& o = s.options;
+  s.recording = open_recording(o);
+  if (o.host.title.empty()) o.host.title = info.name;  // the window's title
+  std::string error;
+  s.host = hosts::make_host(o.host, &error);
+  if (s.host) return;
+  if (s.recording) {
+    s.recording.reset();
+    std::error_code ec;
+    std::filesystem::remove(o.recording, ec);  // nothing was recorded
+  }
+  throw UsageError("--video=" + std::string(hosts::word_of(hosts::video_words, o.host.video)) +
+                   ": " + error);
+}
+
+// Reads the command line and opens the outputs.  An exit code when the run
+// ends here: --help and --version, or bad input (one line, exit code 2).
+std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup& s) {
   CLI::App cli(info.summary, info.name);
   cli.set_version_flag("--version", info.name + " " + BBS_VERSION);
-  add_shared_options(cli, o);
+  add_shared_options(cli, s.options);
   if (info.add_options) info.add_options(cli);
-
-  std::unique_ptr<pc::Host> host;
-  std::unique_ptr<pc::AudioOut> recording;
   try {
     cli.parse(argc, argv);
-    finish_options(o);
-    // Before any host: a bad recording file ends the run before a window opens.
-    recording = open_recording(o);
-    std::string error;
-    if (o.host.title.empty()) o.host.title = info.name;  // the window's title
-    host = hosts::make_host(o.host, &error);
-    if (!host) {
-      if (recording) {
-        recording.reset();
-        std::error_code ec;
-        std::filesystem::remove(o.audio, ec);  // nothing was recorded
-      }
-      throw UsageError("--video=" + o.host.video + ": " + error);
-    }
+    finish_options(s.options);
+    open_outputs(info, s);
   } catch (const CLI::Success& e) {
     return cli.exit(e);  // --help, --version
   } catch (const CLI::ParseError& e) {
@@ -123,60 +132,85 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
     std::cerr << info.name << ": " << e.what() << "\n";
     return exit_usage;
   }
+  return std::nullopt;
+}
 
-  bool headless = dynamic_cast<hosts::HeadlessHost*>(host.get()) != nullptr;
-  if (headless) hosts::HeadlessHost::catch_signals();
-  pc::ClockKind clock = o.clock == "real"      ? pc::ClockKind::real
-                        : o.clock == "virtual" ? pc::ClockKind::virtual_time
-                        : headless             ? pc::ClockKind::virtual_time
-                                               : pc::ClockKind::real;
-  pc::Machine machine(*host, clock);
+// Runs the program on the machine; returns its exit code, with what went
+// wrong in `messages`.
+int run_program(pc::Machine& machine, const ProgramInfo& info, Setup& s,
+                std::vector<std::string>& messages) {
+  try {
+    machine.set_audio_out(s.recording                                 ? s.recording.get()
+                          : s.options.audio == AudioChoice::automatic ? s.host->audio()
+                                                                      : nullptr);
+    info.run(machine);
+  } catch (const pc::ProgramExit& e) {
+    return e.code;
+  } catch (const UsageError& e) {
+    messages.push_back(e.what());
+    return exit_usage;
+  } catch (const std::exception& e) {
+    messages.push_back(std::string("internal error: ") + e.what());
+    return exit_internal;
+  } catch (...) {
+    messages.push_back("internal error");
+    return exit_internal;
+  }
+  return 0;
+}
+
+// Hands the end to the host; a failure there is the port's own.
+int finish_host(pc::Machine& machine, pc::Host& host, int code,
+                std::vector<std::string>& messages) {
+  try {
+    host.finish(machine, code);
+  } catch (const std::exception& e) {
+    messages.push_back(std::string("internal error: ") + e.what());
+    if (code == 0) code = exit_internal;
+  }
+  return code;
+}
+
+void report(const std::string& name, const pc::Machine& machine,
+            const std::vector<std::string>& messages) {
+  if (!machine.exit_reason.empty()) std::cerr << name << ": " << machine.exit_reason << "\n";
+  for (const std::string& n : machine.notes) std::cerr << name << ": " << n << "\n";
+  for (const std::string& m : messages) std::cerr << name << ": " << m << "\n";
+}
+
+}  // namespace
+
+int run_main(int argc, char** argv, const ProgramInfo& info) {
+  Setup s;
+  if (std::optional<int> code = set_up(argc, argv, info, s)) return *code;
+  RunOptions& o = s.options;
+
+  pc::Machine machine(*s.host, o.clock.value_or(s.host->default_clock()));
   machine.program_name = info.name;
-  machine.dos().set_data_dirs(data_files::search_dirs());
-  if (!o.keys_file.empty()) machine.set_key_script(std::move(o.keys));
+  machine.dos().set_program_dir(data_files::first_dir());
+  if (o.keys) machine.set_key_script(std::move(*o.keys));
 
   std::vector<std::string> messages;
   std::vector<SnapshotRequest> at_exit, timed;
   for (SnapshotRequest& r : o.snapshots) (r.at_ms ? timed : at_exit).push_back(std::move(r));
   pc::RenderOptions render;
   render.eight_dot_cells = o.host.eight_dot;  // as the window shows it
-  TimedSnapshots timed_snapshots(std::move(timed), render, messages);
-  machine.add_time_observer(&timed_snapshots);
+  TimedSnapshots snapshots(std::move(timed), render, messages);
+  machine.add_time_observer(&snapshots);
 
-  int code = 0;
-  try {
-    machine.set_audio_out(recording           ? recording.get()
-                          : o.audio == "auto" ? host->audio()
-                                              : nullptr);
-    info.run(machine);
-  } catch (const pc::ProgramExit& e) {
-    code = e.code;
-  } catch (const UsageError& e) {
-    messages.push_back(e.what());
-    code = exit_usage;
-  } catch (const std::exception& e) {
-    messages.push_back(std::string("internal error: ") + e.what());
-    code = exit_internal;
-  } catch (...) {
-    messages.push_back("internal error");
-    code = exit_internal;
-  }
+  int code = run_program(machine, info, s, messages);
+
+  // The end: guards first, then the screens as the run left them, then the
+  // recording, then the host.
   machine.run_exit_guards();
-  machine.remove_time_observer(&timed_snapshots);
-  timed_snapshots.finish(machine);
+  machine.remove_time_observer(&snapshots);
+  snapshots.finish(machine);
   for (const SnapshotRequest& r : at_exit)
-    timed_snapshots.take(machine.vga(), machine.clock().frame(), r);
+    snapshots.take(machine.vga(), machine.clock().frame(), r);
   machine.set_audio_out(nullptr);
-  recording.reset();  // finishes the recording
-
-  try {
-    host->finish(machine, code);
-  } catch (const std::exception& e) {
-    messages.push_back(std::string("internal error: ") + e.what());
-    if (code == 0) code = exit_internal;
-  }
-  if (!machine.exit_reason.empty()) std::cerr << info.name << ": " << machine.exit_reason << "\n";
-  for (const std::string& m : messages) std::cerr << info.name << ": " << m << "\n";
+  s.recording.reset();  // finishes the recording
+  code = finish_host(machine, *s.host, code, messages);
+  report(info.name, machine, messages);
   return code;
 }
 

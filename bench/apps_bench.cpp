@@ -53,7 +53,7 @@ Run run_once(const std::function<void(pc::Machine&)>& program, const std::string
   FirstFrameHost host;
   pc::Machine machine(host, pc::ClockKind::virtual_time);
   machine.dos().set_current_dir(dir);
-  machine.dos().set_data_dirs({BBS_TUNE_DIR});
+  machine.dos().set_program_dir(BBS_TUNE_DIR);
   machine.set_key_script(pc::parse_key_script(keys));
   try {
     program(machine);

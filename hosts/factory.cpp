@@ -40,26 +40,33 @@ std::unique_ptr<pc::Host> window(const HostOptions& options, std::string* error)
 #endif
 }
 
+std::unique_ptr<pc::Host> headless() {
+  HeadlessHost::catch_signals();
+  return std::make_unique<HeadlessHost>();
+}
+
 }  // namespace
 
 std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error) {
-  const std::string& video = options.video;
-  if (video == "none") return std::make_unique<HeadlessHost>();
-  if (video == "window") return window(options, error);
-  if (video == "terminal") return make_terminal_host(options, error);
-  if (video == "auto") {
-    // The first that can run here: a window, the terminal, none.
-    std::string ignored;
-    if (have_window && has_display()) {
-      if (auto host = window(options, &ignored)) return host;
-    }
-    if (on_tty()) {
-      if (auto host = make_terminal_host(options, &ignored)) return host;
-    }
-    return std::make_unique<HeadlessHost>();
+  switch (options.video) {
+    case VideoKind::none:
+      return headless();
+    case VideoKind::window:
+      return window(options, error);
+    case VideoKind::terminal:
+      return make_terminal_host(options, error);
+    case VideoKind::automatic:
+      break;
   }
-  if (error) *error = "unknown video host '" + video + "' (auto, window, terminal or none)";
-  return nullptr;
+  // The first that can run here: a window, the terminal, none.
+  std::string ignored;
+  if (have_window && has_display()) {
+    if (auto host = window(options, &ignored)) return host;
+  }
+  if (on_tty()) {
+    if (auto host = make_terminal_host(options, &ignored)) return host;
+  }
+  return headless();
 }
 
 }  // namespace hosts

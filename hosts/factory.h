@@ -4,26 +4,16 @@
 #include <memory>
 #include <string>
 
+#include "hosts/host_options.h"
 #include "pc/host.h"
 
 namespace hosts {
 
-struct HostOptions {
-  std::string video = "auto";  // auto | window | terminal | none
-  std::string title;           // the program's name, for the window
-  bool live_input = true;      // false when a key script drives the keyboard
-  // Window host
-  int scale = 0;           // 0: fit the desktop
-  bool no_hold = false;    // end at once instead of keeping the final screen
-  bool eight_dot = false;  // 8-dot text cells
-  // Terminal host
-  std::string colors = "auto";   // auto | 24bit | 256 | 16 | palette
-  std::string charset = "utf8";  // utf8 | cp437
-};
-
-// The host for `options.video`; "auto" is a window with a display, else a
+// The host for `options.video`; automatic is a window with a display, else a
 // terminal on a tty, else none.  Returns nullptr with a reason in `error`
-// when the requested host cannot run here.
+// when the requested host cannot run here.  A host made here is one for a
+// program's run: it takes over the process's signals its own way (the
+// headless host ends the run at the next wait on SIGINT, SIGTERM, SIGHUP).
 std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error);
 
 // Made by the window and terminal hosts' own files (the window host only

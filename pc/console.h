@@ -54,9 +54,14 @@ class Console {
   void move_within_video(std::uint16_t from, std::uint16_t to, std::size_t n);
   void show_screen(const TextScreen& image) { move_to_video(image.data(), 0, image.size()); }
 
-  // DOS character output (teletype through the BIOS): the character is
-  // written with the cell's existing attribute; CR, LF, BS and BEL act;
-  // past row 25 the screen scrolls.  print_dollar writes up to the first '$'.
+  // The BIOS teletype (interrupt 10h function 0Eh): the character is
+  // written with the cell's existing attribute; CR, LF, BS and BEL act,
+  // every other code is a glyph; past row 25 the screen scrolls.
+  void bios_teletype(std::uint8_t c) { put(c, true); }
+
+  // DOS character output, through the teletype; DOS itself turns a TAB into
+  // blanks up to the next multiple of 8 columns.  print_dollar writes up to
+  // the first '$'.
   void dos_putc(std::uint8_t c);
   void dos_print(std::string_view text);
   void dos_print_dollar(std::string_view text_with_dollar);
@@ -69,6 +74,7 @@ class Console {
   // One character at the cursor: console output (the current attribute) or
   // the BIOS teletype (the cell keeps its attribute).
   void put(std::uint8_t c, bool teletype);
+  void dos_out(std::uint8_t c);
   void scroll_up(std::uint8_t fill_attr);
   Machine& m_;
   std::uint8_t attr_ = 0x07;

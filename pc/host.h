@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "pc/clock.h"
+
 namespace pc {
 
 class Machine;
@@ -48,6 +50,9 @@ class Host {
   virtual AudioOut* audio() { return nullptr; }
   // Whether live input reaches the keyboard (false when a key script drives it).
   virtual bool has_live_input() const { return false; }
+  // The clock of a run that chooses none: real where someone watches, virtual
+  // on a host that shows nothing.
+  virtual ClockKind default_clock() const { return ClockKind::real; }
   // The program has ended with `exit_code`: keep showing the final screen as
   // the host's users expect, restore the terminal, and so on.
   virtual void finish(Machine& /*machine*/, int /*exit_code*/) {}

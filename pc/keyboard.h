@@ -44,11 +44,23 @@ class Keyboard {
   // (0, 0) as the only entry of its queue.
   void ctrl_break();
 
+  // Brings in the input that has arrived by the current program time (the
+  // machine sets it: host input and due script keys).  The keyboard calls it
+  // before its routing changes, so that each byte meets the routing in force
+  // when it arrived, even when the program has not waited since.
+  void set_arrivals(std::function<void()> take_in) { take_in_ = std::move(take_in); }
+
   // --- the intro's interrupt hook ---
   // Returns true when the byte goes on to the BIOS handler.
   using Filter = std::function<bool(std::uint8_t byte)>;
-  void set_filter(Filter filter) { filter_ = std::move(filter); }
-  void clear_filter() { filter_ = nullptr; }
+  void set_filter(Filter filter) {
+    take_in_arrivals();
+    filter_ = std::move(filter);
+  }
+  void clear_filter() {
+    take_in_arrivals();
+    filter_ = nullptr;
+  }
 
   // --- BIOS interrupt 16h ---
   bool available() const { return !queue_.empty(); }
@@ -61,6 +73,10 @@ class Keyboard {
 
  private:
   void bios_byte(std::uint8_t byte, std::optional<std::uint8_t> ascii);
+  void take_in_arrivals() {
+    if (take_in_) take_in_();
+  }
+  std::function<void()> take_in_;
   Filter filter_;
   std::deque<Keystroke> queue_;
   bool break_flag_ = false;

@@ -44,7 +44,9 @@ Machine::Machine(Host& host, ClockKind clock_kind)
       clock_(clock_kind),
       console_(*this),
       dos_(*this),
-      wall_origin_(Host::WallTime::clock::now()) {}
+      wall_origin_(Host::WallTime::clock::now()) {
+  keyboard_.set_arrivals([this] { poll_input(); });
+}
 
 // --- ports ---
 

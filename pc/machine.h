@@ -4,7 +4,10 @@
 // Every wait goes through the machine: it moves the clock (jumping on a
 // virtual clock, sleeping through the host on a real one), presents a frame
 // to the host when one falls due, feeds the key script and the host's input
-// into the keyboard, and notices the end of a key script.  Port accesses of
+// into the keyboard, and notices the end of a key script.  Input is also
+// taken in, without waiting, whenever the keyboard's routing changes (a
+// hook put in or taken out), so a key that arrived before the change meets
+// the routing of its time even when the program did not wait in between.  Port accesses of
 // the DAC cost dac_port_us of program time each, as on an ISA VGA.
 #pragma once
 
@@ -101,6 +104,8 @@ class Machine {
   // Why the run ended, for standard error, when the machine or DOS ended it
   // ("key script ended", a run-time error report); empty otherwise.
   std::string exit_reason;
+  // Further lines for standard error after it (a file left unfinished).
+  std::vector<std::string> notes;
 
  private:
   friend class Console;

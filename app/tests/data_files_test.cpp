@@ -26,12 +26,18 @@ TEST(DataFiles, EachPlaceIsTakenInTurnAndOnlyFilesCount) {
   testkit::TempDir root;
   const fs::path bin = root.path() / "bin";
   const std::vector<fs::path> dirs = data_files::search_dirs(bin);
+  EXPECT_TRUE(data_files::first_dir(dirs).empty());
+  put(root.path() / "data/x", "");
+  EXPECT_EQ(data_files::first_dir(dirs), root.path() / "data");
   put(root.path() / "share/bbsport/settings.conf", "install");
+  EXPECT_EQ(data_files::first_dir(dirs), root.path() / "share/bbsport");
   put(bin / "settings.conf", "beside");
   put(root.path() / "data/settings.conf", "build tree");
   EXPECT_EQ(read(data_files::find("settings.conf", dirs)), "install");
   fs::remove(root.path() / "share/bbsport/settings.conf");
   EXPECT_EQ(read(data_files::find("settings.conf", dirs)), "beside");
+  fs::remove_all(root.path() / "share");
+  EXPECT_EQ(data_files::first_dir(dirs), bin);
   fs::remove(bin / "settings.conf");
   fs::create_directory(bin / "settings.conf");  // a directory of the name is passed over
   EXPECT_EQ(read(data_files::find("settings.conf", dirs)), "build tree");
@@ -47,6 +53,7 @@ TEST(DataFiles, TheRunningProgramsOwnDirectoryIsTheStart) {
   ASSERT_FALSE(dir.empty());
   EXPECT_TRUE(fs::exists(dir / "app_tests"));
   EXPECT_EQ(data_files::find("QORapp.dat"), dir / "QORapp.dat");
+  EXPECT_EQ(data_files::first_dir(), dir);  // the build tree has no share/
   EXPECT_EQ(data_files::locate("settings.conf"), dir.parent_path() / "data" / "settings.conf");
   EXPECT_EQ(data_files::locate("no-such.file"), dir.parent_path() / "share/bbsport/no-such.file");
 }

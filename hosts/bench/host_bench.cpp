@@ -151,6 +151,11 @@ std::uint64_t settled_bytes() {
 }
 
 int effects(const std::string& colors) {
+  const auto chosen = hosts::value_of(hosts::colors_words, colors);
+  if (!chosen) {
+    std::fprintf(stderr, "host_bench: unknown --colors value '%s'\n", colors.c_str());
+    return 1;
+  }
   int master = -1, slave = -1;
   struct winsize ws {};
   ws.ws_col = 80;
@@ -177,8 +182,8 @@ int effects(const std::string& colors) {
   });
 
   hosts::HostOptions options;
-  options.video = "terminal";
-  options.colors = colors;
+  options.video = hosts::VideoKind::terminal;
+  options.colors = *chosen;
   std::string error;
   auto host = hosts::make_host(options, &error);
   if (!host) {

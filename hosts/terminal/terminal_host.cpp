@@ -6,17 +6,13 @@
 #include <deque>
 #include <vector>
 
+#include "hosts/audio/sound_device.h"
 #include "hosts/shown_state.h"
-#ifdef BBS_HAVE_WINDOW
-#include <SDL2/SDL.h>
-
-#include "hosts/window/sdl_audio.h"
-#endif
-
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_model.h"
 #include "hosts/terminal/screen_writer.h"
 #include "hosts/terminal/tty.h"
+#include "hosts/terminal/wait_steps.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -39,6 +35,34 @@ std::uint64_t wall_ms() {
                                         .count());
 }
 
+// The hold's message for a terminal of `cols` x `rows`, placed line by line
+// and wrapped by hand: the terminal's own wrap is off.
+std::string too_small_message(int cols, int rows) {
+  const std::string message = "This program needs a terminal of 80 x 25; this one is " +
+                              std::to_string(cols) + " x " + std::to_string(rows) +
+                              ". Enlarge it to go on (Ctrl+C ends).";
+  std::string out;
+  int row = 1;
+  std::string line;
+  auto flush = [&] {
+    if (row <= rows) out += "\x1b[" + std::to_string(row++) + ";1H" + line;
+    line.clear();
+  };
+  std::size_t i = 0;
+  while (i < message.size()) {
+    std::size_t j = message.find(' ', i);
+    if (j == std::string::npos) j = message.size();
+    std::string word = message.substr(i, j - i);
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols) flush();
+    if (static_cast<int>(word.size()) > cols)
+      word.resize(static_cast<std::size_t>(std::max(cols, 1)));
+    line += (line.empty() ? "" : " ") + word;
+    i = j + 1;
+  }
+  flush();
+  return out;
+}
+
 class TerminalHost final : public pc::Host {
  public:
   TerminalHost(const HostOptions& options, WriterOptions writer, DecoderOptions decoder)
@@ -46,7 +70,7 @@ class TerminalHost final : public pc::Host {
 
   bool open(std::string* error) {
     if (!tty_.open(leave_sequence, error)) return false;
-    tty_.write_all(enter_sequence + writer_.clear_sequence());
+    send(enter_sequence + writer_.clear_sequence());
     return true;
   }
 
@@ -55,62 +79,33 @@ class TerminalHost final : public pc::Host {
     draw(machine.vga());
   }
 
+  // Each turn: signals, a wait for input, the keys decoded and handed on as
+  // the keyboard has room, then the decision to wait on or go back.
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
             bool wake_on_input) override {
     for (;;) {
       if (feed_typeahead(machine) && wake_on_input) return;
-      if (tty_.take_quit()) machine.request_break();
-      const bool continued = tty_.take_continue();
-      if (continued) tty_.write_all(enter_sequence);
-      if (tty_.take_resize() || continued) {
-        tty_.update_size();
-        writer_.invalidate();
-        shown_.forget();
-        tty_.write_all(writer_.clear_sequence());
-        draw(machine.vga());
-      }
-      int timeout_ms = 0;
-      if (sleep_until) {
-        // Rounded up: a wait that ended a fraction early would spin.
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(
-            *sleep_until - std::chrono::steady_clock::now());
-        timeout_ms = static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000 * 1000));
-      }
-      // A terminal too small to show the page holds the program until it grows.
-      if (too_small_) timeout_ms = -1;
-      if (auto deadline = decoder_.deadline_ms()) {
-        const auto now = wall_ms();
-        const int until_esc = *deadline > now ? static_cast<int>(*deadline - now) : 0;
-        if (timeout_ms < 0 || until_esc < timeout_ms) timeout_ms = until_esc;
-      }
-      const std::string bytes = tty_.wait_input(timeout_ms);
-      keys_.clear();
-      if (!bytes.empty()) decoder_.feed(bytes, wall_ms(), keys_);
-      decoder_.tick(wall_ms(), keys_);
-      // Keys wait here until the BIOS queue has room: a paste or a fast
-      // burst from the terminal would otherwise overflow its 15 places.
-      bool delivered = false;
-      for (const TermKey& k : keys_) {
-        if (k.kind == TermKey::Kind::ctrl_break) {
-          delivered |= deliver(machine, k);
-        } else {
-          typeahead_.push_back(k);
-        }
-      }
-      delivered |= feed_typeahead(machine);
-      if (too_small_) {
-        // Only Ctrl+C or a signal ends the wait for a larger terminal.
-        const bool ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const TermKey& k) {
-          return k.kind == TermKey::Kind::ctrl_break;
-        });
-        if (tty_.take_quit() || ctrl_c) {
+      take_signals(machine);
+      read_keys(input_timeout_ms(ms_left(sleep_until), too_small_, key_deadline_left_ms()));
+      WaitTurn turn;
+      turn.delivered = hand_on_keys(machine);
+      turn.holding = too_small_;
+      // While held, a signal that came during the wait ends it at once.
+      turn.quit = too_small_ && tty_.take_quit();
+      turn.ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const TermKey& k) {
+        return k.kind == TermKey::Kind::ctrl_break;
+      });
+      turn.wake_on_input = wake_on_input;
+      turn.deadline_passed = !sleep_until || std::chrono::steady_clock::now() >= *sleep_until;
+      switch (after_turn(turn)) {
+        case WaitNext::go_on:
+          continue;
+        case WaitNext::end_hold:
           machine.request_break();
           return;
-        }
-        continue;
+        case WaitNext::back_to_program:
+          return;
       }
-      if (delivered && wake_on_input) return;
-      if (!sleep_until || std::chrono::steady_clock::now() >= *sleep_until) return;
     }
   }
 
@@ -119,27 +114,19 @@ class TerminalHost final : public pc::Host {
   // Sound plays on this machine's audio device, except over SSH, where this
   // machine is not where the user sits.
   pc::AudioOut* audio() override {
-#ifdef BBS_HAVE_WINDOW
     if (!audio_probed_) {
       audio_probed_ = true;
-      if (!over_ssh()) {
-        // The terminal host keeps its own signal handling.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        audio_ = std::make_unique<window::SdlAudioOut>();
-      }
+      audio::SoundDeviceOptions options;
+      options.host_keeps_signals = true;
+      if (!over_ssh()) audio_ = audio::open_sound_device(options);
     }
     return audio_ && audio_->available() ? audio_.get() : nullptr;
-#else
-    return nullptr;
-#endif
   }
 
   void finish(pc::Machine& machine, int /*exit_code*/) override {
     // Leave the alternate screen and put the final page on the normal one,
     // with the cursor where the program left it.
-#ifdef BBS_HAVE_WINDOW
     if (audio_) audio_->stop();
-#endif
     const pc::Vga& vga = machine.vga();
     tty_.close();
     if (vga.mode() != pc::VideoMode::text80x25) return;
@@ -151,10 +138,68 @@ class TerminalHost final : public pc::Host {
     const int up = 24 - grid.cursor_row;
     if (up > 0) out += "\x1b[" + std::to_string(up) + "A";
     if (grid.cursor_column > 0) out += "\x1b[" + std::to_string(grid.cursor_column) + "C";
-    tty_.write_all(out);
+    send(out);
   }
 
  private:
+  // Every byte for the terminal goes out here.
+  void send(const std::string& bytes) { tty_.write_all(bytes); }
+
+  // The signals that came since the last look: a quit is Ctrl+Break for the
+  // program; after a stop or a resize the screen is set up and drawn afresh.
+  void take_signals(pc::Machine& machine) {
+    if (tty_.take_quit()) machine.request_break();
+    const bool continued = tty_.take_continue();
+    if (continued) send(enter_sequence);
+    if (tty_.take_resize() || continued) {
+      tty_.update_size();
+      writer_.invalidate();
+      shown_.forget();
+      send(writer_.clear_sequence());
+      draw(machine.vga());
+    }
+  }
+
+  // Milliseconds until `t` (rounded up: a wait that ended a fraction early
+  // would spin), none for no deadline.
+  static std::optional<std::int64_t> ms_left(std::optional<WallTime> t) {
+    if (!t) return std::nullopt;
+    return std::chrono::ceil<std::chrono::milliseconds>(*t - std::chrono::steady_clock::now())
+        .count();
+  }
+
+  // Milliseconds until the decoder must decide a half-read sequence, if any.
+  std::optional<std::int64_t> key_deadline_left_ms() const {
+    const auto deadline = decoder_.deadline_ms();
+    if (!deadline) return std::nullopt;
+    const auto now = wall_ms();
+    return *deadline > now ? static_cast<std::int64_t>(*deadline - now) : 0;
+  }
+
+  // Waits up to `timeout_ms` for input and decodes it into keys_.
+  void read_keys(int timeout_ms) {
+    const std::string bytes = tty_.wait_input(timeout_ms);
+    keys_.clear();
+    if (!bytes.empty()) decoder_.feed(bytes, wall_ms(), keys_);
+    decoder_.tick(wall_ms(), keys_);
+  }
+
+  // Ctrl+C goes through at once; other keys wait in the type-ahead until the
+  // BIOS queue has room: a paste or a fast burst from the terminal would
+  // otherwise overflow its 15 places.  True when a key reached the keyboard.
+  bool hand_on_keys(pc::Machine& machine) {
+    bool delivered = false;
+    for (const TermKey& k : keys_) {
+      if (k.kind == TermKey::Kind::ctrl_break) {
+        delivered |= deliver(machine, k);
+      } else {
+        typeahead_.push_back(k);
+      }
+    }
+    delivered |= feed_typeahead(machine);
+    return delivered;
+  }
+
   bool feed_typeahead(pc::Machine& machine) {
     bool fed = false;
     while (!typeahead_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
@@ -192,30 +237,7 @@ class TerminalHost final : public pc::Host {
     if (text && (cols < 80 || rows < 25)) {
       if (!too_small_) {
         too_small_ = true;
-        out = writer_.clear_sequence() + "\x1b[?25l";
-        // Wrapped by hand: the terminal's own wrap is off.
-        const std::string message = "This program needs a terminal of 80 x 25; this one is " +
-                                    std::to_string(cols) + " x " + std::to_string(rows) +
-                                    ". Enlarge it to go on (Ctrl+C ends).";
-        int row = 1;
-        std::string line;
-        auto flush = [&] {
-          if (row <= rows) out += "\x1b[" + std::to_string(row++) + ";1H" + line;
-          line.clear();
-        };
-        std::size_t i = 0;
-        while (i < message.size()) {
-          std::size_t j = message.find(' ', i);
-          if (j == std::string::npos) j = message.size();
-          std::string word = message.substr(i, j - i);
-          if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols) flush();
-          if (static_cast<int>(word.size()) > cols)
-            word.resize(static_cast<std::size_t>(std::max(cols, 1)));
-          line += (line.empty() ? "" : " ") + word;
-          i = j + 1;
-        }
-        flush();
-        tty_.write_all(out);
+        send(writer_.clear_sequence() + "\x1b[?25l" + too_small_message(cols, rows));
         writer_.invalidate();
       }
       return;
@@ -235,7 +257,7 @@ class TerminalHost final : public pc::Host {
       build_graphics_grid(vga, cols, rows, grid_);
       writer_.draw(grid_, 1 + (cols - grid_.width) / 2, 1 + (rows - grid_.height) / 2, out);
     }
-    if (!out.empty()) tty_.write_all(out);
+    if (!out.empty()) send(out);
   }
 
   static bool over_ssh() {
@@ -247,10 +269,8 @@ class TerminalHost final : public pc::Host {
   }
 
   bool live_input_;
-#ifdef BBS_HAVE_WINDOW
-  std::unique_ptr<window::SdlAudioOut> audio_;
+  std::unique_ptr<audio::SoundDevice> audio_;
   bool audio_probed_ = false;
-#endif
   Tty tty_;
   ScreenWriter writer_;
   KeyDecoder decoder_;
@@ -264,27 +284,27 @@ class TerminalHost final : public pc::Host {
   int breaks_ = 0;
 };
 
+ColorMode color_mode(TerminalColors colors) {
+  switch (colors) {
+    case TerminalColors::c256:
+      return ColorMode::c256;
+    case TerminalColors::c16:
+      return ColorMode::c16;
+    case TerminalColors::palette:
+      return ColorMode::palette;
+    case TerminalColors::automatic:
+    case TerminalColors::truecolor:
+      break;
+  }
+  return ColorMode::truecolor;
+}
+
 }  // namespace
 
 std::unique_ptr<pc::Host> make_terminal_host(const HostOptions& options, std::string* error) {
   WriterOptions writer;
-  writer.utf8 = options.charset != "cp437";
-  if (options.colors == "256") {
-    writer.colors = ColorMode::c256;
-  } else if (options.colors == "16") {
-    writer.colors = ColorMode::c16;
-  } else if (options.colors == "palette") {
-    writer.colors = ColorMode::palette;
-  } else if (options.colors == "auto" || options.colors == "24bit" || options.colors.empty()) {
-    writer.colors = ColorMode::truecolor;
-  } else {
-    if (error) *error = "unknown --colors value '" + options.colors + "' (24bit, 256, 16, palette)";
-    return nullptr;
-  }
-  if (options.charset != "utf8" && options.charset != "cp437" && !options.charset.empty()) {
-    if (error) *error = "unknown --charset value '" + options.charset + "' (utf8, cp437)";
-    return nullptr;
-  }
+  writer.utf8 = options.charset == Charset::utf8;
+  writer.colors = color_mode(options.colors);
   DecoderOptions decoder;
   decoder.utf8 = writer.utf8;
   const char* term = std::getenv("TERM");

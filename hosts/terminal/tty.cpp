@@ -103,7 +103,9 @@ bool Tty::open(std::string restore, std::string* error) {
   cfmakeraw(&raw_termios);
   raw_termios.c_cc[VMIN] = 0;
   raw_termios.c_cc[VTIME] = 0;
-  tcsetattr(0, TCSAFLUSH, &raw_termios);
+  // Input typed while the program was loading is kept: it reaches the
+  // program as keys typed ahead.
+  tcsetattr(0, TCSANOW, &raw_termios);
   install(SIGWINCH, on_resize);
   install(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);

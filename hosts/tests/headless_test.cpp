@@ -14,16 +14,20 @@ namespace {
 TEST(HostChoice, NoneIsHeadlessAndUnknownNamesAreRefused) {
   std::string error;
   hosts::HostOptions o;
-  o.video = "none";
+  o.video = *hosts::value_of(hosts::video_words, "none");
   auto host = hosts::make_host(o, &error);
   ASSERT_NE(host, nullptr);
   EXPECT_NE(dynamic_cast<hosts::HeadlessHost*>(host.get()), nullptr);
   EXPECT_FALSE(host->has_live_input());
   EXPECT_EQ(host->audio(), nullptr);
+  EXPECT_EQ(host->default_clock(), pc::ClockKind::virtual_time);
 
-  o.video = "cinema";
-  EXPECT_EQ(hosts::make_host(o, &error), nullptr);
-  EXPECT_NE(error.find("cinema"), std::string::npos);
+  EXPECT_EQ(hosts::value_of(hosts::video_words, "cinema"), std::nullopt);
+  EXPECT_EQ(hosts::value_of(hosts::video_words, "NONE"), std::nullopt);  // as spelled
+  for (const auto& s : hosts::colors_words) {
+    EXPECT_EQ(hosts::value_of(hosts::colors_words, s.word), s.value) << s.word;
+  }
+  EXPECT_EQ(hosts::word_of(hosts::colors_words, hosts::TerminalColors::c256), "256");
 }
 
 TEST(HostChoice, AutoWithoutDisplayOrTerminalIsHeadless) {

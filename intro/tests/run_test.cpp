@@ -1,6 +1,7 @@
 // The run sequence: keys that end the show, the end screen and closing text.
 #include <gtest/gtest.h>
 
+#include "pc/scancodes.h"
 #include "show_fixture.h"
 
 namespace intro_test {
@@ -34,7 +35,8 @@ TEST(Run, OnlyEscAndTheKeypadSignsEndTheShow) {
 
 TEST(Run, KeyHookPassesThreeMakeCodes) {
   for (int b = 0; b < 256; ++b) {
-    EXPECT_EQ(key_hook_passes(static_cast<std::uint8_t>(b)), b == 0x01 || b == 0x4A || b == 0x4E)
+    EXPECT_EQ(key_hook_passes(static_cast<std::uint8_t>(b)),
+              b == pc::scan::esc || b == pc::scan::kp_minus || b == pc::scan::kp_plus)
         << b;
   }
 }
@@ -43,11 +45,47 @@ TEST(Run, AKeyTypedBeforeTheStartEndsTheShowAfterTheEntryAndOneFrame) {
   Show s;
   s.b().set_byte(data_at::entry_effect, effect::dissolve);
   s.b().set_byte(data_at::exit_effect, effect::none);
-  s.m().keyboard().type(0x1C, 13);  // Enter, before the hook is in place
+  s.m().keyboard().type(pc::scan::enter, 13);  // Enter, before the hook is in place
   std::uint64_t f0 = s.frame_now();
   EXPECT_EQ(run(s), 0);
   EXPECT_EQ(s.frame_now() - f0, 161u) << "160 dissolve frames and one scroller frame";
   EXPECT_EQ(s.m().keyboard().queued(), 0u);
+}
+
+// A scripted key that falls due before the hook is in place (at the start,
+// or during the start fade, which never waits) is in the BIOS queue when the
+// hook goes in, exactly like a key typed before the program ran.
+TEST(Run, AScriptedKeyDueBeforeTheHookEndsTheShowLikeOneTypedBeforeTheStart) {
+  struct Case {
+    const char* keys;
+    bool start_fade;
+  };
+  for (Case c : {Case{"<wait:10> \"a\"", true}, Case{"<wait:10> <Enter>", true},
+                 Case{"\"a\"", true}, Case{"\"a\"", false}}) {
+    auto prepare = [&](Show& s) {
+      s.b().set_byte(data_at::start_effect, c.start_fade ? effect::fade : effect::none);
+      s.b().set_byte(data_at::entry_effect, effect::dissolve);
+      s.b().set_byte(data_at::exit_effect, effect::none);
+      for (int i = 0; i < end_screen_bytes; i += 2) {
+        s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i), '.');
+        s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i + 1), 0x07);
+      }
+    };
+    Show typed;  // the key in the BIOS queue before the program starts
+    prepare(typed);
+    typed.m().keyboard().type(pc::scan::letter('a'), 'a');
+    ASSERT_EQ(run(typed), 0);
+
+    Show scripted(c.keys);
+    prepare(scripted);
+    EXPECT_EQ(run(scripted), 0) << c.keys << ": " << scripted.m().exit_reason;
+    EXPECT_EQ(scripted.m().exit_reason, "") << c.keys;
+    EXPECT_EQ(scripted.frame_now(), typed.frame_now())
+        << c.keys << ": the dissolve's 160 frames and one scroller frame after the start";
+    EXPECT_EQ(scripted.m().keyboard().queued(), 0u) << c.keys;
+    EXPECT_EQ(scripted.pc.vga().mode(), pc::VideoMode::text80x25) << c.keys;
+    EXPECT_EQ(scripted.pc.row_text(25), std::string(80, '.')) << c.keys << ": the end screen";
+  }
 }
 
 TEST(Run, TheHookFiltersDuringTheEntryTransition) {
@@ -120,6 +158,27 @@ TEST(Run, EndScreenSizeAndClosingTextOutsideTheUsualValues) {
     EXPECT_EQ(s.pc.vga().cursor_row(), 1);
     EXPECT_EQ(s.pc.vga().cursor_column(), 0);
   }
+}
+
+// The closing text goes out through DOS: BEL beeps, BS steps back, TAB
+// runs to the next multiple of 8 columns in blanks.
+TEST(Run, ClosingTextControlCharacters) {
+  Show s("<wait:100> <Esc>");
+  make_quiet(s);
+  for (int i = 0; i < end_screen_bytes; i += 2) {
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i), '.');
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::end_screen + i + 1), 0x07);
+  }
+  s.b().set_word(data_at::end_screen_size, end_screen_bytes);
+  const std::string closing = "a\ab\bc\td$";
+  for (std::size_t i = 0; i < closing.size(); ++i)
+    s.b().set_byte(static_cast<std::uint16_t>(data_at::closing_text + i),
+                   static_cast<std::uint8_t>(closing[i]));
+  EXPECT_EQ(run(s), 0);
+  EXPECT_EQ(s.pc.row_text(1), "ac      d" + std::string(71, '.'));
+  EXPECT_EQ(s.pc.row_text(2), std::string(80, '.'));
+  EXPECT_EQ(s.pc.vga().cursor_row(), 0);
+  EXPECT_EQ(s.pc.vga().cursor_column(), 9);
 }
 
 TEST(Run, NoEntryEffectDrawsOnlyTheBand) {

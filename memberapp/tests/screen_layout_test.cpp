@@ -7,6 +7,7 @@
 
 #include "memberapp/member_screens.h"
 #include "pc/cp437.h"
+#include "pc/text_page.h"
 
 namespace membertest {
 namespace {
@@ -14,16 +15,14 @@ namespace {
 using pc::TextScreen;
 
 std::uint8_t ch(const TextScreen& s, int x, int y) {
-  return s[((y - 1) * 80 + x - 1) * 2];
+  return pc::ConstTextPage(s).char_at(x, y);
 }
 std::uint8_t at(const TextScreen& s, int x, int y) {
-  return s[((y - 1) * 80 + x - 1) * 2 + 1];
+  return pc::ConstTextPage(s).attr_at(x, y);
 }
 
 std::string text(const TextScreen& s, int x, int y, int n) {
-  std::string t;
-  for (int i = 0; i < n; ++i) t += static_cast<char>(ch(s, x + i, y));
-  return pc::cp437::to_utf8(t);
+  return pc::cp437::to_utf8(pc::ConstTextPage(s).chars(x, y, n));
 }
 
 // The text at (x, y) in one attribute.
@@ -109,6 +108,15 @@ TEST(MemberScreenImages, InterviewForm) {
       }
   EXPECT_NE(ch(s, 70, 14), ' ');
   EXPECT_NE(ch(s, 75, 14), ' ');
+  // The frame piece beside the role panel keeps to columns 39 to 46 of rows
+  // 13 to 20: right of it only the two ornaments.
+  for (int y = 13; y <= 20; ++y) {
+    EXPECT_NE(ch(s, 40, y), ' ') << "the piece's side at 40," << y;
+    for (int x = 47; x <= 80; ++x)
+      if (!(y == 14 && (x == 70 || x == 75))) {
+        EXPECT_EQ(ch(s, x, y), ' ') << "right of the frame piece at " << x << "," << y;
+      }
+  }
   // The upper right art ends in column 75.
   expect_blank(s, 76, 1, 80, 12, "right of the upper art");
   for (int y = 1; y <= 25; ++y)

@@ -3,6 +3,7 @@
 
 #include <numeric>
 
+#include "pc/text_page.h"
 #include "testkit.h"
 
 namespace {
@@ -10,13 +11,10 @@ namespace {
 using testkit::Pc;
 
 void fill_page(Pc& pc, std::uint8_t attr) {
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) {
-      std::uint16_t off = static_cast<std::uint16_t>(((row - 1) * 80 + col - 1) * 2);
-      pc.vga().b800()[off] = static_cast<std::uint8_t>('A' + (row - 1) % 26);
-      pc.vga().b800()[static_cast<std::uint16_t>(off + 1)] = attr;
-    }
-  }
+  const pc::TextPage page(pc.vga().b800());
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col)
+      page.put(col, row, static_cast<std::uint8_t>('A' + (row - 1) % 26), attr);
 }
 
 TEST(Console, BlockMovesAreCorrectForOverlapBothWays) {
@@ -105,7 +103,7 @@ TEST(Console, WriteWrapsAtColumn80AndScrollsAtRow25) {
 TEST(Console, TeletypeKeepsTheCellAttributeAndScrollsAtRow25) {
   Pc pc;
   fill_page(pc, 0x4E);
-  pc.vga().b800()[static_cast<std::uint16_t>((24 * 80 + 2) * 2 + 1)] = 0x2A;  // the cell at 3,25
+  pc::TextPage(pc.vga().b800()).attr_at(3, 25) = 0x2A;
   pc.con().set_attr(0x07);  // not used by DOS output
   pc.con().gotoxy(1, 25);
   pc.con().dos_print("hi\n");
@@ -123,14 +121,51 @@ TEST(Console, TeletypeKeepsTheCellAttributeAndScrollsAtRow25) {
 
   // A wrap off the last cell: the BIOS has moved the cursor to the start of
   // the bottom row when it takes the attribute for the new row.
-  pc.vga().b800()[static_cast<std::uint16_t>((24 * 80) * 2 + 1)] = 0x1C;
-  pc.vga().b800()[static_cast<std::uint16_t>((24 * 80 + 79) * 2 + 1)] = 0x5D;
+  pc::TextPage(pc.vga().b800()).attr_at(1, 25) = 0x1C;
+  pc::TextPage(pc.vga().b800()).attr_at(80, 25) = 0x5D;
   pc.con().gotoxy(80, 25);
   pc.con().dos_print("z");
   EXPECT_EQ(pc.char_at(80, 24), 'z');
   EXPECT_EQ(pc.attr_at(80, 24), 0x5D);
   EXPECT_EQ(pc.attr_at(40, 25), 0x1C);
   EXPECT_EQ(pc.con().wherex(), 1);
+}
+
+// DOS output turns a TAB into blanks up to the next multiple of 8 columns
+// (at least one; the last one may wrap the row); the BIOS teletype itself
+// writes character 9 like any other.
+TEST(Console, DosOutputExpandsTabTheTeletypeDoesNot) {
+  struct Case {
+    int column;           // where the TAB starts (1-based)
+    int blanks;           // how many it writes
+    int end_column, row;  // where the cursor ends
+  };
+  for (Case c : {Case{1, 8, 9, 3}, Case{3, 6, 9, 3}, Case{8, 1, 9, 3}, Case{9, 8, 17, 3},
+                 Case{74, 7, 1, 4}, Case{80, 1, 1, 4}}) {
+    for (bool by_putc : {false, true}) {
+      Pc pc;
+      fill_page(pc, 0x4E);
+      pc.con().gotoxy(c.column, 3);
+      if (by_putc) {
+        pc.con().dos_putc('\t');
+      } else {
+        pc.con().dos_print("\t");
+      }
+      const std::string expected = std::string(static_cast<std::size_t>(c.column - 1), 'C') +
+                                   std::string(static_cast<std::size_t>(c.blanks), ' ');
+      EXPECT_EQ(pc.row_text(3, 1, c.column - 1 + c.blanks), expected) << c.column;
+      EXPECT_EQ(pc.row_text(3, c.column + c.blanks, 1), c.column + c.blanks <= 80 ? "C" : "")
+          << c.column << ": nothing written past the tab stop";
+      EXPECT_EQ(pc.attr_at(c.column, 3), 0x4E) << "the blanks keep the cells' attribute";
+      EXPECT_EQ(pc.con().wherex(), c.end_column) << c.column;
+      EXPECT_EQ(pc.con().wherey(), c.row) << c.column;
+    }
+  }
+  Pc pc;
+  pc.con().gotoxy(3, 2);
+  pc.con().bios_teletype('\t');
+  EXPECT_EQ(pc.char_at(3, 2), 9);
+  EXPECT_EQ(pc.con().wherex(), 4);
 }
 
 TEST(Console, ExtendedKeyReadsAsZeroThenItsScanCode) {

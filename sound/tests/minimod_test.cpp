@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "hosts/wav_out.h"
+#include "hosts/audio/wav_out.h"
 #include "pc/cp437.h"
 #include "test_mod.h"
 #include "testkit.h"
@@ -221,17 +221,26 @@ TEST_F(LoadAndPlay, ASecondLoadWhilePlaying) {
   EXPECT_EQ(out.starts, 2);
 }
 
-TEST_F(LoadAndPlay, TheDataDirectoriesAreLookedInAfterTheCurrentOne) {
-  testkit::TempDir empty, install, later;
+TEST_F(LoadAndPlay, TheProgramDirectoryIsLookedInSecond) {
+  testkit::TempDir install;
   sound_test::write_file(install.path() / "QORapp.dat", sound_test::make_mod(1));
-  sound_test::write_file(later.path() / "QORapp.dat", {1, 2, 3});
-  EXPECT_EQ(play(), status::not_a_mod);  // no data directories: only the current one
-  // In their order: the first that holds the tune wins.
-  pc.machine().dos().set_data_dirs({empty.path(), install.path(), later.path()});
+  EXPECT_EQ(play(), status::not_a_mod);  // no program directory: only the current one
+  pc.machine().dos().set_program_dir(install.path());
   EXPECT_EQ(play(), status::ok);
   kit->stop();
   put({1, 2, 3});  // the current directory's file comes first
   EXPECT_EQ(play(), status::not_a_mod);
+}
+
+// As DOS names: a tune copied from a DOS disk in capitals is found in both places.
+TEST_F(LoadAndPlay, TheTuneIsFoundWithoutRegardToCaseInBothPlaces) {
+  testkit::TempDir install;
+  sound_test::write_file(install.path() / "QORAPP.DAT", sound_test::make_mod(1));
+  pc.machine().dos().set_program_dir(install.path());
+  EXPECT_EQ(play(), status::ok);
+  kit->stop();
+  sound_test::write_file(pc.dir() / "qorapp.dat", {1, 2, 3});
+  EXPECT_EQ(play(), status::not_a_mod);  // the current directory's, matched in its case
 }
 
 TEST_F(LoadAndPlay, WithoutAnOutputTheTuneStillCountsAsPlaying) {
@@ -259,7 +268,7 @@ TEST(Recording, TheWavHoldsTheRunsProgramTime) {
       testkit::Pc pc(c.key);
       std::filesystem::copy_file(std::filesystem::path(BBS_TUNE_DIR) / "QORapp.dat",
                                  pc.dir() / "QORapp.dat");
-      auto wav = hosts::make_wav_out(wav_path);
+      auto wav = hosts::audio::make_wav_out(wav_path);
       pc.machine().set_audio_out(wav.get());
       const int code = pc.run([&](pc::Machine& m) {
         MiniMod kit(m, Variant::member);

@@ -1,5 +1,5 @@
 // The WAV recording follows program time to the sample, whatever the spans.
-#include "hosts/wav_out.h"
+#include "hosts/audio/wav_out.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -28,7 +28,7 @@ TEST(WavOut, HoldsExactlyTheProgramTimesSamples) {
   const auto path = temp_wav("span");
   Counter source;
   {
-    auto out = hosts::make_wav_out(path);
+    auto out = hosts::audio::make_wav_out(path);
     ASSERT_NE(out, nullptr);
     // 0.25 s of silence, play from there, stop at 0.75 s, end at 1.0003 s, in
     // uneven spans that fall between samples.
@@ -59,7 +59,7 @@ TEST(WavOut, HoldsExactlyTheProgramTimesSamples) {
 TEST(WavOut, ARunWithoutSoundIsSilenceAtTheKitRate) {
   const auto path = temp_wav("silent");
   {
-    auto out = hosts::make_wav_out(path);
+    auto out = hosts::audio::make_wav_out(path);
     ASSERT_NE(out, nullptr);
     out->time_passed(0, 1'234'567);
   }
@@ -73,7 +73,7 @@ TEST(WavOut, ARunWithoutSoundIsSilenceAtTheKitRate) {
 TEST(WavOut, OneRatePerRecording) {
   const auto path = temp_wav("rate");
   Counter source;
-  auto out = hosts::make_wav_out(path);
+  auto out = hosts::audio::make_wav_out(path);
   ASSERT_TRUE(out->start(22050, &source));
   out->stop();
   EXPECT_FALSE(out->start(10000, &source));
@@ -81,7 +81,7 @@ TEST(WavOut, OneRatePerRecording) {
   out.reset();
   EXPECT_EQ(sound_test::read_wav(path).rate_hz, 22050);
   std::filesystem::remove(path);
-  EXPECT_EQ(hosts::make_wav_out("/nonexistent-dir/x.wav"), nullptr);
+  EXPECT_EQ(hosts::audio::make_wav_out("/nonexistent-dir/x.wav"), nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hosts/tests/tmux/tmux_pane.h"
+#include "pc/text_page.h"
 #include "tests/support/testkit.h"
 
 namespace {
@@ -142,7 +143,9 @@ std::string colour_difference(const std::vector<std::string>& sgr_lines, const s
   for (std::size_t y = 0; y < rows.size() && y < 25; ++y) {
     for (std::size_t x = 0; x < rows[y].size() && x < 80; ++x) {
       const Cell& c = rows[y][x];
-      const auto attr = static_cast<std::uint8_t>(page[(y * 80 + x) * 2 + 1]);
+      const std::uint8_t attr =
+          pc::ConstTextPage(reinterpret_cast<const std::uint8_t*>(page.data()))
+              .attr_at(static_cast<int>(x) + 1, static_cast<int>(y) + 1);
       const bool blink = attr & 0x80;
       const std::uint32_t fg = vga16[attr & 15], bg = vga16[(attr >> 4) & 7];
       const bool blank = c.ch == ' ';
@@ -245,6 +248,46 @@ TEST(TerminalTmux, MemberApplicationMatchesTheHeadlessRun) {
   EXPECT_FALSE(file.empty()) << "no application file";
   EXPECT_EQ(file, read_file(headless_dir.path() / "ZE!QOR.app"));
   EXPECT_NE(file.find("Zo\x89 Example"), std::string::npos) << "ë reached the file as CP437";
+}
+
+// Keys typed while the program is still loading are typed ahead: the intro
+// ends its show on one as on a key in the BIOS queue before its hook, and
+// the member program takes one at its first prompt.
+TEST(TerminalTmux, KeysTypedBeforeTheStartReachTheProgram) {
+  SKIP_WITHOUT_TMUX();
+  struct Case {
+    const char* program;
+    const char* typed;
+    bool ends;  // the typed key alone ends the run with code 0
+  };
+  for (const Case c : {Case{"intro", "a", true}, Case{"memberapp", "p", false}}) {
+    if (!fs::exists(bin_dir / c.program)) GTEST_SKIP() << c.program << " is not built";
+    testkit::TempDir tmux_dir, headless_dir;
+    int code = -1;
+    const std::vector<Step> steps = {{c.typed, "", "\"" + std::string(c.typed) + "\""}};
+    const Expected want = headless(c.program, "", steps, 1, headless_dir.path(), &code);
+    ASSERT_EQ(want.lines.size(), 25u) << c.program;
+    // The key goes in while the shell still sleeps, before the program runs.
+    TmuxPane pane("sleep 1; '" + (bin_dir / c.program).string() + "' --video=terminal --audio=none",
+                  tmux_dir.path());
+    pane.send({c.typed}, true);
+    if (c.ends) {
+      ASSERT_TRUE(pane.wait_exit(std::chrono::seconds(30))) << c.program;
+    }
+    std::vector<std::string> got;
+    const bool same = pane.wait_for(
+        [&](const std::vector<std::string>& lines) {
+          got = lines;
+          return lines == want.lines;
+        },
+        std::chrono::seconds(30));
+    EXPECT_TRUE(same) << c.program << " shows\n"
+                      << show(got) << "where the headless run shows\n"
+                      << show(want.lines);
+    if (c.ends) {
+      EXPECT_EQ(pane.exit_status(), 0) << c.program;
+    }
+  }
 }
 
 // The program the pane's shell runs (its only child).

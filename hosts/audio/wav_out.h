@@ -8,9 +8,9 @@
 
 #include "pc/host.h"
 
-namespace hosts {
+namespace hosts::audio {
 
 // Returns nullptr when the file cannot be created.
 std::unique_ptr<pc::AudioOut> make_wav_out(const std::filesystem::path& path);
 
-}  // namespace hosts
+}  // namespace hosts::audio

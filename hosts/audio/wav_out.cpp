@@ -4,7 +4,7 @@
 // run of T ms gives T * rate / 1000 samples however the time was cut into
 // waits.  The header is written first and brought up to date at every stop
 // and when the recording is closed.
-#include "hosts/wav_out.h"
+#include "hosts/audio/wav_out.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace hosts {
+namespace hosts::audio {
 namespace {
 
 constexpr int default_rate_hz = 10000;  // the kit's rate, for a run that never plays
@@ -119,4 +119,4 @@ std::unique_ptr<pc::AudioOut> make_wav_out(const std::filesystem::path& path) {
   return std::make_unique<WavOut>(fp);
 }
 
-}  // namespace hosts
+}  // namespace hosts::audio

@@ -1,11 +1,13 @@
-#include "hosts/window/sdl_audio.h"
-
+// The sound device through SDL's audio.
+#include <SDL2/SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
 
-namespace hosts::window {
+#include "hosts/audio/sound_device.h"
+
+namespace hosts::audio {
 
 namespace {
 
@@ -25,9 +27,24 @@ auto quietly(F f) {
   return result;
 }
 
-}  // namespace
+class SdlSoundDevice final : public SoundDevice {
+ public:
+  SdlSoundDevice();
+  ~SdlSoundDevice() override;
+  bool available() const override { return available_; }
 
-SdlAudioOut::SdlAudioOut() {
+  bool start(int rate_hz, pc::AudioSource* source) override;
+  void stop() override;
+
+ private:
+  static void callback(void* self, Uint8* stream, int len);
+  bool subsystem_up_ = false;
+  bool available_ = false;
+  SDL_AudioDeviceID device_ = 0;
+  pc::AudioSource* source_ = nullptr;
+};
+
+SdlSoundDevice::SdlSoundDevice() {
   // The subsystem stays up until the end even when no device opens: ALSA's
   // device watcher sleeps in 100 ms naps, and taking the subsystem down waits
   // for the nap to end, which would hold back the first picture.
@@ -46,12 +63,12 @@ SdlAudioOut::SdlAudioOut() {
   });
 }
 
-SdlAudioOut::~SdlAudioOut() {
+SdlSoundDevice::~SdlSoundDevice() {
   stop();
   if (subsystem_up_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-bool SdlAudioOut::start(int rate_hz, pc::AudioSource* source) {
+bool SdlSoundDevice::start(int rate_hz, pc::AudioSource* source) {
   if (!available_) return false;
   stop();
   SDL_AudioSpec want{}, have{};
@@ -59,7 +76,7 @@ bool SdlAudioOut::start(int rate_hz, pc::AudioSource* source) {
   want.format = AUDIO_S16SYS;
   want.channels = 1;
   want.samples = 512;
-  want.callback = &SdlAudioOut::callback;
+  want.callback = &SdlSoundDevice::callback;
   want.userdata = this;
   source_ = source;
   device_ = quietly([&] { return SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0); });
@@ -71,7 +88,7 @@ bool SdlAudioOut::start(int rate_hz, pc::AudioSource* source) {
   return true;
 }
 
-void SdlAudioOut::stop() {
+void SdlSoundDevice::stop() {
   if (device_ != 0) {
     SDL_CloseAudioDevice(device_);  // returns once the callback has finished
     device_ = 0;
@@ -79,8 +96,8 @@ void SdlAudioOut::stop() {
   source_ = nullptr;
 }
 
-void SdlAudioOut::callback(void* self, Uint8* stream, int len) {
-  auto* me = static_cast<SdlAudioOut*>(self);
+void SdlSoundDevice::callback(void* self, Uint8* stream, int len) {
+  auto* me = static_cast<SdlSoundDevice*>(self);
   const std::size_t frames = static_cast<std::size_t>(len) / sizeof(std::int16_t);
   if (me->source_) {
     me->source_->render(reinterpret_cast<std::int16_t*>(stream), frames);
@@ -89,4 +106,11 @@ void SdlAudioOut::callback(void* self, Uint8* stream, int len) {
   }
 }
 
-}  // namespace hosts::window
+}  // namespace
+
+std::unique_ptr<SoundDevice> open_sound_device(const SoundDeviceOptions& options) {
+  if (options.host_keeps_signals) SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  return std::make_unique<SdlSoundDevice>();
+}
+
+}  // namespace hosts::audio

@@ -1,0 +1,74 @@
+// What a run asks of its host, as typed values, and the words the command
+// line spells them with.  The command line is read once into these; the
+// factory and the hosts take them as they stand.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace hosts {
+
+enum class VideoKind { automatic, window, terminal, none };
+enum class TerminalColors { automatic, truecolor, c256, c16, palette };
+enum class Charset { utf8, cp437 };
+
+struct HostOptions {
+  VideoKind video = VideoKind::automatic;
+  std::string title;       // the program's name, for the window
+  bool live_input = true;  // false when a key script drives the keyboard
+  // Window host
+  int scale = 0;           // 0: fit the desktop
+  bool no_hold = false;    // end at once instead of keeping the final screen
+  bool eight_dot = false;  // 8-dot text cells
+  // Terminal host
+  TerminalColors colors = TerminalColors::automatic;
+  Charset charset = Charset::utf8;
+};
+
+// One word of the command line and the value it stands for.
+template <typename T>
+struct Spelling {
+  std::string_view word;
+  T value;
+};
+
+inline constexpr std::array<Spelling<VideoKind>, 4> video_words{{
+    {"auto", VideoKind::automatic},
+    {"window", VideoKind::window},
+    {"terminal", VideoKind::terminal},
+    {"none", VideoKind::none},
+}};
+inline constexpr std::array<Spelling<TerminalColors>, 5> colors_words{{
+    {"auto", TerminalColors::automatic},
+    {"24bit", TerminalColors::truecolor},
+    {"256", TerminalColors::c256},
+    {"16", TerminalColors::c16},
+    {"palette", TerminalColors::palette},
+}};
+inline constexpr std::array<Spelling<Charset>, 2> charset_words{{
+    {"utf8", Charset::utf8},
+    {"cp437", Charset::cp437},
+}};
+
+// The value `word` stands for in `words`, or none.
+template <typename T, std::size_t N>
+constexpr std::optional<T> value_of(const std::array<Spelling<T>, N>& words,
+                                    std::string_view word) {
+  for (const Spelling<T>& s : words) {
+    if (s.word == word) return s.value;
+  }
+  return std::nullopt;
+}
+
+// The word that spells `value` in `words` (the first, where several do).
+template <typename T, std::size_t N>
+constexpr std::string_view word_of(const std::array<Spelling<T>, N>& words, T value) {
+  for (const Spelling<T>& s : words) {
+    if (s.value == value) return s.word;
+  }
+  return {};
+}
+
+}  // namespace hosts
