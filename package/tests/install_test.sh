@@ -69,7 +69,8 @@ tr '\n' ' ' <closing.bin | LC_ALL=C grep -aq 'I.N.S.T.A.L.L.D' ||
 introkit check "$p/share/bbsport/default.blk" || fail "introkit check of the default show"
 introkit build --config "$p/share/bbsport/show/show.ini" -o again.blk
 cmp -s again.blk "$p/share/bbsport/default.blk" || fail "the default show's parts do not make it again"
-intro --video=none --block="$p/share/bbsport/default.blk" --keys=sb.keys --snapshot=show.png@1500 \
+echo '<wait:3000>' >show.keys
+intro --video=none --block="$p/share/bbsport/default.blk" --keys=show.keys --snapshot=show.png@1500 \
   >/dev/null 2>&1 || true
 [ -s show.png ] || fail "intro did not play the installed default show"
 echo "install test: ok"

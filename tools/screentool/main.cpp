@@ -176,8 +176,7 @@ int run(const Args& a) {
       const std::string base_name = base.name;
       if (!a.name.empty()) base.name = a.name;
       std::vector<std::string> warnings;
-      f.cells =
-          artfmt::restore_placements(f.cells, base, artfmt::Settings::load(a.settings), &warnings);
+      f.cells = artfmt::restore_placements(f.cells, base, load_settings(a), &warnings);
       warn(warnings);
       // Art that comes back as it went out leaves the source as its author
       // wrote it, comments and spelling included.
