@@ -284,7 +284,7 @@ TEST(WindowXvfb, AltEnterTwiceGivesBackTheWindowAsItWas) {
     Comparison picture;
   };
   std::vector<Look> looks;
-  std::vector<X11Geometry> full;
+  std::vector<Look> full;
   const int code =
       run({"--video=window", "--scale=1", "--no-hold", "--audio=none"}, [&](pc::Machine& m) {
         draw_gradient(m);
@@ -305,7 +305,8 @@ TEST(WindowXvfb, AltEnterTwiceGivesBackTheWindowAsItWas) {
         for (int round = 0; round < 3; ++round) {
           push_key(SDL_SCANCODE_RETURN, KMOD_LALT, nullptr);
           m.delay_ms(300);
-          full.push_back(x11_geometry(program_window()));
+          full.push_back(
+              {x11_geometry(program_window()), compare(want, screenshot(program_window()))});
           push_key(SDL_SCANCODE_RETURN, KMOD_LALT, nullptr);
           look(&start);
         }
@@ -319,7 +320,10 @@ TEST(WindowXvfb, AltEnterTwiceGivesBackTheWindowAsItWas) {
     EXPECT_EQ(describe(looks[i].at), describe(looks[0].at)) << "after " << i << " round trips";
     EXPECT_EQ(looks[i].picture.mismatches, 0) << "after " << i << ": " << looks[i].picture.first;
   }
-  for (const X11Geometry& g : full) EXPECT_EQ(describe(g), "1280x1024+0+0") << "the whole screen";
+  for (const Look& l : full) {
+    EXPECT_EQ(describe(l.at), "1280x1024+0+0") << "the whole screen";
+    EXPECT_EQ(l.picture.mismatches, 0) << "on the whole screen: " << l.picture.first;
+  }
 }
 
 // The text page as a machine holds it.
