@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -20,6 +21,18 @@ void set_error(std::string* error, const std::filesystem::path& path, const std:
   if (error) *error = path.string() + ": " + what;
 }
 
+struct Reader {
+  const std::uint8_t* at;
+  std::size_t left;
+};
+
+void read_bytes(png_structp png, png_bytep out, png_size_t count) {
+  auto* r = static_cast<Reader*>(png_get_io_ptr(png));
+  if (count > r->left) png_error(png, "unexpected end of data");
+  std::memcpy(out, r->at, count);
+  r->at += count, r->left -= count;
+}
+
 }  // namespace
 
 bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, std::string* error) {
@@ -28,11 +41,24 @@ bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, st
     set_error(error, path, "cannot open");
     return false;
   }
-  png_byte sig[8];
-  if (std::fread(sig, 1, 8, fp.get()) != 8 || png_sig_cmp(sig, 0, 8) != 0) {
+  std::vector<std::uint8_t> bytes;
+  std::uint8_t chunk[65536];
+  while (std::size_t n = std::fread(chunk, 1, sizeof chunk, fp.get()))
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  if (std::ferror(fp.get())) {
+    set_error(error, path, "cannot read");
+    return false;
+  }
+  return read_indexed_png(bytes.data(), bytes.size(), path, image, error);
+}
+
+bool read_indexed_png(const std::uint8_t* data, std::size_t size, const std::filesystem::path& path,
+                      IndexedImage& image, std::string* error) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
     set_error(error, path, "not a PNG file");
     return false;
   }
+  Reader reader{data + 8, size - 8};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
@@ -47,7 +73,7 @@ bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, st
     set_error(error, path, "damaged PNG data");
     return false;
   }
-  png_init_io(png, fp.get());
+  png_set_read_fn(png, &reader, read_bytes);
   png_set_sig_bytes(png, 8);
   png_read_info(png, info);
   int width = static_cast<int>(png_get_image_width(png, info));
