@@ -116,6 +116,16 @@ bool Tty::open(std::string restore, std::string* error) {
   return true;
 }
 
+void Tty::set_restore(const std::string& restore) {
+  // The handlers see no restore while it is rewritten.
+  restore_length = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const std::size_t n = std::min(restore.size(), sizeof restore_bytes);
+  std::memcpy(restore_bytes, restore.data(), n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  restore_length = n;
+}
+
 Tty::~Tty() {
   close();
 }

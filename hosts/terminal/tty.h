@@ -12,6 +12,8 @@ class Tty {
   // Takes over fds 0 and 1.  `restore` is written to the terminal on every
   // way out, before the saved settings are put back.
   bool open(std::string restore, std::string* error);
+  // Replaces what is written on the way out.
+  void set_restore(const std::string& restore);
   ~Tty();
   void close();  // restores; idempotent
 
