@@ -37,7 +37,8 @@ void echo_program(pc::Machine& m) {
 
 Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
            std::function<void(CLI::App&)> add_options = nullptr) {
-  app::ProgramInfo info{"test", "a test program", std::move(add_options), std::move(program)};
+  app::ProgramInfo info{"test", "a test program", std::move(add_options), std::move(program), {},
+                        nullptr};
   args.insert(args.begin(), "test");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
