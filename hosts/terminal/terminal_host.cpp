@@ -85,16 +85,18 @@ class TerminalHost final : public pc::Host {
             bool wake_on_input) override {
     for (;;) {
       if (feed_typeahead(machine) && wake_on_input) return;
-      const bool quit_before = take_signals(machine);
-      // A quit seen before the wait does not wait for input.
+      // A quit taken here or in an earlier look, not yet seen by the
+      // program, does not wait for input.
+      const bool quit_before = take_signals(machine) || machine.break_requested();
       read_keys(quit_before
                     ? 0
                     : input_timeout_ms(ms_left(sleep_until), too_small_, key_deadline_left_ms()));
       WaitTurn turn;
       turn.delivered = hand_on_keys(machine);
       turn.holding = too_small_;
-      // While held, a signal that came before or during the wait ends it.
-      turn.quit = too_small_ && (tty_.take_quit() || quit_before);
+      // A signal that came before or during the wait ends it, the hold too.
+      turn.quit = tty_.take_quit() || quit_before;
+      if (turn.quit) machine.request_break();
       turn.ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const TermKey& k) {
         return k.kind == TermKey::Kind::ctrl_break;
       });
