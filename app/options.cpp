@@ -4,14 +4,15 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "pc/input_file.h"
 
 namespace app {
 namespace {
+
+// A key script drives whole runs of hundreds of applications.
+constexpr std::size_t max_key_script_bytes = 16 * pc::mib;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -116,17 +117,11 @@ void finish_options(RunOptions& o) {
 
   const std::string& file = o.given.keys_file;
   if (!file.empty()) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-      throw UsageError("cannot read key script " + file + ": it is a directory");
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw UsageError("cannot read key script " + file + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw UsageError("cannot read key script " + file + ": " + std::strerror(errno));
+    std::string text, why;
+    if (!pc::read_input_file(file, max_key_script_bytes, text, &why))
+      throw UsageError("cannot read key script " + file + ": " + why);
     try {
-      o.keys = pc::parse_key_script(text.str(), file);
+      o.keys = pc::parse_key_script(text, file);
     } catch (const pc::KeyScriptError& e) {
       throw UsageError(e.what());
     }

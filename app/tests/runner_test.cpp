@@ -37,8 +37,8 @@ void echo_program(pc::Machine& m) {
 
 Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
            std::function<void(CLI::App&)> add_options = nullptr) {
-  app::ProgramInfo info{"test", "a test program", std::move(add_options), std::move(program), {},
-                        nullptr};
+  app::ProgramInfo info{"test", "a test program", std::move(add_options), std::move(program),
+                        {},     nullptr};
   args.insert(args.begin(), "test");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -116,6 +116,7 @@ TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
       {{"--keys=" + bad_keys}, bad_keys + ":2:3: unknown key: '<Nope>'"},
       {{"--keys=" + (tmp.path() / "missing.keys").string()}, "cannot read key script"},
       {{"--keys=" + tmp.path().string()}, "cannot read key script"},
+      {{"--keys=/dev/zero"}, "cannot read key script /dev/zero: it is larger than 16 MiB"},
       {{"--video=cinema"}, "--video"},
       {{"--clock=fast"}, "--clock"},
       {{"--snapshot=shot.jpg"}, "shot.jpg"},
