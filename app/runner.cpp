@@ -173,6 +173,7 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
   add_shared_options(cli, s.options);
   if (info.add_options) info.add_options(cli);
   try {
+    refuse_empty_values(argc, argv);
     cli.parse(argc, argv);
     finish_options(s.options);
     open_outputs(info, s);
