@@ -231,6 +231,7 @@ int finish_host(pc::Machine& machine, pc::Host& host, int code,
 void report(const std::string& name, const pc::Machine& machine,
             const std::vector<std::string>& messages) {
   if (!machine.exit_reason.empty()) std::cerr << name << ": " << machine.exit_reason << "\n";
+  for (const std::string& n : machine.notes) std::cerr << name << ": " << n << "\n";
   for (const std::string& m : messages) std::cerr << name << ": " << m << "\n";
 }
 

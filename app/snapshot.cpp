@@ -6,11 +6,13 @@
 
 #include <cctype>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <vector>
 
 #include "pc/cp437.h"
+#include "pc/dir_files.h"
+#include "pc/quoted.h"
+#include "pc/text_page.h"
 
 namespace app {
 
@@ -22,24 +24,20 @@ void set_error(std::string* error, std::string what) {
 
 bool write_bytes(const std::filesystem::path& path, const void* data, std::size_t n,
                  std::string* error) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(n));
-  out.close();
-  if (!out) {
-    set_error(error, "cannot write " + path.string());
-    return false;
-  }
-  return true;
+  const std::string why = pc::write_new_file(path, data, n);
+  if (!why.empty()) set_error(error, why);
+  return why.empty();
 }
 
 }  // namespace
 
 std::string text_page_utf8(const pc::Vga& vga) {
+  const pc::ConstTextPage cells(vga.b800());
   std::string page;
-  for (int row = 0; row < pc::text_rows; ++row) {
+  for (int row = 1; row <= pc::text_rows; ++row) {
     std::string line;
-    for (int col = 0; col < pc::text_columns; ++col) {
-      const auto ch = vga.b800()[static_cast<std::uint16_t>((row * pc::text_columns + col) * 2)];
+    for (int col = 1; col <= pc::text_columns; ++col) {
+      const std::uint8_t ch = cells.char_at(col, row);
       // A NUL cell shows blank; a text file gets a space for it.
       line += static_cast<char>(ch == 0 ? ' ' : ch);
     }
@@ -50,11 +48,18 @@ std::string text_page_utf8(const pc::Vga& vga) {
 }
 
 bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::string* error) {
-  std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  const pc::HeldDir dir(path.parent_path());
+  pc::NewFile out;
+  if (pc::FileError e = out.create(dir, path.filename().string())) {
+    set_error(error, "cannot create " + path.string() + ": " + e.reason);
+    return false;
+  }
+  std::unique_ptr<FILE, int (*)(FILE*)> file(fdopen(out.fd(), "wb"), &std::fclose);
   if (!file) {
     set_error(error, "cannot create " + path.string());
     return false;
   }
+  out.release_fd();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -84,8 +89,13 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (std::fflush(file.get()) != 0 || std::ferror(file.get())) {
+  const bool written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  if (std::fclose(file.release()) != 0 || !written) {
     set_error(error, "cannot write " + path.string());
+    return false;
+  }
+  if (pc::FileError e = out.commit()) {
+    set_error(error, "cannot write " + path.string() + ": " + e.reason);
     return false;
   }
   return true;
@@ -105,7 +115,7 @@ bool write_snapshot(const pc::Vga& vga, std::uint64_t frame, const std::filesyst
       return write_bytes(path, vga.a000().data(), 64000, error);
     return write_bytes(path, vga.b800().data(), pc::text_page_bytes, error);
   }
-  set_error(error, "unknown snapshot type '" + ext + "' for " + path.string() +
+  set_error(error, "unknown snapshot type " + pc::quoted(ext) + " for " + path.string() +
                        " (use .png, .txt or .bin)");
   return false;
 }

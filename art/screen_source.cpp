@@ -4,6 +4,8 @@
 
 #include "art/error.h"
 #include "art/text_lines.h"
+#include "pc/quoted.h"
+#include "pc/text_page.h"
 
 namespace artfmt {
 namespace {
@@ -72,7 +74,8 @@ class Parser {
   char32_t single_key(std::string_view word, int line_no, int column) const {
     const std::u32string k = decoded(word, line_no);
     if (k.size() != 1)
-      fail(line_no, column, "an attribute key is one character, not '" + std::string(word) + "'");
+      fail(line_no, column,
+           "an attribute key is one character, not " + pc::quoted(std::string(word)));
     return k[0];
   }
 
@@ -124,7 +127,7 @@ class Parser {
       place(w, line_no, column);
     } else {
       fail(line_no, column,
-           "unknown directive '" + std::string(word) + "'" +
+           "unknown directive " + pc::quoted(word) +
                (after_grid_ == line_no ? " (a grid has exactly 25 lines)" : ""));
     }
   }
@@ -162,7 +165,7 @@ class Parser {
           }
           code = *c;
         }
-        src_.grid[(row * grid_columns + col) * 2] = code;
+        pc::TextPage(src_.grid).char_at(col + 1, row + 1) = code;
       }
     }
   }
@@ -211,9 +214,11 @@ class Parser {
       const char32_t key = cps[0];
       if (is_fixed_key(key))
         fail(line_no, column,
-             "'" + encode_utf8(key) + "' always means colour " + encode_utf8(key) + " on black");
+             pc::quoted(encode_utf8(key)) + " always means colour " + encode_utf8(key) +
+                 " on black");
       for (const auto& k : src_.keys)
-        if (k.first == key) fail(line_no, column, "key '" + encode_utf8(key) + "' defined twice");
+        if (k.first == key)
+          fail(line_no, column, "key " + pc::quoted(encode_utf8(key)) + " defined twice");
       src_.keys.emplace_back(key, static_cast<std::uint8_t>(*hi * 16 + *lo));
     }
   }
@@ -232,7 +237,7 @@ class Parser {
       fail(line_no, column, "the place is off the screen (columns 1-80, rows 1-25)");
     p.key = single_key(w[3], line_no, column);
     if (!is_identifier(w[4]))
-      fail(line_no, column, "'" + std::string(w[4]) + "' is not a setting name");
+      fail(line_no, column, pc::quoted(std::string(w[4])) + " is not a setting name");
     p.setting = std::string(w[4]);
     src_.places.push_back(std::move(p));
   }
@@ -243,7 +248,8 @@ class Parser {
       fill = static_cast<std::uint8_t>(*hex_digit(fill_text_[0]) * 16 + *hex_digit(fill_text_[1]));
     else
       fill = key_attr(src_, single_key(fill_text_, fill_line_, 0));
-    if (!fill) fail(fill_line_, 0, "undefined attribute key '" + fill_text_ + "' for fill");
+    if (!fill)
+      fail(fill_line_, 0, "undefined attribute key " + pc::quoted(fill_text_) + " for fill");
     src_.fill_attr = *fill;
     for (int row = 0; row < grid_rows; ++row) {
       const AttrLine& a = attrs_[row];
@@ -252,16 +258,17 @@ class Parser {
         if (col < static_cast<int>(a.keys.size()) && a.keys[col] != ' ') {
           auto v = key_attr(src_, a.keys[col]);
           if (!v)
-            fail(a.line, col + 1, "undefined attribute key '" + encode_utf8(a.keys[col]) + "'");
+            fail(a.line, col + 1,
+                 "undefined attribute key " + pc::quoted(encode_utf8(a.keys[col])));
           attr = *v;
         }
-        src_.grid[(row * grid_columns + col) * 2 + 1] = attr;
+        pc::TextPage(src_.grid).attr_at(col + 1, row + 1) = attr;
       }
     }
     for (Placement& p : src_.places) {
       auto v = key_attr(src_, p.key);
       if (!v || p.key == ' ')
-        fail(p.line, 0, "undefined attribute key '" + encode_utf8(p.key) + "'");
+        fail(p.line, 0, "undefined attribute key " + pc::quoted(encode_utf8(p.key)));
       p.attr = *v;
     }
   }
@@ -298,16 +305,14 @@ pc::TextScreen compose(const ScreenSource& source, const Settings& settings) {
   pc::TextScreen cells = source.grid;
   for (const Placement& p : source.places) {
     const Setting* s = settings.find(p.setting);
-    if (!s) throw ArtError(source.file, p.line, 0, "unknown setting '" + p.setting + "'");
+    if (!s) throw ArtError(source.file, p.line, 0, "unknown setting " + pc::quoted(p.setting));
     if (p.column - 1 + static_cast<int>(s->value.size()) > grid_columns)
       throw ArtError(source.file, p.line, 0,
-                     "setting '" + p.setting + "' (" + std::to_string(s->value.size()) +
+                     "setting " + pc::quoted(p.setting) + " (" + std::to_string(s->value.size()) +
                          " characters) runs past column 80");
     for (std::size_t i = 0; i < s->value.size(); ++i) {
-      const std::size_t cell =
-          static_cast<std::size_t>((p.row - 1) * grid_columns + p.column - 1) + i;
-      cells[cell * 2] = static_cast<std::uint8_t>(s->value[i]);
-      cells[cell * 2 + 1] = p.attr;
+      pc::TextPage(cells).put(p.column + static_cast<int>(i), p.row,
+                              static_cast<std::uint8_t>(s->value[i]), p.attr);
     }
   }
   return cells;

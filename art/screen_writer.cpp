@@ -6,6 +6,8 @@
 #include <map>
 
 #include "art/text_lines.h"
+#include "pc/quoted.h"
+#include "pc/text_page.h"
 
 namespace artfmt {
 namespace {
@@ -52,9 +54,10 @@ pc::TextScreen restore_placements(const pc::TextScreen& cells, const ScreenSourc
               cells[(first + i) * 2 + 1] == p.attr;
     if (!shown) {
       if (warnings)
-        warnings->push_back(base.file + ":" + std::to_string(p.line) + ": the text of setting '" +
-                            p.setting + "' is no longer at column " + std::to_string(p.column) +
-                            ", row " + std::to_string(p.row) + "; the build still writes it there");
+        warnings->push_back(base.file + ":" + std::to_string(p.line) + ": the text of setting " +
+                            pc::quoted(p.setting) + " is no longer at column " +
+                            std::to_string(p.column) + ", row " + std::to_string(p.row) +
+                            "; the build still writes it there");
       continue;
     }
     for (std::size_t i = 0; i < s->value.size(); ++i) {
@@ -122,17 +125,18 @@ std::string write_screen(const pc::TextScreen& cells, const ScreenWriteOptions& 
   if (!info.group.empty()) out += "group " + info.group + "\n";
   out += "fill " + hex2(fill) + "  # " + describe_attr(fill) + "\n";
 
+  const pc::ConstTextPage page(cells);
   out += "chars\n";
   for (int r = 0; r < rows; ++r) {
     std::u32string line;
-    for (int c = 0; c < columns; ++c) line += cp437_to_source_char(cells[(r * columns + c) * 2]);
+    for (int c = 1; c <= columns; ++c) line += cp437_to_source_char(page.char_at(c, r + 1));
     while (!line.empty() && line.back() == U' ') line.pop_back();
     out += encode_utf8(line) + "\n";
   }
   out += "attrs\n";
   for (int r = 0; r < rows; ++r) {
     std::u32string line;
-    for (int c = 0; c < columns; ++c) line += key_of[cells[(r * columns + c) * 2 + 1]];
+    for (int c = 1; c <= columns; ++c) line += key_of[page.attr_at(c, r + 1)];
     const auto fill_key = key_of.find(fill);
     while (fill_key != key_of.end() && !line.empty() && line.back() == fill_key->second)
       line.pop_back();

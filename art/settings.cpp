@@ -3,6 +3,7 @@
 #include "art/error.h"
 #include "art/text_lines.h"
 #include "pc/input_file.h"
+#include "pc/quoted.h"
 
 namespace artfmt {
 
@@ -44,9 +45,9 @@ Settings Settings::parse(std::string_view text, const std::string& file) {
     if (eq == std::string_view::npos) throw ArtError(file, line_no, 1, "expected key = \"value\"");
     const std::string key(trim(line.substr(0, eq)));
     if (!is_identifier(key))
-      throw ArtError(file, line_no, 1, "'" + key + "' is not a setting name");
+      throw ArtError(file, line_no, 1, pc::quoted(key) + " is not a setting name");
     if (out.index_.count(key))
-      throw ArtError(file, line_no, 1, "setting '" + key + "' defined twice");
+      throw ArtError(file, line_no, 1, "setting " + pc::quoted(key) + " defined twice");
 
     // The quoted value, with its column in the raw line for messages.
     const std::size_t open = raw.find('"', raw.find('='));

@@ -5,6 +5,7 @@
 #include "art/error.h"
 #include "art/settings.h"
 #include "art/text_lines.h"
+#include "pc/quoted.h"
 
 namespace artfmt {
 
@@ -53,7 +54,7 @@ std::vector<TextArtPiece> parse_text_art(std::string_view text, const std::strin
     if (d.substr(0, 6) == "piece " || d == "piece") {
       if (open)
         throw ArtError(file, line_no, column,
-                       "'piece' inside piece '" + open->name + "' (missing 'end')");
+                       "'piece' inside piece " + pc::quoted(open->name) + " (missing 'end')");
       std::string_view rest = trim(d.substr(5));
       std::string_view name = rest.substr(0, rest.find_first_of(" \t"));
       rest = trim(rest.substr(name.size()));
@@ -61,7 +62,8 @@ std::vector<TextArtPiece> parse_text_art(std::string_view text, const std::strin
         throw ArtError(file, line_no, column, "expected 'piece NAME' with NAME a C++ identifier");
       for (const auto& p : pieces)
         if (p.name == name)
-          throw ArtError(file, line_no, column, "piece '" + std::string(name) + "' defined twice");
+          throw ArtError(file, line_no, column,
+                         "piece " + pc::quoted(std::string(name)) + " defined twice");
       width = -1;
       if (!rest.empty()) {
         const std::string digits(trim(rest.substr(std::min<std::size_t>(6, rest.size()))));
@@ -79,7 +81,8 @@ std::vector<TextArtPiece> parse_text_art(std::string_view text, const std::strin
                    open ? "an art line starts with '|'"
                         : "expected 'piece NAME' (art lines go inside a piece)");
   }
-  if (open) throw ArtError(file, open->line, 0, "piece '" + open->name + "' has no 'end'");
+  if (open)
+    throw ArtError(file, open->line, 0, "piece " + pc::quoted(open->name) + " has no 'end'");
   return pieces;
 }
 

@@ -18,7 +18,9 @@
 
 #include "hosts/headless.h"
 #include "pc/machine.h"
+#include "pc/scancodes.h"
 #include "pc/short_string.h"
+#include "pc/text_page.h"
 #include "textfx/textfx.h"
 
 namespace {
@@ -27,44 +29,40 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-pc::ScriptKey key(std::uint8_t scan, std::uint8_t ascii, bool extended = false) {
-  pc::ScriptKey k;
-  k.scan = scan;
-  k.ascii = ascii;
-  k.extended = extended;
-  k.wait_ms = 1;  // time passes before each key, so the observer sees every wait
-  return k;
+// Time passes before each key, so the observer sees every wait.
+pc::ScriptKey key(pc::KeyPress k) {
+  return pc::typed(k, 1);
 }
 
 pc::ScriptKey key_for(std::uint8_t b) {
   switch (b) {
     case 0:
-      return key(0x47, 0, true);  // Home
+      return key(pc::keypress::home);
     case 1:
-      return key(0x4F, 0, true);  // End
+      return key(pc::keypress::end);
     case 2:
-      return key(0x4B, 0, true);  // Left
+      return key(pc::keypress::left);
     case 3:
-      return key(0x4D, 0, true);  // Right
+      return key(pc::keypress::right);
     case 4:
-      return key(0x0E, 8);  // Backspace
+      return key(pc::keypress::backspace);
     case 5:
-      return key(0x53, 0, true);  // Del
+      return key(pc::keypress::del);
     case 6:
-      return key(0x20, 0);  // Alt+D
+      return key(pc::keypress::alt_d);
     case 7:
-      return key(0x48, 0, true);  // Up
+      return key(pc::keypress::up);
     case 8:
-      return key(0x50, 0, true);  // Down
+      return key(pc::keypress::down);
     case 9:
-      return key(0x0F, 9);  // Tab
+      return key(pc::keypress::tab);
     case 10:
-      return key(0x3B, 0);  // F1
+      return key({pc::scan::function_key(1), 0});  // F1
     case 13:
     case 27:
-      return key(0x2D, 'x');  // Enter and Esc only at the end
+      return key({pc::scan::letter('x'), 'x'});  // Enter and Esc only at the end
     default:
-      return key(0x10, b);  // characters, control codes, 255
+      return key({pc::scan::letter('q'), b});  // characters, control codes, 255
   }
 }
 
@@ -98,8 +96,7 @@ class Watcher : public pc::TimeObserver {
 
   void check_outside(const pc::Vga& vga) const {
     const std::uint8_t* page = vga.b800().data();
-    const std::size_t field_start =
-        static_cast<std::size_t>((field_.y - 1) * 160 + (field_.x - 1) * 2);
+    const std::size_t field_start = pc::text_cell_offset(field_.x, field_.y);
     const std::size_t field_end = field_start + static_cast<std::size_t>(field_.width) * 2;
     check(std::memcmp(page, before_.data(), field_start) == 0);
     check(std::memcmp(page + field_end, before_.data() + field_end, before_.size() - field_end) ==
@@ -107,7 +104,7 @@ class Watcher : public pc::TimeObserver {
   }
 
   static std::uint8_t attr(const pc::Vga& vga, int column, int row) {
-    return vga.b800()[static_cast<std::uint16_t>((row - 1) * 160 + (column - 1) * 2 + 1)];
+    return pc::ConstTextPage(vga.b800()).attr_at(column, row);
   }
 
  private:
@@ -133,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<pc::ScriptKey> keys;
   for (std::size_t i = 6; i < size && keys.size() < 300; ++i) keys.push_back(key_for(data[i]));
-  keys.push_back(key(0x1C, 13));  // Enter
+  keys.push_back(key(pc::keypress::enter));
 
   hosts::HeadlessHost host;
   pc::Machine machine(host, pc::ClockKind::virtual_time);
@@ -160,9 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   check(answer.length() <= field.width && answer.length() <= variable_capacity);
   watcher.check_outside(machine.vga());
+  const pc::ConstTextPage page(machine.vga().b800());
   for (int i = 0; i < answer.length(); ++i)
-    check(machine.vga()
-              .b800()[static_cast<std::uint16_t>((field.y - 1) * 160 + (field.x - 1 + i) * 2)] ==
-          answer.at(i + 1));
+    check(page.char_at(field.x + i, field.y) == answer.at(i + 1));
   return 0;
 }

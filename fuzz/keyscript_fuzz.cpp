@@ -29,10 +29,6 @@ bool same(const pc::ScriptKey& a, const pc::ScriptKey& b) {
          a.wait_ms == b.wait_ms;
 }
 
-const char* const key_names[] = {"Enter", "Esc",  "Space", "Tab",       "Backspace", "Up",
-                                 "Down",  "Left", "Right", "Home",      "End",       "Del",
-                                 "Alt-D", "KP-",  "KP+",   "Ctrl-Break"};
-
 struct Named {
   std::string token;
   pc::ScriptKey key;
@@ -42,10 +38,10 @@ struct Named {
 const std::vector<Named>& named_keys() {
   static const std::vector<Named> table = [] {
     std::vector<Named> t;
-    for (const char* name : key_names) {
-      const std::string token = std::string("<") + name + ">";
+    for (const pc::NamedKey& named : pc::named_keys()) {
+      const std::string token = "<" + std::string(named.name) + ">";
       const auto keys = pc::parse_key_script(token);
-      check(keys.size() == 1);
+      check(keys.size() == 1 && same(keys[0], named.key));
       t.push_back({token, keys[0]});
     }
     return t;

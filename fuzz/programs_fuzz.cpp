@@ -28,6 +28,7 @@
 #include "hosts/headless.h"
 #include "memberapp/program.h"
 #include "pc/machine.h"
+#include "pc/scancodes.h"
 
 namespace {
 
@@ -37,12 +38,8 @@ void check(bool ok) {
   if (!ok) std::abort();
 }
 
-pc::ScriptKey key(std::uint8_t scan, std::uint8_t ascii, bool extended = false) {
-  pc::ScriptKey k;
-  k.scan = scan;
-  k.ascii = ascii;
-  k.extended = extended;
-  return k;
+pc::ScriptKey key(pc::KeyPress k) {
+  return pc::typed(k);
 }
 
 pc::ScriptKey key_for(std::uint8_t b) {
@@ -55,33 +52,33 @@ pc::ScriptKey key_for(std::uint8_t b) {
     case 0:
     case 1:
     case 2:
-      return key(0x1C, 13);  // Enter, often: forms have many fields
+      return key(pc::keypress::enter);  // Enter, often: forms have many fields
     case 3:
-      return b < 0x40 ? key(0x01, 27) : key(0x1C, 13);  // Esc, now and then
+      return b < 0x40 ? key(pc::keypress::esc) : key(pc::keypress::enter);  // Esc, now and then
     case 4:
-      return key(0x39, ' ');
+      return key(pc::keypress::space);
     case 5:
-      return key(0x0F, 9);
+      return key(pc::keypress::tab);
     case 6:
-      return key(0x48, 0, true);  // Up
+      return key(pc::keypress::up);
     case 7:
-      return key(0x50, 0, true);  // Down
+      return key(pc::keypress::down);
     case 8:
-      return key(0x4B, 0, true);  // Left
+      return key(pc::keypress::left);
     case 9:
-      return key(0x4D, 0, true);  // Right
+      return key(pc::keypress::right);
     case 10:
-      return key(0x47, 0, true);  // Home
+      return key(pc::keypress::home);
     case 11:
-      return key(0x4F, 0, true);  // End
+      return key(pc::keypress::end);
     case 12:
-      return key(0x53, 0, true);  // Del
+      return key(pc::keypress::del);
     case 13:
-      return key(0x0E, 8);  // Backspace
+      return key(pc::keypress::backspace);
     case 14:
-      return key(0x20, 0);  // Alt+D
+      return key(pc::keypress::alt_d);
     default:
-      return key(0x10, static_cast<std::uint8_t>(32 + b % 95));
+      return key({pc::scan::letter('q'), static_cast<std::uint8_t>(32 + b % 95)});
   }
 }
 
@@ -120,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool member = (data[0] & 1) == 0;
   // The device: the PC speaker or no sound ('a' or 'p' in both lists).
   std::vector<pc::ScriptKey> keys;
-  keys.push_back(key(data[0] & 2 ? 0x19 : 0x1E, data[0] & 2 ? 'p' : 'a'));
+  keys.push_back(key(data[0] & 2 ? pc::KeyPress{pc::scan::letter('p'), 'p'}
+                                 : pc::KeyPress{pc::scan::letter('a'), 'a'}));
   for (std::size_t i = 1; i < size && keys.size() < 3000; ++i) keys.push_back(key_for(data[i]));
 
   const fs::path& dir = scratch_dir();

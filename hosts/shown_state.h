@@ -1,34 +1,32 @@
-// What a host last showed of the VGA: everything the renderer reads (the mode,
-// the video memory of that mode, the DAC, the attribute palette, the CRTC
-// registers, the cursor and character blink phases).  A host asks it whether
+// What a host last showed of the VGA: the renderer's inputs of that frame
+// (pc::FrameInputs, everything a picture depends on).  A host asks it whether
 // a new frame would look any different, and skips drawing when it would not,
-// so that a program waiting at a still screen costs next to nothing.
+// so that a program waiting at a still screen costs next to nothing.  The
+// terminal host, which builds its cells from the VGA itself, reads a part of
+// those inputs (not the blink phases), so the same test serves it.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
+#include "pc/renderer.h"
 #include "pc/vga.h"
 
 namespace hosts {
 
 class ShownState {
  public:
-  // Records the state for display frame `frame`; returns true when it differs
-  // from the one recorded last (always true the first time and after forget()).
+  // Records the inputs of display frame `frame`; returns true when they
+  // differ from the ones recorded last (always true the first time and after
+  // forget()).
   bool update(const pc::Vga& vga, std::uint64_t frame);
   // The next update() reports a change (the picture was lost or resized).
   void forget() { valid_ = false; }
+  // The inputs recorded last: what to draw after update() said true.
+  const pc::FrameInputs& inputs() const { return shown_; }
 
  private:
   bool valid_ = false;
-  pc::VideoMode mode_ = pc::VideoMode::text80x25;
-  std::vector<std::uint8_t> memory_;
-  pc::Palette dac_{};
-  std::array<std::uint8_t, 16> attribute_{};
-  std::array<std::uint8_t, 0x19> crtc_{};
-  bool cursor_phase_ = false, blink_phase_ = false;
+  pc::FrameInputs shown_, next_;
 };
 
 }  // namespace hosts

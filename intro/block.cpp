@@ -43,19 +43,30 @@ void sync_windows(Block& block) {
 }
 
 bool read_block_file(const std::filesystem::path& path, Block& block, std::string* error) {
+  auto fail = [&](const std::string& why) {
+    if (error) *error = path.string() + ": " + why;
+    return false;
+  };
+  const auto not_a_block = [&](std::uintmax_t size) {
+    return fail("not a content block (" + std::to_string(size) + " bytes; a block file is " +
+                std::to_string(image::end) + " bytes)");
+  };
+  // Checked before opening: a FIFO or device would be waited on or read for ever.
+  std::error_code ec;
+  const auto status = std::filesystem::status(path, ec);
+  if (ec) return fail("cannot open the block file: " + ec.message());
+  if (!std::filesystem::is_regular_file(status)) return fail("not a content block (not a file)");
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return fail("cannot open the block file: " + ec.message());
+  if (size != image::end) return not_a_block(size);
   std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    if (error) *error = path.string() + ": cannot open the block file";
-    return false;
-  }
-  std::vector<std::uint8_t> bytes;
-  bytes.resize(image::end);
+  if (!in) return fail("cannot open the block file");
+  std::vector<std::uint8_t> bytes(image::end);
   in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) {
-    if (error) *error = path.string() + ": read error";
-    return false;
-  }
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  if (in.bad()) return fail("read error");
+  const auto got = static_cast<std::uintmax_t>(in.gcount());
+  if (got != image::end || in.peek() != std::char_traits<char>::eof())
+    return fail("the block file changed while it was read");
   load_image(block, bytes.data(), bytes.size());
   return true;
 }

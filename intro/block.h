@@ -10,8 +10,9 @@
 // area from offset 0 on, and data offsets 0xEA20.. are the picture area.
 //
 // A block file is a program image of this layout: file offset = image
-// offset, from 0 to the end of the picture area.  Bytes before the font area
-// (the code) are ignored; a short file reads as zero past its end.
+// offset, from 0 to the end of the picture area, image::end bytes.  Bytes
+// before the font area (the code) are ignored.  A file of any other size is
+// not a block and is refused.
 #pragma once
 
 #include <cstddef>
@@ -176,7 +177,8 @@ std::vector<std::uint8_t> save_image(const Block& block);
 // written fields (the font area and picture area win).
 void sync_windows(Block& block);
 
-// Reads a block file; false with a reason when it cannot be read.
+// Reads a block file; false with a reason when it cannot be read or is not a
+// block ("PATH: not a content block (N bytes; a block file is M bytes)").
 bool read_block_file(const std::filesystem::path& path, Block& block, std::string* error);
 bool write_block_file(const std::filesystem::path& path, const Block& block, std::string* error);
 

@@ -12,11 +12,13 @@
 
 #include "intro/player.h"
 #include "pc/machine.h"
+#include "pc/scancodes.h"
 
 namespace intro {
 
 bool key_hook_passes(std::uint8_t scan_byte) {
-  return scan_byte == 0x01 || scan_byte == 0x4A || scan_byte == 0x4E;
+  return scan_byte == pc::scan::esc || scan_byte == pc::scan::kp_minus ||
+         scan_byte == pc::scan::kp_plus;
 }
 
 void Player::hook_keyboard() {

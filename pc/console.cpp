@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/text_page.h"
 
 namespace pc {
 namespace {
@@ -22,10 +23,6 @@ constexpr std::uint8_t ch_tab = 9;
 constexpr int dos_tab_columns = 8;
 constexpr std::uint8_t ch_line_feed = 10;
 constexpr std::uint8_t ch_carriage_return = 13;
-
-std::uint16_t cell_offset(int column0, int row0) {
-  return static_cast<std::uint16_t>((row0 * text_columns + column0) * 2);
-}
 
 }  // namespace
 
@@ -68,21 +65,17 @@ std::uint8_t Console::read_char() {
 }
 
 void Console::clrscr() {
-  Segment& mem = m_.vga().b800();
-  for (int i = 0; i < text_columns * text_rows; ++i) {
-    mem[static_cast<std::uint16_t>(i * 2)] = ' ';
-    mem[static_cast<std::uint16_t>(i * 2 + 1)] = attr_;
-  }
+  const TextPage page(m_.vga().b800());
+  for (int row = 1; row <= text_rows; ++row)
+    for (int col = 1; col <= text_columns; ++col) page.put(col, row, ' ', attr_);
   m_.vga().set_cursor(0, 0);
 }
 
 void Console::clreol() {
-  Segment& mem = m_.vga().b800();
-  int row = m_.vga().cursor_row();
-  for (int col = m_.vga().cursor_column(); col < text_columns; ++col) {
-    mem[cell_offset(col, row)] = ' ';
-    mem[static_cast<std::uint16_t>(cell_offset(col, row) + 1)] = attr_;
-  }
+  const TextPage page(m_.vga().b800());
+  const int row = m_.vga().cursor_row() + 1;
+  for (int col = m_.vga().cursor_column() + 1; col <= text_columns; ++col)
+    page.put(col, row, ' ', attr_);
 }
 
 void Console::write(std::uint8_t c) {
@@ -103,7 +96,7 @@ void Console::writeln(std::string_view cp437) {
 
 void Console::put(std::uint8_t c, bool teletype) {
   Vga& vga = m_.vga();
-  Segment& mem = vga.b800();
+  const TextPage page(vga.b800());
   int col = vga.cursor_column();
   int row = vga.cursor_row();
   switch (c) {
@@ -119,8 +112,8 @@ void Console::put(std::uint8_t c, bool teletype) {
     case ch_bell:
       break;  // the PC beeps
     default:
-      mem[cell_offset(col, row)] = c;
-      if (!teletype) mem[static_cast<std::uint16_t>(cell_offset(col, row) + 1)] = attr_;
+      page.char_at(col + 1, row + 1) = c;
+      if (!teletype) page.attr_at(col + 1, row + 1) = attr_;
       if (++col == text_columns) {
         col = 0;
         ++row;
@@ -132,8 +125,7 @@ void Console::put(std::uint8_t c, bool teletype) {
     // teletype in the attribute of the cell under the cursor, which after a
     // wrap it has already moved to the start of the bottom row.
     int under = c == ch_line_feed ? vga.cursor_column() : 0;
-    scroll_up(teletype ? mem[static_cast<std::uint16_t>(cell_offset(under, text_rows - 1) + 1)]
-                       : attr_);
+    scroll_up(teletype ? page.attr_at(under + 1, text_rows) : attr_);
     row = text_rows - 1;
   }
   vga.set_cursor(col, row);
@@ -144,10 +136,8 @@ void Console::scroll_up(std::uint8_t fill_attr) {
   std::vector<std::uint8_t> rows(text_page_bytes - text_row_bytes);
   mem.read(text_row_bytes, rows.data(), rows.size());
   mem.write(0, rows.data(), rows.size());
-  for (int col = 0; col < text_columns; ++col) {
-    mem[cell_offset(col, text_rows - 1)] = ' ';
-    mem[static_cast<std::uint16_t>(cell_offset(col, text_rows - 1) + 1)] = fill_attr;
-  }
+  const TextPage page(mem);
+  for (int col = 1; col <= text_columns; ++col) page.put(col, text_rows, ' ', fill_attr);
 }
 
 // Block moves go through a copy of the source, so that they are correct

@@ -4,7 +4,10 @@
 // name turned into UTF-8 for the host's file system.  Every operation checks
 // its result, writes included (the data is flushed and the close checked),
 // so a full disk shows as error 101 at the latest when the file is closed.
+// The file is made and named through the held current directory.
 #include "pc/dos.h"
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -14,6 +17,7 @@
 
 #include "pc/cp437.h"
 #include "pc/machine.h"
+#include "pc/quoted.h"
 
 namespace pc {
 namespace {
@@ -66,13 +70,6 @@ bool valid_dos_name(std::string_view name) {
   return true;
 }
 
-// Equal but for the case of the letters A..Z, as DOS compares file names.
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 // The name as today's user reads it: UTF-8, with no control characters.
 std::string printable_name(std::string_view cp437_name) {
   std::string s = cp437::to_utf8(cp437_name);
@@ -118,49 +115,63 @@ int dos_error_from_errno(int err) {
 }
 
 TextFile::~TextFile() {
-  if (fp_) std::fclose(fp_);
+  abandon();
 }
 
-Dos::Dos(Machine& machine) : m_(machine) {
-  std::error_code ec;
-  cwd_ = std::filesystem::current_path(ec);
+void TextFile::abandon() {
+  if (fp_) std::fclose(fp_);
+  fp_ = nullptr;
+  const std::string kept = file_.keep_partial();
+  if (!kept.empty() && dos_)
+    dos_->note(printable_name(name_) + " was not finished: what was written is kept as " +
+               printable(kept));
+}
+
+Dos::Dos(Machine& machine) : m_(machine), cwd_(std::filesystem::path()) {}
+
+std::string Dos::host_name(std::string_view cp437_name) const {
+  if (!valid_dos_name(cp437_name)) return {};
+  // DOS names know no case: "QORAPP.DAT" from a DOS disk is "QORapp.dat".
+  return cwd_.match_ignoring_case(cp437::to_utf8(cp437_name));
 }
 
 std::filesystem::path Dos::host_path(std::string_view cp437_name) const {
-  if (!valid_dos_name(cp437_name)) return {};
-  std::filesystem::path exact = cwd_ / cp437::to_utf8(cp437_name);
+  const std::string name = host_name(cp437_name);
+  if (name.empty()) return {};
   std::error_code ec;
-  if (std::filesystem::symlink_status(exact, ec).type() != std::filesystem::file_type::not_found)
-    return exact;
-  // DOS names know no case: "QORAPP.DAT" from a DOS disk is "QORapp.dat".
-  std::filesystem::path match;
-  for (auto it = std::filesystem::directory_iterator(cwd_, ec);
-       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-    const std::filesystem::path name = it->path().filename();
-    if (same_ignoring_case(name.string(), exact.filename().string()) &&
-        (match.empty() || name < match.filename()))
-      match = it->path();
-  }
-  return match.empty() ? exact : match;
+  const std::filesystem::path dir =
+      cwd_.path().empty() ? std::filesystem::current_path(ec) : cwd_.path();
+  return dir / name;
 }
 
 void Dos::create(TextFile& f, std::string_view cp437_name) {
   if (f.fp_) {
     // Rewrite of an open file closes it first.
-    std::fclose(f.fp_);
+    std::FILE* fp = f.fp_;
     f.fp_ = nullptr;
+    if (std::fclose(fp) == 0) {
+      f.file_.commit();
+    } else {
+      f.abandon();
+    }
   }
-  std::filesystem::path path = host_path(cp437_name);
-  if (path.empty()) io_error(err_invalid_name, "not a valid DOS file name", cp437_name, "creating");
-  std::FILE* fp = std::fopen(path.c_str(), "wb");
-  if (!fp) {
-    int err = errno;
-    // Creating a file can only miss a directory on the way to it.
-    int number = err == ENOENT ? err_path_not_found : dos_error_from_errno(err);
-    io_error(number, std::strerror(err), cp437_name, "creating");
-  }
-  f.fp_ = fp;
+  const std::string name = host_name(cp437_name);
+  if (name.empty()) io_error(err_invalid_name, "not a valid DOS file name", cp437_name, "creating");
+  f.dos_ = this;
   f.name_ = std::string(cp437_name);
+  if (FileError e = f.file_.create(cwd_, name)) {
+    // Creating a file can only miss a directory on the way to it.
+    int number = e.err == ENOENT ? err_path_not_found : dos_error_from_errno(e.err);
+    io_error(number, e.reason, cp437_name, "creating");
+  }
+  std::FILE* fp = fdopen(f.file_.fd(), "wb");
+  if (!fp) {
+    const int err = errno;
+    f.file_.discard();
+    io_error(dos_error_from_errno(err), std::strerror(err), cp437_name, "creating");
+  }
+  f.file_.release_fd();
+  f.fp_ = fp;
 }
 
 void Dos::write(TextFile& f, std::string_view cp437) {
@@ -189,7 +200,21 @@ void Dos::close(TextFile& f) {
   if (std::fflush(fp) != 0 || std::ferror(fp)) err = errno ? errno : EIO;
   errno = 0;
   if (std::fclose(fp) != 0 && err == 0) err = errno ? errno : EIO;
-  if (err) io_error(dos_error_from_errno(err), std::strerror(err), f.name_, "writing");
+  if (err) {
+    f.abandon();
+    io_error(dos_error_from_errno(err), std::strerror(err), f.name_, "writing");
+  }
+  // Complete: it takes its name, over whatever plain file or link stands there.
+  if (FileError e = f.file_.commit()) {
+    f.abandon();
+    // Only a directory vanished under the program hides the name from it.
+    int number = e.err == ENOENT ? err_path_not_found : dos_error_from_errno(e.err);
+    io_error(number, e.reason, f.name_, "closing");
+  }
+}
+
+void Dos::note(std::string line) {
+  m_.notes.push_back(std::move(line));
 }
 
 void Dos::io_error(int number, std::string_view reason, std::string_view cp437_name,

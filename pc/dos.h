@@ -11,7 +11,15 @@
 // File names come from the program in CP437 and must be plain DOS names in
 // the current directory: control characters, space and " * + , / : ; < = > ?
 // [ \ ] | make the creation fail with error 123, so no typed text can name a
-// path elsewhere.
+// path elsewhere.  The current directory is held open from the start, so a
+// rename of it or a link planted at its old path changes nothing.
+//
+// A file being written lives under a hidden temporary name and takes its
+// name when it is closed: an earlier file of that name stays whole until
+// then, and a link standing at the name is replaced, never written through.
+// A directory, FIFO or device at the name gives error 5 at once.  A file
+// left unfinished (the program ended before the close) is kept beside its
+// name as NAME.partial, and a note says so on standard error.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +28,11 @@
 #include <string>
 #include <string_view>
 
+#include "pc/dir_files.h"
+
 namespace pc {
+
+class Dos;
 
 class Machine;
 
@@ -35,11 +47,18 @@ class TextFile {
   TextFile() = default;
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
-  ~TextFile();  // closes without a check (the program is ending)
+  // Closes without a check (the program is ending) and keeps what was
+  // written as NAME.partial.  A TextFile never outlives its Dos.
+  ~TextFile();
   bool is_open() const { return fp_ != nullptr; }
 
  private:
   friend class Dos;
+  // Closes the stream unchecked and keeps the fragment, with a note.
+  void abandon();
+
+  Dos* dos_ = nullptr;
+  NewFile file_;
   std::FILE* fp_ = nullptr;
   std::string name_;  // as given, CP437
 };
@@ -48,9 +67,10 @@ class Dos {
  public:
   explicit Dos(Machine& machine);
 
-  // The directory the program runs in (the process's current directory by default).
-  void set_current_dir(std::filesystem::path dir) { cwd_ = std::move(dir); }
-  const std::filesystem::path& current_dir() const { return cwd_; }
+  // The directory the program runs in (the process's current directory by
+  // default), held open from here on.
+  void set_current_dir(const std::filesystem::path& dir) { cwd_ = HeldDir(dir); }
+  const HeldDir& current_dir() const { return cwd_; }
   // The directory the program was installed in (empty when unknown).  Data
   // files shipped with the program are looked up there when the current
   // directory lacks them.
@@ -62,6 +82,9 @@ class Dos {
   // case of the letters does not matter: an existing file whose name differs
   // only in case is that file.
   std::filesystem::path host_path(std::string_view cp437_name) const;
+  // The same as the name of an entry of the current directory (UTF-8), or
+  // an empty string for a name that is not a valid DOS file name.
+  std::string host_name(std::string_view cp437_name) const;
 
   // Text files (Rewrite, Write, Writeln, Close), each with the output check.
   void create(TextFile& f, std::string_view cp437_name);
@@ -79,8 +102,12 @@ class Dos {
   [[noreturn]] void exit(int code);
 
  private:
+  friend class TextFile;
+  // A line for standard error after the run.
+  void note(std::string line);
+
   Machine& m_;
-  std::filesystem::path cwd_;
+  HeldDir cwd_;
   std::filesystem::path program_dir_;
 };
 

@@ -13,17 +13,13 @@
 
 #include <array>
 
+#include "pc/scancodes.h"
+
 namespace pc {
 namespace {
 
-constexpr std::uint8_t prefix_extended = 0xE0;
-constexpr std::uint8_t release_bit = 0x80;
-constexpr std::uint8_t scan_ctrl = 0x1D;
-constexpr std::uint8_t scan_left_shift = 0x2A;
-constexpr std::uint8_t scan_right_shift = 0x36;
-constexpr std::uint8_t scan_alt = 0x38;
-constexpr std::uint8_t scan_break = 0x46;  // behind 0xE0: Ctrl+Break
-
+constexpr std::uint8_t prefix_extended = scan::extended_prefix;
+constexpr std::uint8_t release_bit = scan::release_bit;
 // US layout, set-1 make codes 0x00..0x39: character unshifted and shifted
 // (0: no character, the key gives (0, scan)).
 struct Chars {
@@ -56,7 +52,7 @@ void Keyboard::type(std::uint8_t scan, std::uint8_t ascii, bool extended) {
   if (extended) send(prefix_extended);
   send(scan);
   if (extended) send(prefix_extended);
-  send(static_cast<std::uint8_t>(scan | release_bit));
+  send(scan::released(scan));
 }
 
 void Keyboard::scan_byte(std::uint8_t byte) {
@@ -65,8 +61,8 @@ void Keyboard::scan_byte(std::uint8_t byte) {
 }
 
 void Keyboard::ctrl_break() {
-  for (std::uint8_t byte : {prefix_extended, scan_break, prefix_extended,
-                            static_cast<std::uint8_t>(scan_break | release_bit)}) {
+  for (std::uint8_t byte :
+       {prefix_extended, scan::ctrl_break, prefix_extended, scan::released(scan::ctrl_break)}) {
     scan_byte(byte);
   }
 }
@@ -79,23 +75,23 @@ void Keyboard::bios_byte(std::uint8_t byte, std::optional<std::uint8_t> ascii) {
   bool extended = extended_prefix_;
   extended_prefix_ = false;
   bool release = (byte & release_bit) != 0;
-  std::uint8_t scan = byte & 0x7F;
+  std::uint8_t make = byte & 0x7F;
 
   // Shift state (either shift key; the right Ctrl and Alt come behind 0xE0).
-  if (scan == scan_left_shift || scan == scan_right_shift) {
+  if (make == scan::left_shift || make == scan::right_shift) {
     if (!extended) shift_ = !release;  // 0xE0 0x2A is a fake shift of the extended block
     return;
   }
-  if (scan == scan_ctrl) {
+  if (make == scan::ctrl) {
     ctrl_ = !release;
     return;
   }
-  if (scan == scan_alt) {
+  if (make == scan::alt) {
     alt_ = !release;
     return;
   }
   if (release) return;
-  if (extended && scan == scan_break) {
+  if (extended && make == scan::ctrl_break) {
     // The BIOS empties its queue, puts a null keystroke in it (so that a
     // program waiting for a key wakes) and sets the break flag.
     break_flag_ = true;
@@ -105,18 +101,18 @@ void Keyboard::bios_byte(std::uint8_t byte, std::optional<std::uint8_t> ascii) {
   }
 
   Keystroke k;
-  k.scan = scan;
+  k.scan = make;
   if (ascii) {
     // A key typed whole: its character is known.
     k.ascii = extended ? 0 : *ascii;
   } else if (extended) {
     k.ascii = 0;  // arrows, Home, End, Del, ... of the extended block
-  } else if (scan < us_layout.size()) {
-    const Chars& c = us_layout[scan];
+  } else if (make < us_layout.size()) {
+    const Chars& c = us_layout[make];
     if (alt_) {
       k.ascii = 0;  // Alt+key: (0, scan)
     } else if (ctrl_) {
-      if (is_letter_key(scan)) {
+      if (is_letter_key(make)) {
         k.ascii = static_cast<std::uint8_t>(c.plain - 'a' + 1);
       } else if (c.plain == 13 || c.plain == 8 || c.plain == 27) {
         k.ascii = static_cast<std::uint8_t>(c.plain == 13 ? 10 : c.plain == 8 ? 127 : 27);
@@ -126,9 +122,9 @@ void Keyboard::bios_byte(std::uint8_t byte, std::optional<std::uint8_t> ascii) {
     } else {
       k.ascii = static_cast<std::uint8_t>(shift_ ? c.shifted : c.plain);
     }
-  } else if (scan == 0x4A) {
+  } else if (make == scan::kp_minus) {
     k.ascii = '-';  // keypad minus
-  } else if (scan == 0x4E) {
+  } else if (make == scan::kp_plus) {
     k.ascii = '+';  // keypad plus
   } else {
     k.ascii = 0;  // function keys, keypad with Num Lock off

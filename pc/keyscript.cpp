@@ -7,23 +7,22 @@
 
 #include "pc/cp437.h"
 #include "pc/keyboard.h"
+#include "pc/quoted.h"
+#include "pc/scancodes.h"
 
 namespace pc {
-namespace {
 
-struct NamedKey {
-  std::string_view name;
-  ScriptKey key;
-};
-
-ScriptKey typed(std::uint8_t scan, std::uint8_t ascii, bool extended = false) {
+ScriptKey typed(KeyPress key, std::uint32_t wait_ms) {
   ScriptKey k;
   k.kind = ScriptKey::Kind::typed;
-  k.scan = scan;
-  k.ascii = ascii;
-  k.extended = extended;
+  k.scan = key.scan;
+  k.ascii = key.ascii;
+  k.extended = key.extended;
+  k.wait_ms = wait_ms;
   return k;
 }
+
+namespace {
 
 ScriptKey of_kind(ScriptKey::Kind kind) {
   ScriptKey k;
@@ -31,15 +30,23 @@ ScriptKey of_kind(ScriptKey::Kind kind) {
   return k;
 }
 
-const NamedKey named_keys[] = {
-    {"Enter", typed(0x1C, 13)},      {"Esc", typed(0x01, 27)},
-    {"Space", typed(0x39, ' ')},     {"Tab", typed(0x0F, 9)},
-    {"Backspace", typed(0x0E, 8)},   {"Up", typed(0x48, 0, true)},
-    {"Down", typed(0x50, 0, true)},  {"Left", typed(0x4B, 0, true)},
-    {"Right", typed(0x4D, 0, true)}, {"Home", typed(0x47, 0, true)},
-    {"End", typed(0x4F, 0, true)},   {"Del", typed(0x53, 0, true)},
-    {"Alt-D", typed(0x20, 0)},       {"KP-", typed(0x4A, '-')},
-    {"KP+", typed(0x4E, '+')},       {"Ctrl-Break", of_kind(ScriptKey::Kind::ctrl_break)},
+const NamedKey named_key_table[] = {
+    {"Enter", typed(keypress::enter)},
+    {"Esc", typed(keypress::esc)},
+    {"Space", typed(keypress::space)},
+    {"Tab", typed(keypress::tab)},
+    {"Backspace", typed(keypress::backspace)},
+    {"Up", typed(keypress::up)},
+    {"Down", typed(keypress::down)},
+    {"Left", typed(keypress::left)},
+    {"Right", typed(keypress::right)},
+    {"Home", typed(keypress::home)},
+    {"End", typed(keypress::end)},
+    {"Del", typed(keypress::del)},
+    {"Alt-D", typed(keypress::alt_d)},
+    {"KP-", typed(keypress::kp_minus)},
+    {"KP+", typed(keypress::kp_plus)},
+    {"Ctrl-Break", of_kind(ScriptKey::Kind::ctrl_break)},
 };
 
 bool iequals(std::string_view a, std::string_view b) {
@@ -50,7 +57,7 @@ bool iequals(std::string_view a, std::string_view b) {
 }
 
 ScriptKey char_key(std::uint8_t c) {
-  return typed(scan_code_for_char(c), c);
+  return typed(KeyPress{scan_code_for_char(c), c});
 }
 
 class Parser {
@@ -158,7 +165,7 @@ class Parser {
     std::string_view body = token.substr(1, token.size() - 2);
     advance(token.size());
 
-    for (const NamedKey& nk : named_keys) {
+    for (const NamedKey& nk : named_key_table) {
       if (iequals(body, nk.name)) {
         push(nk.key);
         return;
@@ -220,13 +227,19 @@ class Parser {
 KeyScriptError::KeyScriptError(std::string file_, int line_, int column_, std::string token_,
                                std::string what)
     : std::runtime_error(file_ + ":" + std::to_string(line_) + ":" + std::to_string(column_) +
-                         ": " + what + ": '" + token_ + "'"),
+                         ": " + what + ": " + pc::quoted(token_)),
       file(std::move(file_)),
       line(line_),
       column(column_),
       token(std::move(token_)) {}
 
+std::span<const NamedKey> named_keys() {
+  return named_key_table;
+}
+
 std::vector<ScriptKey> parse_key_script(std::string_view text, const std::string& file_name) {
+  // An editor's UTF-8 byte-order mark is no item.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   return Parser(text, file_name).parse();
 }
 

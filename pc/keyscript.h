@@ -1,7 +1,7 @@
 // Key scripts: scripted keyboard input for headless and repeatable runs.
 //
-// Plain UTF-8 text; items are separated by white space; '#' starts a comment
-// to the end of the line.
+// Plain UTF-8 text (a byte-order mark at the start is skipped); items are
+// separated by white space; '#' starts a comment to the end of the line.
 //   "text"        each character typed in turn (UTF-8 mapped to CP437; \" and \\)
 //   <Enter> <Esc> <Space> <Tab> <Backspace> <Up> <Down> <Left> <Right> <Home>
 //   <End> <Del> <Alt-D> <KP-> <KP+> <Ctrl-Break>
@@ -17,10 +17,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pc/scancodes.h"
 
 namespace pc {
 
@@ -36,13 +39,24 @@ struct ScriptKey {
 };
 
 // A parse error with its place: "FILE:LINE:COLUMN: WHAT: 'TOKEN'" (line and
-// column 1-based, the column counted in characters).
+// column 1-based, the column counted in characters; the token as pc::quoted
+// shows it, `token` as it was).
 struct KeyScriptError : std::runtime_error {
   KeyScriptError(std::string file, int line, int column, std::string token, std::string what);
   std::string file;
   int line, column;
   std::string token;
 };
+
+// The keys a script may name (<Enter>, ...), as the parser gives them.
+struct NamedKey {
+  std::string_view name;
+  ScriptKey key;
+};
+std::span<const NamedKey> named_keys();
+
+// A key typed whole, as a script key.
+ScriptKey typed(KeyPress key, std::uint32_t wait_ms = 0);
 
 std::vector<ScriptKey> parse_key_script(std::string_view text,
                                         const std::string& file_name = "<keys>");

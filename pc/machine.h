@@ -106,6 +106,8 @@ class Machine {
   // Why the run ended, for standard error, when the machine or DOS ended it
   // ("key script ended", a run-time error report); empty otherwise.
   std::string exit_reason;
+  // Further lines for standard error after it (a file left unfinished).
+  std::vector<std::string> notes;
 
  private:
   friend class Console;

@@ -25,6 +25,8 @@
 
 #include <array>
 
+#include "pc/text_page.h"
+
 namespace pc {
 
 namespace {
@@ -32,43 +34,49 @@ namespace {
 constexpr int cell_height = 16;
 constexpr std::uint32_t vga_memory_bytes = 256 * 1024;
 
-std::array<std::uint32_t, 256> dac_colours(const Vga& vga) {
+constexpr int cursor_phase_frames = 8;
+constexpr int blink_phase_frames = 16;
+
+bool even_phase(std::uint64_t frame, int phase_frames) {
+  return (frame / phase_frames) % 2 == 0;
+}
+std::uint64_t next_phase(std::uint64_t frame, int phase_frames) {
+  return (frame / phase_frames + 1) * phase_frames;
+}
+
+std::array<std::uint32_t, 256> dac_colours(const Palette& dac) {
   std::array<std::uint32_t, 256> c{};
-  const Palette& dac = vga.dac();
   for (std::size_t i = 0; i < 256; ++i)
     c[i] = static_cast<std::uint32_t>(widen6(dac[i * 3])) << 16 |
            static_cast<std::uint32_t>(widen6(dac[i * 3 + 1])) << 8 | widen6(dac[i * 3 + 2]);
   return c;
 }
 
-void render_text(const Vga& vga, std::uint64_t frame, Frame& out, bool eight_dot) {
+void render_text(const FrameInputs& in, Frame& out, bool eight_dot) {
   const int cell_width = eight_dot ? 8 : 9;
   out.width = text_columns * cell_width;
   out.height = text_rows * cell_height;
   // Every dot is written below: no need to clear the frame first.
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
 
-  const auto dac = dac_colours(vga);
+  const auto dac = dac_colours(in.dac);
   const std::uint8_t* font = font8x16();
-  const bool blink = vga.blink_enabled();
-  const bool blink_on = (frame / 16) % 2 == 0;
-  const bool cursor_on = (frame / 8) % 2 == 0 && vga.cursor_visible();
-  const int cursor_col = vga.cursor_column(), cursor_row = vga.cursor_row();
+  const bool blink = in.blink_enabled;
+  const bool cursor_on = in.cursor_phase_on && in.cursor_visible;
+  const ConstTextPage page(in.memory.data());
 
   for (int row = 0; row < text_rows; ++row) {
     for (int col = 0; col < text_columns; ++col) {
-      const auto offset = static_cast<std::uint16_t>((row * text_columns + col) * 2);
-      const std::uint8_t ch = vga.b800()[offset];
-      const std::uint8_t at = vga.b800()[static_cast<std::uint16_t>(offset + 1)];
-      const std::uint32_t fg = dac[vga.attribute_palette(at & 15)];
-      const std::uint32_t bg = dac[vga.attribute_palette(blink ? (at >> 4) & 7 : at >> 4)];
-      const bool hidden = blink && (at & 0x80) && !blink_on;
+      const std::uint8_t ch = page.char_at(col + 1, row + 1);
+      const std::uint8_t at = page.attr_at(col + 1, row + 1);
+      const std::uint32_t fg = dac[in.attribute_palette[at & 15]];
+      const std::uint32_t bg = dac[in.attribute_palette[blink ? (at >> 4) & 7 : at >> 4]];
+      const bool hidden = blink && (at & 0x80) && !in.blink_phase_on;
       const bool line_char = ch >= 0xC0 && ch <= 0xDF;
-      const bool cursor_here = cursor_on && row == cursor_row && col == cursor_col;
+      const bool cursor_here = cursor_on && row == in.cursor_row && col == in.cursor_column;
       for (int line = 0; line < cell_height; ++line) {
         std::uint8_t dots = hidden ? 0 : font[ch * cell_height + line];
-        if (cursor_here && line >= vga.cursor_start_line() && line <= vga.cursor_end_line())
-          dots = 0xFF;
+        if (cursor_here && line >= in.cursor_start_line && line <= in.cursor_end_line) dots = 0xFF;
         std::uint32_t* px =
             &out.pixels[static_cast<std::size_t>(row * cell_height + line) * out.width +
                         static_cast<std::size_t>(col * cell_width)];
@@ -79,13 +87,13 @@ void render_text(const Vga& vga, std::uint64_t frame, Frame& out, bool eight_dot
   }
 }
 
-void render_graphics(const Vga& vga, Frame& out) {
+void render_graphics(const FrameInputs& in, Frame& out) {
   out.width = 640;
   out.height = 400;
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);  // every dot is written
-  const auto dac = dac_colours(vga);
-  const int split = vga.line_compare();
-  const std::uint32_t start = static_cast<std::uint32_t>(vga.start_address()) * 4;
+  const auto dac = dac_colours(in.dac);
+  const int split = in.line_compare;
+  const std::uint32_t start = static_cast<std::uint32_t>(in.start_address) * 4;
   for (int s = 0; s < 400; ++s) {
     std::uint32_t base;
     int pixel_row;
@@ -98,7 +106,7 @@ void render_graphics(const Vga& vga, Frame& out) {
     for (int x = 0; x < 320; ++x) {
       const std::uint32_t at =
           (base + static_cast<std::uint32_t>(pixel_row * 320 + x)) % vga_memory_bytes;
-      const std::uint8_t v = at < Segment::size ? vga.a000()[static_cast<std::uint16_t>(at)] : 0;
+      const std::uint8_t v = at < Segment::size ? in.memory[at] : 0;
       px[2 * x] = px[2 * x + 1] = dac[v];
     }
   }
@@ -106,12 +114,60 @@ void render_graphics(const Vga& vga, Frame& out) {
 
 }  // namespace
 
-void render(const Vga& vga, std::uint64_t frame, Frame& out, RenderOptions options) {
-  if (vga.mode() == VideoMode::graphics320x200) {
-    render_graphics(vga, out);
-  } else {
-    render_text(vga, frame, out, options.eight_dot_cells);
+void frame_inputs(const Vga& vga, std::uint64_t frame, FrameInputs& out) {
+  const bool text = vga.mode() != VideoMode::graphics320x200;
+  out.mode = text ? VideoMode::text80x25 : VideoMode::graphics320x200;
+  out.dac = vga.dac();
+  if (!text) {
+    out.memory.assign(vga.a000().data(), vga.a000().data() + Segment::size);
+    out.attribute_palette = {};
+    out.blink_enabled = out.cursor_visible = out.any_cell_blinks = false;
+    out.cursor_column = out.cursor_row = out.cursor_start_line = out.cursor_end_line = 0;
+    out.cursor_phase_on = out.blink_phase_on = true;
+    out.start_address = vga.start_address();
+    out.line_compare = vga.line_compare();
+    return;
   }
+  out.memory.assign(vga.b800().data(), vga.b800().data() + text_page_bytes);
+  for (int i = 0; i < 16; ++i) out.attribute_palette[i] = vga.attribute_palette(i);
+  out.blink_enabled = vga.blink_enabled();
+  out.cursor_visible = vga.cursor_visible();
+  out.cursor_column = vga.cursor_column();
+  out.cursor_row = vga.cursor_row();
+  out.cursor_start_line = vga.cursor_start_line();
+  out.cursor_end_line = vga.cursor_end_line();
+  out.cursor_phase_on = !out.cursor_visible || even_phase(frame, cursor_phase_frames);
+  out.any_cell_blinks = false;
+  if (out.blink_enabled)
+    for (int i = 1; i < text_page_bytes && !out.any_cell_blinks; i += 2)
+      out.any_cell_blinks = (out.memory[i] & 0x80) != 0;
+  out.blink_phase_on = !out.any_cell_blinks || even_phase(frame, blink_phase_frames);
+  out.start_address = out.line_compare = 0;
+}
+
+FrameInputs frame_inputs(const Vga& vga, std::uint64_t frame) {
+  FrameInputs in;
+  frame_inputs(vga, frame, in);
+  return in;
+}
+
+std::optional<std::uint64_t> next_change_frame(const FrameInputs& inputs, std::uint64_t frame) {
+  // The blink phase moves on a multiple of the cursor's.
+  if (inputs.cursor_visible) return next_phase(frame, cursor_phase_frames);
+  if (inputs.any_cell_blinks) return next_phase(frame, blink_phase_frames);
+  return std::nullopt;
+}
+
+void render(const FrameInputs& inputs, Frame& out, RenderOptions options) {
+  if (inputs.mode == VideoMode::graphics320x200) {
+    render_graphics(inputs, out);
+  } else {
+    render_text(inputs, out, options.eight_dot_cells);
+  }
+}
+
+void render(const Vga& vga, std::uint64_t frame, Frame& out, RenderOptions options) {
+  render(frame_inputs(vga, frame), out, options);
 }
 
 Frame render(const Vga& vga, std::uint64_t frame, RenderOptions options) {

@@ -11,7 +11,9 @@
 // (v * 255 + 31) / 63.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "pc/vga.h"
@@ -29,12 +31,44 @@ struct RenderOptions {
   bool eight_dot_cells = false;  // 640 x 400 text mode instead of 720 x 400
 };
 
+// Everything a frame's picture depends on, taken from the VGA state and the
+// display frame number.  The renderer draws from this alone, so equal inputs
+// give equal pictures: a host that has shown the picture of some inputs need
+// not draw again until they change.  What a mode does not show is left at
+// its default, and a blink phase counts only while something blinks.
+struct FrameInputs {
+  VideoMode mode = VideoMode::text80x25;
+  std::vector<std::uint8_t> memory;  // text: the 4000-byte page; mode 13h: the A000 window
+  Palette dac{};
+  // Text mode.
+  std::array<std::uint8_t, 16> attribute_palette{};
+  bool blink_enabled = false;
+  bool cursor_visible = false;
+  int cursor_column = 0, cursor_row = 0, cursor_start_line = 0, cursor_end_line = 0;
+  bool cursor_phase_on = true;  // the cursor's blink (every 8 frames); true while it is hidden
+  bool any_cell_blinks = false;
+  bool blink_phase_on = true;  // blinking characters' phase (every 16 frames); true if none blinks
+  // Mode 13h.
+  std::uint16_t start_address = 0, line_compare = 0;
+  friend bool operator==(const FrameInputs&, const FrameInputs&) = default;
+};
+
+// `out` keeps its buffer from one frame to the next.
+void frame_inputs(const Vga& vga, std::uint64_t frame, FrameInputs& out);
+FrameInputs frame_inputs(const Vga& vga, std::uint64_t frame);
+// The first display frame after `frame` at which the picture of these inputs
+// changes by itself (a blink phase moves), or nullopt when it stays.
+std::optional<std::uint64_t> next_change_frame(const FrameInputs& inputs, std::uint64_t frame);
+
+void render(const FrameInputs& inputs, Frame& out, RenderOptions options = {});
 void render(const Vga& vga, std::uint64_t frame, Frame& out, RenderOptions options = {});
 Frame render(const Vga& vga, std::uint64_t frame, RenderOptions options = {});
 
 // The font: 256 glyphs of 16 rows, one byte a row, bit 7 leftmost.
 const std::uint8_t* font8x16();
 
-inline std::uint8_t widen6(std::uint8_t v) { return static_cast<std::uint8_t>((v * 255 + 31) / 63); }
+inline std::uint8_t widen6(std::uint8_t v) {
+  return static_cast<std::uint8_t>((v * 255 + 31) / 63);
+}
 
 }  // namespace pc

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "pc/scancodes.h"
+
 namespace pc {
 
 // A key as the interview programs see it: an ordinary key gives its character
@@ -17,14 +19,17 @@ inline constexpr KeyCode backspace = 8;
 inline constexpr KeyCode enter = 13;
 inline constexpr KeyCode esc = 27;
 inline constexpr KeyCode space = 32;
-inline constexpr KeyCode alt_d = -32;
-inline constexpr KeyCode home = -71;
-inline constexpr KeyCode up = -72;
-inline constexpr KeyCode left = -75;
-inline constexpr KeyCode right = -77;
-inline constexpr KeyCode end = -79;
-inline constexpr KeyCode down = -80;
-inline constexpr KeyCode del = -83;
+constexpr KeyCode extended(std::uint8_t scan_code) {
+  return static_cast<KeyCode>(-scan_code);
+}
+inline constexpr KeyCode alt_d = extended(scan::letter('d'));
+inline constexpr KeyCode home = extended(scan::home);
+inline constexpr KeyCode up = extended(scan::up);
+inline constexpr KeyCode left = extended(scan::left);
+inline constexpr KeyCode right = extended(scan::right);
+inline constexpr KeyCode end = extended(scan::end);
+inline constexpr KeyCode down = extended(scan::down);
+inline constexpr KeyCode del = extended(scan::del);
 }  // namespace key
 
 // Text attributes the programs use (foreground | background << 4 | blink << 7).

@@ -1,6 +1,10 @@
 #include "sound/minimod.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "pc/cp437.h"
+#include "pc/dir_files.h"
 #include "sound/devices.h"
 #include "sound/mixer.h"
 #include "sound/mod_file.h"
@@ -31,31 +37,55 @@ struct Playback {
   }
 };
 
-// Where the tune lives: the DOS current directory, then the program's own.
-std::filesystem::path find_tune(const pc::Dos& dos, std::string_view name) {
-  std::filesystem::path here = dos.host_path(name);
-  if (here.empty()) return {};
-  std::error_code ec;
-  if (std::filesystem::exists(here, ec) || dos.program_dir().empty()) return here;
-  std::filesystem::path there = dos.program_dir() / here.filename();
-  return std::filesystem::exists(there, ec) ? there : here;
+// Where the tune lives: the DOS current directory, then the program's own;
+// in both the name is matched without regard to case.
+struct TuneFile {
+  const pc::HeldDir* current_dir = nullptr;
+  pc::HeldDir program_dir;  // open when the tune is there
+  std::string name;
+  const pc::HeldDir& dir() const { return program_dir.is_open() ? program_dir : *current_dir; }
+};
+
+TuneFile find_tune(const pc::Dos& dos, std::string_view cp437_name) {
+  TuneFile t;
+  t.name = dos.host_name(cp437_name);
+  if (t.name.empty()) return t;
+  t.current_dir = &dos.current_dir();
+  if (t.current_dir->has(t.name) || dos.program_dir().empty()) return t;
+  pc::HeldDir there(dos.program_dir());
+  const std::string name = there.match_ignoring_case(pc::cp437::to_utf8(cp437_name));
+  if (there.has(name)) {
+    t.program_dir = std::move(there);
+    t.name = name;
+  }
+  return t;
 }
 
 enum class ReadResult { ok, unreadable, too_big };
 
-ReadResult read_tune(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes) {
-  // A directory opens as a stream whose end lies far beyond any memory.
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return ReadResult::unreadable;
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return ReadResult::unreadable;
-  const std::streamoff size = in.tellg();
-  if (size <= 0) return ReadResult::unreadable;
-  if (static_cast<std::uint64_t>(size) > free_memory_bytes) return ReadResult::too_big;
-  bytes.resize(static_cast<std::size_t>(size));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), size);
-  return in.gcount() == size ? ReadResult::ok : ReadResult::unreadable;
+ReadResult read_tune(const TuneFile& tune, std::vector<std::uint8_t>& bytes) {
+  // Only a regular file is read (a directory, FIFO or device is no tune).
+  const int fd = tune.dir().open_for_reading(tune.name);
+  if (fd < 0) return ReadResult::unreadable;
+  struct stat st {};
+  ReadResult result = ReadResult::unreadable;
+  if (fstat(fd, &st) == 0 && st.st_size > 0) {
+    if (static_cast<std::uint64_t>(st.st_size) > free_memory_bytes) {
+      result = ReadResult::too_big;
+    } else {
+      bytes.resize(static_cast<std::size_t>(st.st_size));
+      std::size_t got = 0;
+      while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+      }
+      if (got == bytes.size()) result = ReadResult::ok;
+    }
+  }
+  ::close(fd);
+  return result;
 }
 
 int decoder_rate(std::uint16_t rate_hz) {
@@ -128,13 +158,13 @@ std::uint16_t MiniMod::load_and_play(std::uint16_t device, std::uint16_t rate_hz
   Playback& pb = *impl_->playback;
   if (pb.playing) return status::already_playing;
 
-  const std::filesystem::path path = find_tune(impl_->machine.dos(), file_name);
-  if (path.empty()) return status::not_a_mod;
+  const TuneFile tune = find_tune(impl_->machine.dos(), file_name);
+  if (tune.name.empty()) return status::not_a_mod;
 
   std::shared_ptr<openmpt::module_ext> module;
   try {
     std::vector<std::uint8_t> bytes;
-    switch (read_tune(path, bytes)) {
+    switch (read_tune(tune, bytes)) {
       case ReadResult::unreadable:
         return status::not_a_mod;
       case ReadResult::too_big:

@@ -7,13 +7,14 @@
 // They go to video memory while it is displayed; there is no retrace wait.
 #include <algorithm>
 
+#include "pc/text_page.h"
 #include "textfx/textfx.h"
 
 namespace textfx {
 namespace {
 
 constexpr std::uint16_t row_offset(int row) {  // 1-based row
-  return static_cast<std::uint16_t>((row - 1) * pc::text_row_bytes);
+  return static_cast<std::uint16_t>(pc::text_cell_offset(1, row));
 }
 
 }  // namespace

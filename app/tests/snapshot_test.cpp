@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "testkit.h"
 
 namespace {
 
@@ -89,11 +93,36 @@ TEST_F(Snapshot, UnknownTypeAndUnwritablePathAreReported) {
     EXPECT_FALSE(app::write_snapshot(vga, 0, dir / name, &error)) << name;
     EXPECT_NE(error.find(name), std::string::npos) << error;
   }
-  // A full disk (a link to /dev/full) fails the write, not just the create.
-  for (const char* name : {"full.png", "full.txt", "full.bin"}) {
-    fs::create_symlink("/dev/full", dir / name);
-    EXPECT_FALSE(app::write_snapshot(vga, 0, dir / name)) << name;
+  // A full disk fails the write, not just the create, and leaves nothing.
+  {
+    testkit::FileSizeLimit full(3);
+    for (const char* name : {"full.png", "full.txt", "full.bin"}) {
+      error.clear();
+      EXPECT_FALSE(app::write_snapshot(vga, 0, dir / name, &error)) << name;
+      EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+      EXPECT_FALSE(fs::exists(dir / name)) << name;
+    }
   }
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // "file"
+}
+
+// A snapshot replaces a link at its name (the linked file is untouched) and
+// refuses a FIFO there without waiting for a reader.
+TEST_F(Snapshot, LinksAreReplacedAndSpecialFilesRefused) {
+  alarm(30);  // should the FIFO ever be opened, the process ends instead of hanging
+  pc::Vga vga;
+  std::ofstream(dir / "target") << "precious";
+  fs::create_symlink(dir / "target", dir / "s.txt");
+  ASSERT_TRUE(app::write_snapshot(vga, 0, dir / "s.txt"));
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "s.txt")));
+  EXPECT_EQ(fs::file_size(dir / "s.txt"), 25u * 81);
+  std::ifstream in(dir / "target");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "precious");
+  ASSERT_EQ(mkfifo((dir / "f.png").c_str(), 0644), 0);
+  std::string error;
+  EXPECT_FALSE(app::write_snapshot(vga, 0, dir / "f.png", &error));
+  EXPECT_NE(error.find("a FIFO stands at the name"), std::string::npos) << error;
+  alarm(0);
 }
 
 }  // namespace

@@ -5,14 +5,15 @@
 #include "art_test/pieces.h"
 #include "art_test/screens.h"
 #include "bbs_settings.h"
+#include "pc/text_page.h"
 
 namespace {
 
 std::uint8_t ch(const pc::TextScreen& s, int column, int row) {
-  return s[((row - 1) * 80 + column - 1) * 2];
+  return pc::ConstTextPage(s).char_at(column, row);
 }
 std::uint8_t at(const pc::TextScreen& s, int column, int row) {
-  return s[((row - 1) * 80 + column - 1) * 2 + 1];
+  return pc::ConstTextPage(s).attr_at(column, row);
 }
 
 TEST(BuildFunctions, ScreenCellsKeysAndFill) {

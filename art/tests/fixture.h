@@ -5,6 +5,7 @@
 
 #include "art/screen_source.h"
 #include "art/settings.h"
+#include "pc/text_page.h"
 
 namespace art_test {
 
@@ -13,10 +14,10 @@ inline std::string data_path(const std::string& name) {
 }
 
 inline std::uint8_t ch(const pc::TextScreen& s, int column, int row) {
-  return s[((row - 1) * 80 + column - 1) * 2];
+  return pc::ConstTextPage(s).char_at(column, row);
 }
 inline std::uint8_t at(const pc::TextScreen& s, int column, int row) {
-  return s[((row - 1) * 80 + column - 1) * 2 + 1];
+  return pc::ConstTextPage(s).attr_at(column, row);
 }
 
 // A source of the given rows of chars and attrs (the rest empty), with extra lines after.

@@ -80,6 +80,8 @@ TEST(ScreenSource, FaultsNameTheLineAndColumn) {
       {"place key undefined", screen_text("", "", "place 1 1 q k\n"), 54, 0,
        "undefined attribute key 'q'"},
       {"unknown directive", screen_text("", "", "colour 7\n"), 54, 1, "unknown directive 'colour'"},
+      {"a directive holding ESC", screen_text("", "", "col\x1b[2Jour 7\n"), 54, 1,
+       "unknown directive 'col\\x1b[2Jour'"},
       {"title too long", screen_text("", "", "", "screen t\ntitle " + std::string(36, 't') + "\n"),
        2, 1, "longer than 35"},
   };
@@ -160,8 +162,8 @@ TEST(ScreenWriter, ImportOntoTheOldSourceKeepsItsKeysAndTakesThePlacesOut) {
                                        "screen handoff_screen\nfill F\n"),
                            "old.screen");
   pc::TextScreen edited = artfmt::compose(base, settings);
-  edited[(1 * 80 + 0) * 2] = 0xDB;  // the artist's edit: a block at (1, 2)
-  edited[(2 * 80 + 3) * 2] = 'X';   // and one over the second place
+  pc::TextPage(edited).char_at(1, 2) = 0xDB;  // the artist's edit: a block at (1, 2)
+  pc::TextPage(edited).char_at(4, 3) = 'X';   // and one over the second place
   std::vector<std::string> warnings;
   const pc::TextScreen restored = artfmt::restore_placements(edited, base, settings, &warnings);
   ASSERT_EQ(warnings.size(), 1u);
@@ -178,7 +180,8 @@ TEST(ScreenWriter, ImportOntoTheOldSourceKeepsItsKeysAndTakesThePlacesOut) {
   EXPECT_EQ(ch(back.grid, 6, 1), '_');  // the grid under the place is back
   EXPECT_EQ(ch(back.grid, 1, 2), 0xDB);
   pc::TextScreen expected = edited;
-  expected[(2 * 80 + 3) * 2] = '5';  // the build writes the second place over the edit again
+  pc::TextPage(expected).char_at(4, 3) =
+      '5';  // the build writes the second place over the edit again
   EXPECT_EQ(artfmt::compose(back, settings), expected);
 }
 

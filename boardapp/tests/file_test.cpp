@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "board_testing.h"
 
@@ -136,12 +137,17 @@ TEST(BoardFile, FileErrorsEndTheProgramWithTheRuntimeReport) {
     std::vector<std::string> answers(33);
     answers[1] = c.abbreviation;
     testkit::Pc pc(to_first_field + application(answers) + "<Esc>");
-    if (c.full_disk) std::filesystem::create_symlink("/dev/full", pc.dir() / "ZZ-VEXO.app");
+    std::optional<testkit::FileSizeLimit> full;  // no more than 100 bytes of a file
+    if (c.full_disk) full.emplace(100);
     EXPECT_EQ(run_board(pc), c.code);
+    full.reset();
     EXPECT_NE(pc.screen_text().find("Runtime error " + std::to_string(c.code) + "."),
               std::string::npos);
     if (!c.full_disk) {
       EXPECT_EQ(files_in(pc.dir()), 0u);
+    } else {
+      EXPECT_EQ(files_in(pc.dir()), 1u);
+      EXPECT_EQ(pc.read_file("ZZ-VEXO.app.partial").size(), 100u);
     }
   }
 }

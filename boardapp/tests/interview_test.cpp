@@ -4,6 +4,7 @@
 
 #include "board_testing.h"
 #include "boardapp/board_screens.h"
+#include "pc/text_page.h"
 
 namespace {
 
@@ -13,11 +14,9 @@ using boardtest::to_first_field;
 using boardtest::typed;
 
 void put(pc::TextScreen& page, int col, int row, const std::string& cp437, std::uint8_t attr) {
-  for (std::size_t i = 0; i < cp437.size(); ++i) {
-    const std::size_t at = ((row - 1) * 80 + col - 1 + i) * 2;
-    page[at] = static_cast<std::uint8_t>(cp437[i]);
-    page[at + 1] = attr;
-  }
+  for (std::size_t i = 0; i < cp437.size(); ++i)
+    pc::TextPage(page).put(col + static_cast<int>(i), row, static_cast<std::uint8_t>(cp437[i]),
+                           attr);
 }
 
 std::string keys_to_account_page(const std::vector<std::string>& refs) {
@@ -38,19 +37,24 @@ TEST(BoardInterview, AccountPageRisesOverTheReferencesPage) {
   EXPECT_EQ(run_board(pc), 255);
 
   pc::TextScreen expected{};
-  std::copy_n(boardapp::refs_image.begin(), 10 * 160, expected.begin());
-  std::copy_n(boardapp::account_image.begin(), 15 * 160, expected.begin() + 10 * 160);
+  const pc::ConstTextPage refs_page(boardapp::refs_image), account_page(boardapp::account_image);
+  std::copy_n(refs_page.row(1).begin(), 10 * pc::text_row_bytes,
+              pc::TextPage(expected).row(1).begin());
+  std::copy_n(account_page.row(1).begin(), 15 * pc::text_row_bytes,
+              pc::TextPage(expected).row(11).begin());
   for (int i = 0; i < 4; ++i) {
     put(expected, 16, 6 + i, std::string(37, ' '), 8);
     put(expected, 16, 6 + i, refs[i], 7);
   }
   put(expected, 21, 14, std::string(14, '\xB0'), 8);  // the handle field, empty, being edited
   const pc::TextScreen page = pc.text_page();
+  const pc::ConstTextPage shown(page), wanted(expected);
   for (int row = 1; row <= 25; ++row)
     for (int col = 1; col <= 80; ++col) {
-      const std::size_t at = ((row - 1) * 80 + col - 1) * 2;
-      ASSERT_EQ(page[at], expected[at]) << "char at " << col << "," << row;
-      ASSERT_EQ(page[at + 1], expected[at + 1]) << "attr at " << col << "," << row;
+      ASSERT_EQ(shown.char_at(col, row), wanted.char_at(col, row))
+          << "char at " << col << "," << row;
+      ASSERT_EQ(shown.attr_at(col, row), wanted.attr_at(col, row))
+          << "attr at " << col << "," << row;
     }
 }
 

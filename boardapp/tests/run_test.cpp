@@ -3,6 +3,7 @@
 // first pass, the exit codes and the final cursor.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -10,6 +11,7 @@
 #include "board_testing.h"
 #include "boardapp/board_screens.h"
 #include "pc/cp437.h"
+#include "pc/text_page.h"
 
 namespace {
 
@@ -23,9 +25,7 @@ void copy_tune(testkit::Pc& pc) {
 }
 
 std::string image_row(const pc::TextScreen& image, int row) {
-  std::string s;
-  for (int c = 0; c < 80; ++c) s += static_cast<char>(image[((row - 1) * 80 + c) * 2]);
-  return pc::cp437::to_utf8(s);
+  return pc::cp437::to_utf8(pc::ConstTextPage(image).chars(1, row, pc::text_columns));
 }
 
 // How each run ends: the exit code, the closing screen in rows 1 to 10, the
@@ -100,12 +100,10 @@ TEST(BoardRun, ATuneThatDoesNotStartPrintsItsReason) {
 class LoadingWatch : public pc::TimeObserver {
  public:
   void time_passing(const pc::Machine& m, std::uint64_t from_us, std::uint64_t) override {
-    std::string page(4000, ' ');
-    m.vga().b800().read(0, reinterpret_cast<std::uint8_t*>(page.data()), page.size());
+    const pc::ConstTextPage page(m.vga().b800());
     if (!intro_us && same_row(page, boardapp::intro_image, 15)) intro_us = from_us;
     for (int row = 1; row <= 25 && !intro_us; ++row) {
-      std::string text;
-      for (int c = 0; c < 80; ++c) text += page[((row - 1) * 80 + c) * 2];
+      const std::string text = page.chars(1, row, pc::text_columns);
       auto at = text.find("Loading");
       if (at == std::string::npos) continue;
       std::size_t dots = text.find_first_not_of('.', at + 7) - (at + 7);
@@ -115,10 +113,9 @@ class LoadingWatch : public pc::TimeObserver {
       }
     }
   }
-  static bool same_row(const std::string& page, const pc::TextScreen& image, int row) {
-    for (int i = (row - 1) * 160; i < row * 160; ++i)
-      if (static_cast<std::uint8_t>(page[i]) != image[i]) return false;
-    return true;
+  static bool same_row(pc::ConstTextPage page, const pc::TextScreen& image, int row) {
+    const auto shown = page.row(row), wanted = pc::ConstTextPage(image).row(row);
+    return std::equal(shown.begin(), shown.end(), wanted.begin());
   }
   std::vector<std::uint64_t> dot_times_us;  // [n]: when n dots first showed
   std::uint64_t loading_us = 0;

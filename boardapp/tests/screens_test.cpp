@@ -9,21 +9,20 @@
 #include "boardapp/board_fileart.h"
 #include "boardapp/board_screens.h"
 #include "pc/cp437.h"
+#include "pc/text_page.h"
 
 namespace {
 
 using pc::TextScreen;
 
 std::uint8_t ch(const TextScreen& s, int col, int row) {
-  return s[((row - 1) * 80 + col - 1) * 2];
+  return pc::ConstTextPage(s).char_at(col, row);
 }
 std::uint8_t at(const TextScreen& s, int col, int row) {
-  return s[((row - 1) * 80 + col - 1) * 2 + 1];
+  return pc::ConstTextPage(s).attr_at(col, row);
 }
 std::string text(const TextScreen& s, int col, int row, std::size_t n) {
-  std::string t;
-  for (std::size_t i = 0; i < n; ++i) t += static_cast<char>(ch(s, col + i, row));
-  return t;
+  return pc::ConstTextPage(s).chars(col, row, static_cast<int>(n));
 }
 std::string cp(std::string_view utf8) {
   return pc::cp437::from_utf8(utf8).value();

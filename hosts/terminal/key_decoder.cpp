@@ -5,6 +5,7 @@
 
 #include "pc/cp437.h"
 #include "pc/keyboard.h"
+#include "pc/scancodes.h"
 
 namespace hosts::terminal {
 
@@ -12,13 +13,7 @@ namespace {
 
 constexpr std::uint8_t esc = 0x1B;
 
-// Set-1 scan codes of the keys the programs care about.
-namespace sc {
-constexpr std::uint8_t esc = 0x01, backspace = 0x0E, tab = 0x0F, enter = 0x1C, space = 0x39;
-constexpr std::uint8_t home = 0x47, up = 0x48, pgup = 0x49, kp_minus = 0x4A, left = 0x4B;
-constexpr std::uint8_t right = 0x4D, kp_plus = 0x4E, end = 0x4F, down = 0x50, pgdn = 0x51;
-constexpr std::uint8_t ins = 0x52, del = 0x53, f1 = 0x3B, f11 = 0x57, kp_star = 0x37;
-}  // namespace sc
+namespace sc = pc::scan;
 
 TermKey plain(std::uint8_t scan, std::uint8_t ascii) {
   return {TermKey::Kind::key, scan, ascii, false};
@@ -26,10 +21,6 @@ TermKey plain(std::uint8_t scan, std::uint8_t ascii) {
 TermKey grey(std::uint8_t scan) {
   return {TermKey::Kind::key, scan, 0, true};
 }
-
-// The keypad's digit keys 0..9, by digit.
-constexpr std::array<std::uint8_t, 10> keypad_scan{0x52, 0x4F, 0x50, 0x51, 0x4B,
-                                                   0x4C, 0x4D, 0x47, 0x48, 0x49};
 
 // The grey cursor keys by the final letter that CSI and SS3 forms share.
 std::uint8_t cursor_key_scan(char final_letter) {
@@ -251,7 +242,7 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
     case 'Q':
     case 'R':
     case 'S':  // F1..F4 with modifiers, or kitty's
-      out.push_back(plain(static_cast<std::uint8_t>(sc::f1 + (final_byte - 'P')), 0));
+      out.push_back(plain(sc::function_key(1 + (final_byte - 'P')), 0));
       return;
     case '~':
       switch (p.empty() ? 0 : p[0]) {
@@ -264,16 +255,16 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
           out.push_back(grey(sc::end));
           return;
         case 2:
-          out.push_back(grey(sc::ins));
+          out.push_back(grey(sc::insert));
           return;
         case 3:
           out.push_back(grey(sc::del));
           return;
         case 5:
-          out.push_back(grey(sc::pgup));
+          out.push_back(grey(sc::page_up));
           return;
         case 6:
-          out.push_back(grey(sc::pgdn));
+          out.push_back(grey(sc::page_down));
           return;
         default: {
           // Function keys: 11..15 F1..F5, 17..21 F6..F10, 23/24 F11/F12.
@@ -281,9 +272,7 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
                                                      18, 19, 20, 21, 23, 24};
           for (std::size_t i = 0; i < codes.size(); ++i) {
             if (p[0] == codes[i]) {
-              out.push_back(plain(i < 10 ? static_cast<std::uint8_t>(sc::f1 + i)
-                                         : static_cast<std::uint8_t>(sc::f11 + (i - 10)),
-                                  0));
+              out.push_back(plain(sc::function_key(static_cast<int>(i) + 1), 0));
               return;
             }
           }
@@ -323,7 +312,7 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
       }
       if (code >= 57399 && code <= 57408) {  // keypad digits
         out.push_back(
-            plain(keypad_scan[code - 57399], static_cast<std::uint8_t>('0' + code - 57399)));
+            plain(sc::keypad_digits[code - 57399], static_cast<std::uint8_t>('0' + code - 57399)));
         return;
       }
       if (code > 0 && code < 57344) character(static_cast<std::uint32_t>(code), out, alt, ctrl);
@@ -360,15 +349,16 @@ void KeyDecoder::ss3(char c, std::vector<TermKey>& out) {
     case 'P':
     case 'Q':
     case 'R':  // F1..F3
-      out.push_back(plain(static_cast<std::uint8_t>(sc::f1 + (c - 'P')), 0));
+      out.push_back(plain(sc::function_key(1 + (c - 'P')), 0));
       return;
     case 'S':  // F4, or the keypad's minus on the Linux console
       out.push_back(options_.linux_console ? plain(sc::kp_minus, '-')
-                                           : plain(static_cast<std::uint8_t>(sc::f1 + 3), 0));
+                                           : plain(sc::function_key(4), 0));
       return;
     default:
       if (c >= 'p' && c <= 'y') {
-        out.push_back(plain(keypad_scan[c - 'p'], static_cast<std::uint8_t>('0' + (c - 'p'))));
+        out.push_back(
+            plain(sc::keypad_digits[c - 'p'], static_cast<std::uint8_t>('0' + (c - 'p'))));
       }
       return;
   }

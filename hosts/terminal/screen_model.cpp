@@ -4,6 +4,7 @@
 
 #include "pc/cp437.h"
 #include "pc/renderer.h"
+#include "pc/text_page.h"
 
 namespace hosts::terminal {
 
@@ -23,12 +24,11 @@ void build_text_grid(const pc::Vga& vga, Grid& out) {
   out.graphics = false;
   out.cells.resize(80 * 25);
   for (int i = 0; i < 16; ++i) out.attribute_rgb[i] = dac_rgb(vga.dac(), vga.attribute_palette(i));
-  const pc::Segment& mem = vga.b800();
+  const pc::ConstTextPage page(vga.b800());
   for (int y = 0; y < 25; ++y) {
     for (int x = 0; x < 80; ++x) {
-      const auto offset = static_cast<std::uint16_t>((y * 80 + x) * 2);
-      const std::uint8_t ch = mem[offset];
-      const std::uint8_t a = mem[static_cast<std::uint16_t>(offset + 1)];
+      const std::uint8_t ch = page.char_at(x + 1, y + 1);
+      const std::uint8_t a = page.attr_at(x + 1, y + 1);
       Cell& c = out.at(x, y);
       c.cp437 = ch;
       const char32_t u = pc::cp437::to_unicode(ch);

@@ -4,9 +4,12 @@
 #include <vector>
 
 #include "hosts/terminal/key_decoder.h"
+#include "pc/scancodes.h"
 
 namespace hosts::terminal {
 namespace {
+
+namespace sc = pc::scan;
 
 TermKey key(std::uint8_t scan, std::uint8_t ascii) {
   return {TermKey::Kind::key, scan, ascii, false};
@@ -31,46 +34,46 @@ struct Case {
 
 TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
   const Case cases[] = {
-      {"up xterm", "\x1b[A", grey(0x48)},
-      {"up application cursor", "\x1bOA", grey(0x48)},
-      {"down", "\x1b[B", grey(0x50)},
-      {"right", "\x1b[C", grey(0x4D)},
-      {"left ss3", "\x1bOD", grey(0x4B)},
-      {"ctrl+left modifiers dropped", "\x1b[1;5D", grey(0x4B)},
-      {"home xterm", "\x1b[H", grey(0x47)},
-      {"home vt220", "\x1b[1~", grey(0x47)},
-      {"home rxvt", "\x1b[7~", grey(0x47)},
-      {"home ss3", "\x1bOH", grey(0x47)},
-      {"end xterm", "\x1b[F", grey(0x4F)},
-      {"end vt220", "\x1b[4~", grey(0x4F)},
-      {"end rxvt", "\x1b[8~", grey(0x4F)},
-      {"delete", "\x1b[3~", grey(0x53)},
-      {"backspace DEL", "\x7f", key(0x0E, 8)},
-      {"backspace BS", "\x08", key(0x0E, 8)},
-      {"enter CR", "\r", key(0x1C, 13)},
-      {"enter LF", "\n", key(0x1C, 13)},
+      {"up xterm", "\x1b[A", grey(sc::up)},
+      {"up application cursor", "\x1bOA", grey(sc::up)},
+      {"down", "\x1b[B", grey(sc::down)},
+      {"right", "\x1b[C", grey(sc::right)},
+      {"left ss3", "\x1bOD", grey(sc::left)},
+      {"ctrl+left modifiers dropped", "\x1b[1;5D", grey(sc::left)},
+      {"home xterm", "\x1b[H", grey(sc::home)},
+      {"home vt220", "\x1b[1~", grey(sc::home)},
+      {"home rxvt", "\x1b[7~", grey(sc::home)},
+      {"home ss3", "\x1bOH", grey(sc::home)},
+      {"end xterm", "\x1b[F", grey(sc::end)},
+      {"end vt220", "\x1b[4~", grey(sc::end)},
+      {"end rxvt", "\x1b[8~", grey(sc::end)},
+      {"delete", "\x1b[3~", grey(sc::del)},
+      {"backspace DEL", "\x7f", key(sc::backspace, 8)},
+      {"backspace BS", "\x08", key(sc::backspace, 8)},
+      {"enter CR", "\r", key(sc::enter, 13)},
+      {"enter LF", "\n", key(sc::enter, 13)},
       {"alt+d meta",
        "\x1b"
        "d",
-       key(0x20, 0)},
+       key(sc::letter('d'), 0)},
       {"alt+D meta",
        "\x1b"
        "D",
-       key(0x20, 0)},
-      {"kp minus application keypad", "\x1bOm", key(0x4A, '-')},
-      {"kp plus application keypad", "\x1bOk", key(0x4E, '+')},
-      {"kp plus vt220 comma key", "\x1bOl", key(0x4E, '+')},
-      {"kp minus kitty", "\x1b[57412u", key(0x4A, '-')},
-      {"kp plus kitty", "\x1b[57413u", key(0x4E, '+')},
-      {"esc kitty", "\x1b[27u", key(0x01, 27)},
-      {"alt+d kitty", "\x1b[100;3u", key(0x20, 0)},
-      {"f1 ss3", "\x1bOP", key(0x3B, 0)},
-      {"f1 vt220", "\x1b[11~", key(0x3B, 0)},
-      {"f2 kitty", "\x1b[Q", key(0x3C, 0)},
-      {"minus", "-", key(0x0C, '-')},
-      {"plus", "+", key(0x0D, '+')},
-      {"shifted letter", "M", key(0x32, 'M')},
-      {"space", " ", key(0x39, ' ')},
+       key(sc::letter('d'), 0)},
+      {"kp minus application keypad", "\x1bOm", key(sc::kp_minus, '-')},
+      {"kp plus application keypad", "\x1bOk", key(sc::kp_plus, '+')},
+      {"kp plus vt220 comma key", "\x1bOl", key(sc::kp_plus, '+')},
+      {"kp minus kitty", "\x1b[57412u", key(sc::kp_minus, '-')},
+      {"kp plus kitty", "\x1b[57413u", key(sc::kp_plus, '+')},
+      {"esc kitty", "\x1b[27u", key(sc::esc, 27)},
+      {"alt+d kitty", "\x1b[100;3u", key(sc::letter('d'), 0)},
+      {"f1 ss3", "\x1bOP", key(sc::function_key(1), 0)},
+      {"f1 vt220", "\x1b[11~", key(sc::function_key(1), 0)},
+      {"f2 kitty", "\x1b[Q", key(sc::function_key(2), 0)},
+      {"minus", "-", key(sc::minus, '-')},
+      {"plus", "+", key(sc::equals, '+')},
+      {"shifted letter", "M", key(sc::letter('m'), 'M')},
+      {"space", " ", key(sc::space, ' ')},
       {"utf-8 graphics to cp437", "\xe2\x96\x91", key(0, 0xB0)},  // ░
       {"utf-8 latin to cp437", "\xc3\xa9", key(0, 0x82)},         // é
   };
@@ -84,8 +87,8 @@ TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
 TEST(TerminalKeyDecoder, LinuxConsoleKeypadMinusOnlyThere) {
   DecoderOptions linux_console;
   linux_console.linux_console = true;
-  EXPECT_EQ(decode("\x1bOS", linux_console), std::vector<TermKey>{key(0x4A, '-')});
-  EXPECT_EQ(decode("\x1bOS"), std::vector<TermKey>{key(0x3E, 0)});  // F4 elsewhere
+  EXPECT_EQ(decode("\x1bOS", linux_console), std::vector<TermKey>{key(sc::kp_minus, '-')});
+  EXPECT_EQ(decode("\x1bOS"), std::vector<TermKey>{key(sc::function_key(4), 0)});  // F4 elsewhere
 }
 
 TEST(TerminalKeyDecoder, LoneEscWaitsForTheTimeout) {
@@ -97,7 +100,7 @@ TEST(TerminalKeyDecoder, LoneEscWaitsForTheTimeout) {
   d.tick(1049, out);
   EXPECT_TRUE(out.empty());
   d.tick(1050, out);
-  EXPECT_EQ(out, std::vector<TermKey>{key(0x01, 27)});
+  EXPECT_EQ(out, std::vector<TermKey>{key(sc::esc, 27)});
   EXPECT_FALSE(d.deadline_ms().has_value());
 }
 
@@ -109,7 +112,7 @@ TEST(TerminalKeyDecoder, SequencesSplitAcrossReads) {
   d.feed("3", 1020, out);
   EXPECT_TRUE(out.empty());
   d.feed("~a", 1030, out);
-  EXPECT_EQ(out, (std::vector<TermKey>{grey(0x53), key(0x1E, 'a')}));
+  EXPECT_EQ(out, (std::vector<TermKey>{grey(sc::del), key(sc::letter('a'), 'a')}));
   out.clear();
   d.feed("\xe2\x96", 1040, out);  // half a UTF-8 character
   EXPECT_TRUE(out.empty());
@@ -118,7 +121,7 @@ TEST(TerminalKeyDecoder, SequencesSplitAcrossReads) {
 }
 
 TEST(TerminalKeyDecoder, EscThenKeyInOneReadIsAlt_TwoEscsAreTwoKeys) {
-  EXPECT_EQ(decode("\x1b\x1b"), (std::vector<TermKey>{key(0x01, 27), key(0x01, 27)}));
+  EXPECT_EQ(decode("\x1b\x1b"), (std::vector<TermKey>{key(sc::esc, 27), key(sc::esc, 27)}));
 }
 
 TEST(TerminalKeyDecoder, CtrlCIsBreakInBothForms) {

@@ -4,6 +4,7 @@
 
 #include "hosts/terminal/screen_model.h"
 #include "hosts/terminal/screen_writer.h"
+#include "pc/text_page.h"
 #include "pc/vga.h"
 
 namespace hosts::terminal {
@@ -13,9 +14,7 @@ struct Page {
   pc::Vga vga;
   Page() { vga.set_mode(3); }
   void put(int x, int y, std::uint8_t ch, std::uint8_t a) {
-    const auto o = static_cast<std::uint16_t>((y * 80 + x) * 2);
-    vga.b800()[o] = ch;
-    vga.b800()[static_cast<std::uint16_t>(o + 1)] = a;
+    pc::TextPage(vga.b800()).put(x + 1, y + 1, ch, a);  // x, y from 0
   }
   Grid grid() const {
     Grid g;

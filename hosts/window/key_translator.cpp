@@ -6,6 +6,7 @@
 #include "hosts/window/scancodes.h"
 #include "pc/cp437.h"
 #include "pc/keyboard.h"
+#include "pc/scancodes.h"
 
 namespace hosts::window {
 
@@ -46,7 +47,7 @@ void KeyTranslator::key_down(int sc, int mod, std::uint32_t ms, std::vector<KeyO
       return;
     case SDL_SCANCODE_RETURN:
     case SDL_SCANCODE_KP_ENTER:
-      emit(0x1C, 13);
+      emit(pc::scan::enter, 13);
       return;
     case SDL_SCANCODE_BACKSPACE:
       emit(pc.code, 8);

@@ -91,7 +91,7 @@ class WindowHost final : public pc::Host {
     if (!shown_.update(machine.vga(), frame)) return;  // the picture would not change
     pc::RenderOptions ro;
     ro.eight_dot_cells = options_.eight_dot;
-    pc::render(machine.vga(), frame, next_, ro);
+    pc::render(shown_.inputs(), next_, ro);
     if (upload()) show_frame();
   }
 
@@ -123,7 +123,8 @@ class WindowHost final : public pc::Host {
     present(machine, machine.clock().frame());
     if (options_.no_hold || closed_) return;
     // The final screen stays until a key or close, its cursor and blinking
-    // characters still blinking: display frames go on at 70 a second.
+    // characters still blinking: display frames go on at 70 a second, drawn
+    // when the picture changes.
     // Keys typed before the end (still queued, or held down) do not end it.
     SDL_FlushEvents(SDL_KEYDOWN, SDL_TEXTINPUT);
     const std::uint64_t first_frame = machine.clock().frame();
@@ -135,12 +136,19 @@ class WindowHost final : public pc::Host {
       const std::uint64_t frame =
           first_frame + static_cast<std::uint64_t>(elapsed_us) * pc::Clock::frame_rate_hz / 1000000;
       present(machine, frame);
-      // The blink counters move every 8 frames; sleep until the next move.
-      const std::uint64_t next = (frame / 8 + 1) * 8;
-      const auto wake =
-          start + std::chrono::microseconds(pc::Clock::frame_start_us(next - first_frame));
+      // Sleep until the picture next changes by itself (a blink phase
+      // moves), or, when nothing on it blinks, until an event comes.
+      const std::optional<std::uint64_t> next = pc::next_change_frame(shown_.inputs(), frame);
       SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, std::max(1, ms_until(wake)))) {
+      bool got;
+      if (next) {
+        const auto wake =
+            start + std::chrono::microseconds(pc::Clock::frame_start_us(*next - first_frame));
+        got = SDL_WaitEventTimeout(&e, std::max(1, ms_until(wake)));
+      } else {
+        got = SDL_WaitEvent(&e);
+      }
+      if (got) {
         if (e.type == SDL_QUIT) return;
         if (e.type == SDL_WINDOWEVENT) show_frame();
         if (e.type == SDL_RENDER_DEVICE_RESET) lose_texture();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/snapshot.h"
 #include "build.h"
 #include "show_fixture.h"
 
@@ -54,6 +55,20 @@ TEST(Program, BuiltInShowAndAMissingBlockFile) {
   Block def = default_block();
   EXPECT_EQ(static_cast<std::uint8_t>(plane[320 * 100 + 160]), def.pixel(160, 100));
   EXPECT_EQ(run_intro("--block=" + (tmp.path() / "none.blk").string() + " 2>/dev/null"), 2);
+}
+
+// A file of any size but a block's is refused with one line naming both sizes.
+TEST(Program, FilesThatAreNoBlockAreRefusedWithTheirSize) {
+  testkit::TempDir tmp;
+  const pc::Frame frame{16, 8, std::vector<std::uint32_t>(16 * 8, 0x00FF8000)};
+  ASSERT_TRUE(app::write_png(frame, tmp.path() / "picture.png"));
+  for (const auto& [what, bytes] : files_that_are_no_block(slurp(tmp.path() / "picture.png"))) {
+    SCOPED_TRACE(what);
+    const auto file = tmp.path() / "bad.blk", err = tmp.path() / "err.txt";
+    std::ofstream(file, std::ios::binary) << bytes;
+    EXPECT_EQ(run_intro("--block=" + file.string() + " 2>" + err.string()), 2);
+    EXPECT_EQ(slurp(err), "intro: " + no_block_error(file.string(), bytes.size()));
+  }
 }
 
 }  // namespace

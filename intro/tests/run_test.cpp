@@ -1,6 +1,7 @@
 // The run sequence: keys that end the show, the end screen and closing text.
 #include <gtest/gtest.h>
 
+#include "pc/scancodes.h"
 #include "show_fixture.h"
 
 namespace intro_test {
@@ -34,7 +35,8 @@ TEST(Run, OnlyEscAndTheKeypadSignsEndTheShow) {
 
 TEST(Run, KeyHookPassesThreeMakeCodes) {
   for (int b = 0; b < 256; ++b) {
-    EXPECT_EQ(key_hook_passes(static_cast<std::uint8_t>(b)), b == 0x01 || b == 0x4A || b == 0x4E)
+    EXPECT_EQ(key_hook_passes(static_cast<std::uint8_t>(b)),
+              b == pc::scan::esc || b == pc::scan::kp_minus || b == pc::scan::kp_plus)
         << b;
   }
 }
@@ -43,7 +45,7 @@ TEST(Run, AKeyTypedBeforeTheStartEndsTheShowAfterTheEntryAndOneFrame) {
   Show s;
   s.b().set_byte(data_at::entry_effect, effect::dissolve);
   s.b().set_byte(data_at::exit_effect, effect::none);
-  s.m().keyboard().type(0x1C, 13);  // Enter, before the hook is in place
+  s.m().keyboard().type(pc::scan::enter, 13);  // Enter, before the hook is in place
   std::uint64_t f0 = s.frame_now();
   EXPECT_EQ(run(s), 0);
   EXPECT_EQ(s.frame_now() - f0, 161u) << "160 dissolve frames and one scroller frame";
@@ -71,7 +73,7 @@ TEST(Run, AScriptedKeyDueBeforeTheHookEndsTheShowLikeOneTypedBeforeTheStart) {
     };
     Show typed;  // the key in the BIOS queue before the program starts
     prepare(typed);
-    typed.m().keyboard().type(0x1E, 'a');
+    typed.m().keyboard().type(pc::scan::letter('a'), 'a');
     ASSERT_EQ(run(typed), 0);
 
     Show scripted(c.keys);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "intro/block.h"
@@ -98,5 +99,29 @@ struct Recorder : pc::TimeObserver {
     on(m, from_us, to_us);
   }
 };
+
+// Files that are no block, each with what it is: empty, 1000 bytes, a block
+// one byte short, one with a byte more, a text file and a PNG (`png`).
+inline std::vector<std::pair<std::string, std::string>> files_that_are_no_block(
+    const std::string& png) {
+  Block b;
+  make_test_content(b);
+  const std::vector<std::uint8_t> image = save_image(b);
+  const std::string block(image.begin(), image.end());
+  return {
+      {"empty", ""},
+      {"1000 bytes", std::string(1000, '\x01')},
+      {"one byte short", block.substr(0, block.size() - 1)},
+      {"a trailing byte", block + "x"},
+      {"a text file", "glyph_height = 20\nscroll_speed = 2\n"},
+      {"a PNG", png},
+  };
+}
+
+// The one line a file of `size` bytes given as a block is refused with.
+inline std::string no_block_error(const std::string& path, std::size_t size) {
+  return path + ": not a content block (" + std::to_string(size) + " bytes; a block file is " +
+         std::to_string(image::end) + " bytes)\n";
+}
 
 }  // namespace intro_test

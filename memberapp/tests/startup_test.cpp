@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "member_run.h"
 
@@ -104,7 +105,7 @@ TEST(MemberStartup, TuneThatCannotStartPrintsTheReason) {
 TEST(MemberStartup, FileErrorsEndTheProgramWithTheRunTimeReport) {
   struct Case {
     const char* abbreviation;
-    bool full_disk;  // the file's name leads to a device that takes no data
+    bool full_disk;  // no more than 100 bytes of any file can be written
     int code;
   } cases[] = {{"a/", false, 123}, {"?x", false, 123}, {"ab", true, 101}};
   for (const Case& c : cases) {
@@ -112,19 +113,25 @@ TEST(MemberStartup, FileErrorsEndTheProgramWithTheRunTimeReport) {
     a.form[3] = c.abbreviation;
     testkit::Pc pc(std::string(pc_speaker) + "<Enter> " + application_keys(a, artist) + "<Esc>");
     install_tune(pc);
-    if (c.full_disk) std::filesystem::create_symlink("/dev/full", pc.dir() / "ab!QOR.app");
+    std::optional<testkit::FileSizeLimit> full;
+    if (c.full_disk) full.emplace(100);
     const RunResult r = run_memberapp(pc);
+    full.reset();
     EXPECT_EQ(r.exit_code, c.code) << c.abbreviation;
     EXPECT_TRUE(r.music_played) << c.abbreviation;
     EXPECT_FALSE(r.music_playing_after) << c.abbreviation;
     EXPECT_TRUE(screen_has(pc, "Runtime error " + std::to_string(c.code))) << pc.screen_text();
-    // Nothing was written anywhere else: the directory holds the tune (and the link).
+    // Nothing was written anywhere else: the directory holds the tune (and
+    // what could be written of the file, kept as a fragment).
     int entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(pc.dir())) {
       (void)e;
       ++entries;
     }
     EXPECT_EQ(entries, c.full_disk ? 2 : 1) << c.abbreviation;
+    if (c.full_disk) {
+      EXPECT_EQ(pc.read_file("ab!QOR.app.partial").size(), 100u);
+    }
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "member_run.h"
 #include "memberapp/member_screens.h"
+#include "pc/text_page.h"
 
 namespace membertest {
 namespace {
@@ -26,10 +27,12 @@ constexpr std::uint64_t fade_out_us(std::uint64_t step_ms) {
 // Cell by cell, stopping at the first difference: these are asked at every
 // step of program time, each DAC port access included.
 bool page_shows(const testkit::Pc& pc, const pc::TextScreen& image, int rows) {
-  for (int i = 0; i < rows * 80; ++i)
-    if (pc.char_at(i % 80 + 1, i / 80 + 1) != image[2 * i] ||
-        pc.attr_at(i % 80 + 1, i / 80 + 1) != image[2 * i + 1])
-      return false;
+  const pc::ConstTextPage wanted(image);
+  for (int row = 1; row <= rows; ++row)
+    for (int col = 1; col <= pc::text_columns; ++col)
+      if (pc.char_at(col, row) != wanted.char_at(col, row) ||
+          pc.attr_at(col, row) != wanted.attr_at(col, row))
+        return false;
   return true;
 }
 bool row_shows(const testkit::Pc& pc, int x, int y, std::string_view ascii) {

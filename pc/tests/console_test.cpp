@@ -3,6 +3,7 @@
 
 #include <numeric>
 
+#include "pc/text_page.h"
 #include "testkit.h"
 
 namespace {
@@ -10,13 +11,10 @@ namespace {
 using testkit::Pc;
 
 void fill_page(Pc& pc, std::uint8_t attr) {
-  for (int row = 1; row <= 25; ++row) {
-    for (int col = 1; col <= 80; ++col) {
-      std::uint16_t off = static_cast<std::uint16_t>(((row - 1) * 80 + col - 1) * 2);
-      pc.vga().b800()[off] = static_cast<std::uint8_t>('A' + (row - 1) % 26);
-      pc.vga().b800()[static_cast<std::uint16_t>(off + 1)] = attr;
-    }
-  }
+  const pc::TextPage page(pc.vga().b800());
+  for (int row = 1; row <= 25; ++row)
+    for (int col = 1; col <= 80; ++col)
+      page.put(col, row, static_cast<std::uint8_t>('A' + (row - 1) % 26), attr);
 }
 
 TEST(Console, BlockMovesAreCorrectForOverlapBothWays) {
@@ -105,7 +103,7 @@ TEST(Console, WriteWrapsAtColumn80AndScrollsAtRow25) {
 TEST(Console, TeletypeKeepsTheCellAttributeAndScrollsAtRow25) {
   Pc pc;
   fill_page(pc, 0x4E);
-  pc.vga().b800()[static_cast<std::uint16_t>((24 * 80 + 2) * 2 + 1)] = 0x2A;  // the cell at 3,25
+  pc::TextPage(pc.vga().b800()).attr_at(3, 25) = 0x2A;
   pc.con().set_attr(0x07);  // not used by DOS output
   pc.con().gotoxy(1, 25);
   pc.con().dos_print("hi\n");
@@ -123,8 +121,8 @@ TEST(Console, TeletypeKeepsTheCellAttributeAndScrollsAtRow25) {
 
   // A wrap off the last cell: the BIOS has moved the cursor to the start of
   // the bottom row when it takes the attribute for the new row.
-  pc.vga().b800()[static_cast<std::uint16_t>((24 * 80) * 2 + 1)] = 0x1C;
-  pc.vga().b800()[static_cast<std::uint16_t>((24 * 80 + 79) * 2 + 1)] = 0x5D;
+  pc::TextPage(pc.vga().b800()).attr_at(1, 25) = 0x1C;
+  pc::TextPage(pc.vga().b800()).attr_at(80, 25) = 0x5D;
   pc.con().gotoxy(80, 25);
   pc.con().dos_print("z");
   EXPECT_EQ(pc.char_at(80, 24), 'z');

@@ -7,6 +7,7 @@ namespace {
 
 using pc::ScriptKey;
 using Kind = ScriptKey::Kind;
+namespace sc = pc::scan;
 
 TEST(KeyScript, ItemsGiveTheirKeys) {
   auto keys = pc::parse_key_script(
@@ -19,12 +20,18 @@ TEST(KeyScript, ItemsGiveTheirKeys) {
     std::uint32_t wait_ms;
   };
   std::vector<Want> want = {
-      {Kind::typed, 0x1E, 'A', false, 0}, {Kind::typed, 0x2B, '\\', false, 0},
-      {Kind::typed, 0x28, '"', false, 0}, {Kind::typed, 0, 0x82, false, 0},
-      {Kind::typed, 0x1C, 13, false, 12}, {Kind::typed, 0x48, 0, true, 0},
-      {Kind::typed, 0x20, 0, false, 0},   {Kind::typed, 0x4A, '-', false, 0},
-      {Kind::typed, 0, 219, false, 0},    {Kind::raw_scan, 0xE0, 0, false, 0},
-      {Kind::ctrl_break, 0, 0, false, 0}, {Kind::pause, 0, 0, false, 3},
+      {Kind::typed, sc::letter('a'), 'A', false, 0},
+      {Kind::typed, sc::backslash, '\\', false, 0},
+      {Kind::typed, sc::apostrophe, '"', false, 0},
+      {Kind::typed, 0, 0x82, false, 0},
+      {Kind::typed, sc::enter, 13, false, 12},
+      {Kind::typed, sc::up, 0, true, 0},
+      {Kind::typed, sc::letter('d'), 0, false, 0},
+      {Kind::typed, sc::kp_minus, '-', false, 0},
+      {Kind::typed, 0, 219, false, 0},
+      {Kind::raw_scan, sc::extended_prefix, 0, false, 0},
+      {Kind::ctrl_break, 0, 0, false, 0},
+      {Kind::pause, 0, 0, false, 3},
   };
   ASSERT_EQ(keys.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
@@ -75,6 +82,30 @@ TEST(KeyScript, ErrorsNameLineColumnAndToken) {
       EXPECT_EQ(std::string(e.what()).rfind(where, 0), 0u) << e.what();
     }
   }
+}
+
+// The message shows a token safely: control bytes escaped, a long one cut.
+TEST(KeyScript, ErrorMessagesShowTokensSafely) {
+  struct Case {
+    std::string text, token, message;
+  } cases[] = {
+      // The byte-order mark is skipped: the bad key is at column 9.
+      {"\xEF\xBB\xBF<Enter> <Bogus\x1b[2J\x07>", "<Bogus\x1b[2J\x07>",
+       "k:1:9: unknown key: '<Bogus\\x1b[2J\\x07>'"},
+      {"<" + std::string(100, 'x') + ">", "<" + std::string(100, 'x') + ">",
+       "k:1:1: unknown key: '<" + std::string(39, 'x') + "...'"},
+  };
+  for (const Case& c : cases) {
+    try {
+      pc::parse_key_script(c.text, "k");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const pc::KeyScriptError& e) {
+      EXPECT_EQ(e.what(), c.message);
+      EXPECT_EQ(e.token, c.token);
+    }
+  }
+  // After the byte-order mark the script is as without it.
+  EXPECT_EQ(pc::parse_key_script("\xEF\xBB\xBF\"a\"").size(), 1u);
 }
 
 }  // namespace

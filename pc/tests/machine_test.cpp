@@ -5,9 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "pc/scancodes.h"
 #include "testkit.h"
 
 namespace {
+
+namespace sc = pc::scan;
+using sc::released;
 
 using pc::Clock;
 using testkit::Pc;
@@ -246,16 +250,18 @@ TEST(MachineKeys, FilteredKeysAreDroppedAndTheScriptGoesOn) {
   std::vector<std::uint8_t> seen;
   pc.machine().keyboard().set_filter([&](std::uint8_t byte) {
     seen.push_back(byte);
-    return byte == 0x01 || byte == 0x4A || byte == 0x4E;
+    return byte == sc::esc || byte == sc::kp_minus || byte == sc::kp_plus;
   });
   int code = pc.run([&](pc::Machine& m) {
     pc::Keystroke k = m.bios_read_key();
-    EXPECT_EQ(k.scan, 0x4E);
+    EXPECT_EQ(k.scan, sc::kp_plus);
     EXPECT_EQ(k.ascii, '+');
   });
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(seen, (std::vector<std::uint8_t>{0x2D, 0xAD, 0x1C, 0x9C, 0xE0, 0x48, 0xE0, 0xC8, 0x4E,
-                                             0xCE}));
+  const std::uint8_t x = sc::letter('x'), e0 = sc::extended_prefix;
+  EXPECT_EQ(seen,
+            (std::vector<std::uint8_t>{x, released(x), sc::enter, released(sc::enter), e0, sc::up,
+                                       e0, released(sc::up), sc::kp_plus, released(sc::kp_plus)}));
 }
 
 // A key meets the routing in force when it fell due, even when the program

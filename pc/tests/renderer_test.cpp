@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+
+#include "pc/text_page.h"
 
 namespace {
 
@@ -259,6 +263,112 @@ TEST_F(SplitScreen, StartAddressScrollsTheTopAndMemoryBeyondTheWindowIsBlack) {
   // With a split at 100 the lower part still starts at offset 0.
   set_split(100);
   expect_rows(pc::render(vga, 0), {{100, -1}, {101, 0}, {103, 1}, {399, 149}});
+}
+
+}  // namespace
+
+namespace {
+
+bool same_picture(const pc::Frame& a, const pc::Frame& b) {
+  return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// Each change to the VGA state that the picture shows must change the
+// renderer's inputs too: a host that skips frames by them would otherwise
+// keep showing a stale picture.
+TEST(FrameInputs, EveryChangeThePictureShowsChangesTheInputs) {
+  auto set_crtc = [](Vga& vga, std::uint8_t index, std::uint8_t value) {
+    vga.out8(0x3D4, index);
+    vga.out8(0x3D5, value);
+  };
+  auto text = [](Vga& vga) {
+    draw_pattern(vga);
+    vga.set_cursor_type(13, 14);
+  };
+  auto graphics = [](Vga& vga) {
+    vga.set_mode(0x13);
+    for (int i = 0; i < 320 * 200; ++i) vga.a000()[static_cast<std::uint16_t>(i)] = i % 251;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Vga&)> base, change;
+  };
+  const Case cases[] = {
+      {"a character", text, [](Vga& v) { pc::TextPage(v.b800()).char_at(80, 25) = 'Z'; }},
+      {"an attribute", text, [](Vga& v) { pc::TextPage(v.b800()).attr_at(3, 1) = 0x1F; }},
+      {"a DAC entry", text,
+       [](Vga& v) {
+         const std::uint8_t rgb[3] = {1, 2, 3};
+         v.set_dac_block(7, 1, rgb);
+       }},
+      {"the cursor's place", text, [](Vga& v) { v.set_cursor(5, 5); }},
+      {"the cursor's shape", text, [](Vga& v) { v.set_cursor_type(0, 15); }},
+      {"the cursor off", text, [](Vga& v) { v.set_cursor_type(0x20, 14); }},
+      {"the mode", text, [](Vga& v) { v.set_mode(0x13); }},
+      {"a pixel", graphics, [](Vga& v) { v.a000()[12345] ^= 0xFF; }},
+      {"a graphics DAC entry", graphics,
+       [](Vga& v) {
+         const std::uint8_t rgb[3] = {63, 0, 0};
+         v.set_dac_block(0, 1, rgb);
+       }},
+      {"the start address", graphics, [&](Vga& v) { set_crtc(v, 0x0D, 80); }},
+      {"the line compare", graphics,
+       [&](Vga& v) {
+         set_crtc(v, 0x18, 100);  // and bits 8 and 9 clear
+         set_crtc(v, 0x07, 0x0F);
+         set_crtc(v, 0x09, 0x01);
+       }},
+  };
+  for (const Case& c : cases) {
+    Vga vga;
+    c.base(vga);
+    const pc::FrameInputs before = pc::frame_inputs(vga, 0);
+    const pc::Frame before_picture = pc::render(vga, 0);
+    c.change(vga);
+    ASSERT_FALSE(same_picture(pc::render(vga, 0), before_picture)) << c.name << " shows nothing";
+    EXPECT_NE(pc::frame_inputs(vga, 0), before) << c.name;
+  }
+
+  // And what the picture does not show leaves them: memory past the page.
+  Vga vga;
+  text(vga);
+  const pc::FrameInputs before = pc::frame_inputs(vga, 0);
+  vga.b800()[pc::text_page_bytes] ^= 0xFF;
+  EXPECT_EQ(pc::frame_inputs(vga, 0), before);
+}
+
+// Over frames, the inputs change exactly when the picture does, and the
+// renderer names the frame of the next change.
+TEST(FrameInputs, BlinkPhasesAndTheNextChange) {
+  struct Case {
+    const char* name;
+    bool cursor, blinking;
+    std::optional<std::uint64_t> period;
+  };
+  const Case cases[] = {
+      {"cursor and blinking cells", true, true, 8},
+      {"blinking cells alone", false, true, 16},
+      {"cursor alone", true, false, 8},
+      {"nothing blinks", false, false, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    Vga vga;
+    draw_pattern(vga);
+    vga.set_cursor_type(c.cursor ? 13 : 0x20, 14);
+    if (!c.blinking)
+      for (int col = 1; col <= pc::text_columns; ++col)
+        pc::TextPage(vga.b800()).attr_at(col, 1) &= 0x7F;
+    for (std::uint64_t frame = 0; frame < 40; ++frame) {
+      const pc::FrameInputs now = pc::frame_inputs(vga, frame);
+      const pc::FrameInputs next = pc::frame_inputs(vga, frame + 1);
+      EXPECT_EQ(now == next, same_picture(pc::render(vga, frame), pc::render(vga, frame + 1)))
+          << c.name << ", frame " << frame;
+      const std::optional<std::uint64_t> want =
+          c.period ? std::optional<std::uint64_t>((frame / *c.period + 1) * *c.period)
+                   : std::nullopt;
+      EXPECT_EQ(pc::next_change_frame(now, frame), want) << c.name << ", frame " << frame;
+    }
+  }
 }
 
 }  // namespace

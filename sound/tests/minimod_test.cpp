@@ -232,6 +232,17 @@ TEST_F(LoadAndPlay, TheProgramDirectoryIsLookedInSecond) {
   EXPECT_EQ(play(), status::not_a_mod);
 }
 
+// As DOS names: a tune copied from a DOS disk in capitals is found in both places.
+TEST_F(LoadAndPlay, TheTuneIsFoundWithoutRegardToCaseInBothPlaces) {
+  testkit::TempDir install;
+  sound_test::write_file(install.path() / "QORAPP.DAT", sound_test::make_mod(1));
+  pc.machine().dos().set_program_dir(install.path());
+  EXPECT_EQ(play(), status::ok);
+  kit->stop();
+  sound_test::write_file(pc.dir() / "qorapp.dat", {1, 2, 3});
+  EXPECT_EQ(play(), status::not_a_mod);  // the current directory's, matched in its case
+}
+
 TEST_F(LoadAndPlay, WithoutAnOutputTheTuneStillCountsAsPlaying) {
   pc.machine().set_audio_out(nullptr);
   put(sound_test::make_mod(1));

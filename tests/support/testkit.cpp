@@ -1,6 +1,9 @@
 // Test support: a headless PC on the virtual clock with a scratch directory.
 #include "testkit.h"
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -9,6 +12,7 @@
 
 #include "pc/cp437.h"
 #include "pc/keyscript.h"
+#include "pc/text_page.h"
 
 namespace testkit {
 namespace {
@@ -22,7 +26,7 @@ std::filesystem::path make_temp_dir() {
 std::string cells_utf8(const pc::Vga& vga, int column, int row, int count) {
   std::string line;
   for (int col = column; col < column + count && col <= pc::text_columns; ++col) {
-    auto ch = vga.b800()[static_cast<std::uint16_t>(((row - 1) * pc::text_columns + col - 1) * 2)];
+    const std::uint8_t ch = pc::ConstTextPage(vga.b800()).char_at(col, row);
     line += static_cast<char>(ch == 0 ? ' ' : ch);  // a NUL cell shows blank
   }
   return pc::cp437::to_utf8(line);
@@ -67,13 +71,11 @@ std::string Pc::row_text(int row, int column, int count) const {
 }
 
 std::uint8_t Pc::char_at(int column, int row) const {
-  return machine_.vga()
-      .b800()[static_cast<std::uint16_t>(((row - 1) * pc::text_columns + column - 1) * 2)];
+  return pc::ConstTextPage(machine_.vga().b800()).char_at(column, row);
 }
 
 std::uint8_t Pc::attr_at(int column, int row) const {
-  return machine_.vga()
-      .b800()[static_cast<std::uint16_t>(((row - 1) * pc::text_columns + column - 1) * 2 + 1)];
+  return pc::ConstTextPage(machine_.vga().b800()).attr_at(column, row);
 }
 
 pc::TextScreen Pc::text_page() const {
@@ -88,6 +90,23 @@ std::string Pc::read_file(const std::string& name) const {
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
+  rlimit lim{};
+  getrlimit(RLIMIT_FSIZE, &lim);
+  old_soft_ = lim.rlim_cur;
+  old_handler_ = signal(SIGXFSZ, SIG_IGN);
+  lim.rlim_cur = static_cast<rlim_t>(bytes);
+  if (setrlimit(RLIMIT_FSIZE, &lim) != 0) throw std::runtime_error("cannot limit file sizes");
+}
+
+FileSizeLimit::~FileSizeLimit() {
+  rlimit lim{};
+  getrlimit(RLIMIT_FSIZE, &lim);
+  lim.rlim_cur = static_cast<rlim_t>(old_soft_);
+  setrlimit(RLIMIT_FSIZE, &lim);
+  signal(SIGXFSZ, old_handler_);
 }
 
 TempDir::TempDir() : path_(make_temp_dir()) {}

@@ -52,6 +52,21 @@ class Pc {
   std::filesystem::path dir_;
 };
 
+// A limit on the size of the files this process writes, until scope exit:
+// a write past it fails with EFBIG, as on a full disk, for root too
+// (SIGXFSZ is ignored meanwhile).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(std::uint64_t bytes);
+  ~FileSizeLimit();
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  std::uint64_t old_soft_ = 0;
+  void (*old_handler_)(int) = nullptr;
+};
+
 // A temporary directory removed at scope exit.
 class TempDir {
  public:

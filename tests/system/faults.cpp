@@ -30,8 +30,12 @@ void FaultAt::time_passing(const pc::Machine&, std::uint64_t, std::uint64_t to_u
   act_();
 }
 
-AppearsAt::AppearsAt(pc::Machine& machine, std::filesystem::path path)
-    : machine_(machine), path_(std::move(path)) {
+AppearsAt::AppearsAt(pc::Machine& machine, std::filesystem::path dir)
+    : machine_(machine), dir_(std::move(dir)) {
+  std::error_code ec;
+  for (auto it = std::filesystem::directory_iterator(dir_, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+    before_.insert(it->path().filename());
   machine_.add_time_observer(this);
 }
 
@@ -42,9 +46,13 @@ AppearsAt::~AppearsAt() {
 void AppearsAt::time_passing(const pc::Machine&, std::uint64_t from_us, std::uint64_t) {
   if (seen_) return;
   std::error_code ec;
-  if (std::filesystem::exists(path_, ec)) {
-    seen_ = true;
-    at_us_ = from_us;
+  for (auto it = std::filesystem::directory_iterator(dir_, ec);
+       !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (!before_.count(it->path().filename())) {
+      seen_ = true;
+      at_us_ = from_us;
+      return;
+    }
   }
 }
 
@@ -80,9 +88,9 @@ bool write_proc(const char* path, const std::string& text) {
   return ok;
 }
 
-}  // namespace
-
-std::string make_read_only_in_child(const std::filesystem::path& dir) {
+// A mount namespace of this process of its own (a user namespace too when
+// not root), its mounts private.  An empty string on success.
+std::string enter_mount_namespace() {
   const uid_t uid = getuid();
   const gid_t gid = getgid();
   if (uid == 0) {
@@ -99,6 +107,13 @@ std::string make_read_only_in_child(const std::filesystem::path& dir) {
   }
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
     return std::string("cannot make mounts private: ") + std::strerror(errno);
+  return {};
+}
+
+}  // namespace
+
+std::string make_read_only_in_child(const std::filesystem::path& dir) {
+  if (std::string why = enter_mount_namespace(); !why.empty()) return why;
   if (mount(dir.c_str(), dir.c_str(), nullptr, MS_BIND, nullptr) != 0)
     return std::string("cannot bind-mount: ") + std::strerror(errno);
   if (mount(nullptr, dir.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
@@ -113,6 +128,25 @@ std::string make_read_only_in_child(const std::filesystem::path& dir) {
     unlink(probe.c_str());
     return "the read-only mount still takes writes";
   }
+  return {};
+}
+
+std::string make_full_in_child(const std::filesystem::path& dir) {
+  if (std::string why = enter_mount_namespace(); !why.empty()) return why;
+  if (mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") != 0)
+    return std::string("cannot mount a small file system: ") + std::strerror(errno);
+  if (chdir("/") != 0 || chdir(dir.c_str()) != 0) return "cannot enter the directory";
+  // Fill it: files can still be made, no byte more can be written.
+  const int fd = open(".filler", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return std::string("cannot make the filler: ") + std::strerror(errno);
+  const std::string block(4096, 'x');
+  while (write(fd, block.data(), block.size()) > 0) {
+  }
+  const int err = errno;
+  while (write(fd, block.data(), 1) > 0) {
+  }
+  close(fd);
+  if (err != ENOSPC) return std::string("filling ended with: ") + std::strerror(err);
   return {};
 }
 

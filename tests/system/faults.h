@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "pc/machine.h"
@@ -27,10 +28,12 @@ class FaultAt : public pc::TimeObserver {
   bool done_ = false;
 };
 
-// Notes the program time of the first wait that begins after `path` exists.
+// Notes the program time of the first wait that begins after an entry not
+// there at the start appears in `dir` (a file being made shows first under
+// a temporary name).
 class AppearsAt : public pc::TimeObserver {
  public:
-  AppearsAt(pc::Machine& machine, std::filesystem::path path);
+  AppearsAt(pc::Machine& machine, std::filesystem::path dir);
   ~AppearsAt() override;
   void time_passing(const pc::Machine&, std::uint64_t from_us, std::uint64_t) override;
   bool seen() const { return seen_; }
@@ -38,7 +41,8 @@ class AppearsAt : public pc::TimeObserver {
 
  private:
   pc::Machine& machine_;
-  std::filesystem::path path_;
+  std::filesystem::path dir_;
+  std::set<std::filesystem::path> before_;
   bool seen_ = false;
   std::uint64_t at_us_ = 0;
 };
@@ -61,6 +65,11 @@ class NoFreeHandles {
 // process (a user namespace too when not root).  Returns an empty string on
 // success, or why it cannot be done here.
 std::string make_read_only_in_child(const std::filesystem::path& dir);
+
+// Mounts a small file system over `dir` in a mount namespace of this
+// process and fills it, so that every write fails with "no space left".
+// Returns an empty string on success, or why it cannot be done here.
+std::string make_full_in_child(const std::filesystem::path& dir);
 
 // Whether a WAV file is complete: RIFF and data sizes agree with the file.
 // `audible` is set when some sample of the data is not silence.

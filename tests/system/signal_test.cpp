@@ -237,8 +237,9 @@ TEST(TerminalSignals, OneSignalEndsARunWhoseTerminalStoppedReading) {
   close(slave);
 }
 
-// A run-time error in the terminal host (the file's write fails on a full
-// disk) leaves the terminal as it found it, like any other way out.
+// A run-time error in the terminal host (the file's write fails, as on a
+// full disk, past a file-size limit) leaves the terminal as it found it,
+// like any other way out.
 TEST(TerminalSignals, RunTimeErrorRestoresTheTerminalSettings) {
   if (!have_tmux()) GTEST_SKIP() << "tmux cannot run here";
   for (const Program& program : programs()) {
@@ -246,10 +247,9 @@ TEST(TerminalSignals, RunTimeErrorRestoresTheTerminalSettings) {
     ScratchDir dir;
     const fs::path d = dir.path();
     write_file(d / "keys", program.keys(1));
-    fs::create_symlink("/dev/full", d / program.file_name(0));
-    const std::string script = "cd " + Pane::quoted(d.string()) + " && stty -g > before && " +
-                               Pane::quoted(program.binary) +
-                               " --video=terminal --audio=none --clock=virtual --keys=keys 2> err;"
+    const std::string script = "cd " + Pane::quoted(d.string()) + " && stty -g > before && (" +
+                               "trap '' XFSZ; ulimit -f 1; exec " + Pane::quoted(program.binary) +
+                               " --video=terminal --audio=none --clock=virtual --keys=keys) 2> err;"
                                " echo $? > code; stty -g > after";
     Pane pane("sh -c " + Pane::quoted(script));
     ASSERT_TRUE(pane.started());

@@ -122,12 +122,18 @@ void expect_report(const ProcessResult& r, const fs::path& screen, int number) {
 
 TEST_P(System, FullDiskGivesError101AndTheRecordingIsClosed) {
   ScratchDir dir;
-  fs::create_directories(dir.path() / "run");
-  fs::create_symlink("/dev/full", dir.path() / "run" / program().file_name(0));
   const fs::path screen = dir.path() / "screen.txt", wav = dir.path() / "tune.wav";
-  const ProcessResult r =
-      run(dir, program().keys(1), {"--snapshot=" + screen.string(), "--audio=" + wav.string()});
+  const fs::path run_dir = dir.path() / "run", why = dir.path() / "why";
+  const ProcessResult r = run(dir, program().keys(1),
+                              {"--snapshot=" + screen.string(), "--audio=" + wav.string()}, [&] {
+                                const std::string reason = make_full_in_child(run_dir);
+                                if (reason.empty()) return 0;
+                                write_file(why, reason);
+                                return 77;
+                              });
+  if (r.exit_code == 77) GTEST_SKIP() << "no small file system here: " << read_file(why);
   expect_report(r, screen, 101);
+  EXPECT_NE(r.err.find("No space left on device"), std::string::npos) << r.err;
   bool audible = false;
   EXPECT_TRUE(wav_complete(wav, &audible));
   EXPECT_TRUE(audible);  // the tune played up to the fault
@@ -247,6 +253,49 @@ TEST_P(System, ReadOnlyDirectoryGivesError150) {
   EXPECT_TRUE(fs::is_empty(run_dir));
 }
 
+// A second application of the same abbreviation that ends before its file
+// is complete (here the key script ends on the reference page) leaves the
+// earlier file whole and keeps its own fragment beside it.
+TEST(SystemMember, AnInterruptedApplicationKeepsTheEarlierFileAndItsFragment) {
+  const std::vector<Program> all = programs();
+  const auto member =
+      std::find_if(all.begin(), all.end(), [](const Program& p) { return p.name == "memberapp"; });
+  if (member == all.end()) GTEST_SKIP() << "no memberapp in this build";
+  ScratchDir dir;
+  const fs::path run_dir = dir.path() / "run";
+  fs::create_directories(run_dir);
+  auto run = [&](const std::string& keys) {
+    write_file(dir.path() / "keys", keys);
+    ProcessSpec spec;
+    spec.argv = {member->binary, "--video=none", "--audio=none", "--clock=virtual",
+                 "--keys=" + (dir.path() / "keys").string()};
+    spec.dir = run_dir;
+    return run_process(spec);
+  };
+  const std::string name = member->file_name(0), complete = member->expected_file(0);
+  ASSERT_EQ(run(member->keys(1)).exit_code, member->exit_code);
+  ASSERT_TRUE(read_file(run_dir / name) == complete);
+
+  // The start, the menu, the 17 form answers, the 4 of the role, 3 references.
+  const std::string keys = member->keys(1);
+  std::size_t cut_at = 0;
+  for (int line = 0; line < 2 + 17 + 4 + 3; ++line) cut_at = keys.find('\n', cut_at) + 1;
+  const ProcessResult r = run(keys.substr(0, cut_at));
+  EXPECT_EQ(r.exit_code, 255) << r.err;
+  EXPECT_TRUE(read_file(run_dir / name) == complete);
+  const std::string fragment = read_file(run_dir / (name + ".partial"));
+  EXPECT_GT(fragment.size(), 0u);
+  EXPECT_LT(fragment.size(), complete.size());
+  EXPECT_TRUE(complete.compare(0, fragment.size(), fragment) == 0);
+  EXPECT_NE(r.err.find("memberapp: " + name + " was not finished: what was written is kept as " +
+                       name + ".partial\n"),
+            std::string::npos)
+      << r.err;
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(run_dir)) entries += e.is_regular_file() ? 1 : 0;
+  EXPECT_EQ(entries, 2);  // no temporary file left behind
+}
+
 // A signal in the middle of a real-time run ends it as Ctrl+Break: exit code
 // 255, the tune stopped and its recording closed.  SIGPIPE and SIGXFSZ are
 // ignored (the write they stand for fails where it is made): the run goes on
@@ -298,7 +347,7 @@ TEST_P(System, FaultsJustBeforeTheFileIsMadeGiveTheReportAndStopTheTune) {
   {
     testkit::Pc pc(program().keys(1));
     program().install_tune(pc);
-    AppearsAt appears(pc.machine(), pc.dir() / program().file_name(0));
+    AppearsAt appears(pc.machine(), pc.dir());
     ASSERT_EQ(program().run(pc).exit_code, program().exit_code);
     ASSERT_TRUE(appears.seen());
     made_at_us = appears.at_us();

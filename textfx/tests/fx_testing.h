@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "pc/text_page.h"
 #include "pc/types.h"
 #include "testkit.h"
 
@@ -49,31 +50,27 @@ class Sampler : public pc::TimeObserver {
 };
 
 inline std::uint8_t page_char(const pc::TextScreen& p, int column, int row) {
-  return p[(row - 1) * pc::text_row_bytes + (column - 1) * 2];
+  return pc::ConstTextPage(p).char_at(column, row);
 }
 inline std::uint8_t page_attr(const pc::TextScreen& p, int column, int row) {
-  return p[(row - 1) * pc::text_row_bytes + (column - 1) * 2 + 1];
+  return pc::ConstTextPage(p).attr_at(column, row);
 }
 
 // A screen whose every cell tells its row and column: character 'A' + row - 1
 // (or 'a' + ... when `lower`), attribute from the row and a base.
 inline pc::TextScreen pattern_screen(bool lower, std::uint8_t attr_base) {
   pc::TextScreen s{};
+  const pc::TextPage page(s);
   for (int r = 1; r <= pc::text_rows; ++r)
-    for (int c = 1; c <= pc::text_columns; ++c) {
-      std::size_t at = (r - 1) * pc::text_row_bytes + (c - 1) * 2;
-      s[at] = static_cast<std::uint8_t>((lower ? 'a' : 'A') + r - 1);
-      s[at + 1] = static_cast<std::uint8_t>(attr_base + r);
-    }
+    for (int c = 1; c <= pc::text_columns; ++c)
+      page.put(c, r, static_cast<std::uint8_t>((lower ? 'a' : 'A') + r - 1),
+               static_cast<std::uint8_t>(attr_base + r));
   return s;
 }
 
-inline const std::uint8_t* row_of(const pc::TextScreen& s, int row) {
-  return s.data() + (row - 1) * pc::text_row_bytes;
-}
-
 inline bool same_row(const pc::TextScreen& a, int row_a, const pc::TextScreen& b, int row_b) {
-  return std::equal(row_of(a, row_a), row_of(a, row_a) + pc::text_row_bytes, row_of(b, row_b));
+  const auto first = pc::ConstTextPage(a).row(row_a), second = pc::ConstTextPage(b).row(row_b);
+  return std::equal(first.begin(), first.end(), second.begin());
 }
 
 // Characters and attributes of `count` cells from (column, row), as a string

@@ -6,10 +6,12 @@
 #include <sstream>
 
 #include "check.h"
+#include "default_font.h"
 #include "end_screen.h"
 #include "glyph_map.h"
 #include "kit_error.h"
 #include "markup.h"
+#include "pc/quoted.h"
 #include "png_io.h"
 
 namespace introkit {
@@ -64,7 +66,7 @@ int effect_number(const std::string& which, const std::string& name) {
   for (const EffectName& e : effect_names) {
     if (which == e.which) names += std::string(names.empty() ? "" : ", ") + e.name;
   }
-  throw KitError("--" + which + ": unknown effect \"" + name + "\" (" + names +
+  throw KitError("--" + which + ": unknown effect " + pc::quoted(name, '"') + " (" + names +
                  ", or a number 0 to 255)");
 }
 
@@ -105,7 +107,8 @@ std::string unescape(const std::string& text, const std::string& what) {
         break;
       }
       default:
-        throw KitError(what + ": unknown escape \"\\" + std::string(1, text[i]) + "\"");
+        throw KitError(what + ": unknown escape " +
+                       pc::quoted("\\" + std::string(1, text[i]), '"'));
     }
   }
   return out;
@@ -129,7 +132,30 @@ std::string escape(const std::string& bytes) {
   return out;
 }
 
-void build_block(const BuildOptions& o, Block& b) {
+namespace {
+
+bool takes_default_font(const BuildOptions& o) {
+  return !o.picture.empty() && o.base.empty() && o.font.empty();
+}
+
+}  // namespace
+
+PartNames part_names(const BuildOptions& o) {
+  auto name = [&](const std::filesystem::path& given, const char* option) {
+    if (!given.empty()) return given.string();
+    if (!o.base.empty()) return o.base.string();
+    return std::string(option) + " (not given)";
+  };
+  PartNames n{name(o.picture, "--picture"), name(o.font, "--font"), name(o.glyphs, "--glyphs"),
+              name(o.text, "--text")};
+  if (takes_default_font(o)) {
+    n.font = "the default font";
+    if (o.glyphs.empty()) n.glyphs = "the default font's glyph map";
+  }
+  return n;
+}
+
+std::vector<Advice> build_block(const BuildOptions& o, Block& b) {
   if (!o.base.empty()) {
     std::string error;
     if (!read_block_file(o.base, b, &error)) throw KitError(error);
@@ -217,6 +243,9 @@ void build_block(const BuildOptions& o, Block& b) {
   word_option(o.slide_in_step, data_at::slide_in_step, "--slide-in-step");
   word_option(o.slide_out_step, data_at::slide_out_step, "--slide-out-step");
   word_option(o.speed, data_at::scroll_speed, "--speed");
+  // Before the band, whose rows follow the glyph height.
+  std::vector<Advice> advice;
+  if (takes_default_font(o)) advice = place_default_font(b, o.glyphs.empty(), part_names(o));
   if (o.band || o.band_given) {
     std::string kind = o.band.value_or("straight");
     BandTables t;
@@ -258,6 +287,7 @@ void build_block(const BuildOptions& o, Block& b) {
     }
   }
   sync_windows(b);
+  return advice;
 }
 
 void dump_block(const Block& block, const std::filesystem::path& dir) {

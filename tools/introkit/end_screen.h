@@ -3,16 +3,17 @@
 // ignored) files, or from a `.screen` source (content/screens/FORMAT.md).
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+
+#include "pc/types.h"
 
 namespace introkit {
 
 struct EndScreen {
-  std::array<std::uint8_t, 4000> cells{};
-  int size = 4000;  // bytes the file gave (a .BIN may be shorter)
+  pc::TextScreen cells{};
+  int size = pc::text_page_bytes;  // bytes the file gave (a .BIN may be shorter)
 };
 
 // Throws KitError naming the file (and for a source the line and column).
@@ -20,6 +21,7 @@ struct EndScreen {
 // the source has any.
 EndScreen read_end_screen(const std::filesystem::path& path,
                           const std::filesystem::path& settings = {});
-EndScreen parse_ansi(const std::string& bytes, const std::string& file);
+// .ANS art as the art tools read it (art/formats.h).
+EndScreen parse_ansi(std::string_view bytes, const std::string& file);
 
 }  // namespace introkit

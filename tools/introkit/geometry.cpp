@@ -7,13 +7,14 @@
 #include <sstream>
 
 #include "kit_error.h"
+#include "pc/quoted.h"
 
 namespace introkit {
 
 BandTables make_band(const BandSpec& spec, int rows) {
   if (spec.kind != "straight" && spec.kind != "slant" && spec.kind != "wave") {
-    throw KitError("band: unknown kind \"" + spec.kind +
-                   "\" (straight, slant, wave or a table file)");
+    throw KitError("band: unknown kind " + pc::quoted(spec.kind, '"') +
+                   " (straight, slant, wave or a table file)");
   }
   if (spec.width < 1 || spec.left < 0 || spec.left + spec.width > 320) {
     throw KitError("band: columns " + std::to_string(spec.left) + " to " +
@@ -58,7 +59,8 @@ std::vector<long> numbers(std::istringstream& in, const std::string& file, long 
     char* end = nullptr;
     long n = std::strtol(w.c_str(), &end, 0);
     if (*end != 0 || n < 0 || n > hi) {
-      throw KitError(file + ": \"" + w + "\" is not a number from 0 to " + std::to_string(hi));
+      throw KitError(file + ": " + pc::quoted(w, '"') + " is not a number from 0 to " +
+                     std::to_string(hi));
     }
     v.push_back(n);
   }
@@ -115,8 +117,8 @@ std::array<std::uint8_t, 160> make_order(const std::string& kind, std::uint32_t 
     }
     return o;
   }
-  throw KitError("dissolve order: unknown kind \"" + kind +
-                 "\" (rows, spiral, random, zero or a file)");
+  throw KitError("dissolve order: unknown kind " + pc::quoted(kind, '"') +
+                 " (rows, spiral, random, zero or a file)");
 }
 
 std::string format_order(const std::array<std::uint8_t, 160>& order) {

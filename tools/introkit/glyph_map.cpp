@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kit_error.h"
+#include "pc/quoted.h"
 
 namespace introkit {
 
@@ -53,8 +54,8 @@ int number(const std::string& w, const std::string& where, int lo, int hi) {
   int v = 0;
   auto [p, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
   if (ec != std::errc() || p != w.data() + w.size() || v < lo || v > hi) {
-    throw KitError(where + ": \"" + w + "\" is not a number from " + std::to_string(lo) + " to " +
-                   std::to_string(hi));
+    throw KitError(where + ": " + pc::quoted(w, '"') + " is not a number from " +
+                   std::to_string(lo) + " to " + std::to_string(hi));
   }
   return v;
 }
@@ -109,7 +110,7 @@ GlyphMap parse_glyph_map(std::string_view text, const std::string& file) {
     } else if (w[0] == "lower-case-as-capitals" && w.size() == 1) {
       lower_as_capitals = true;
     } else {
-      throw KitError(where + ": unknown line \"" + line + "\"");
+      throw KitError(where + ": unknown line " + pc::quoted(line, '"'));
     }
   }
   if (lower_as_capitals) {

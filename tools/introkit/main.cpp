@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include "advice.h"
 #include "build.h"
 #include "check.h"
 #include "kit_error.h"
@@ -198,12 +199,16 @@ introkit::BuildOptions build_options(const BuildArgs& a, const CLI::App& build) 
   return o;
 }
 
-// Builds and writes the block; the check's findings are warnings.
+// Builds and writes the block; the check's findings and the advice are
+// warnings, which leave the exit code as it is.
 int run_build(const introkit::BuildOptions& o, const std::string& out_file) {
   auto block = std::make_unique<intro::Block>();
-  introkit::build_block(o, *block);
+  std::vector<introkit::Advice> advice = introkit::build_block(o, *block);
   for (const std::string& line : introkit::check_block(*block))
     std::cerr << "introkit: warning: " << line << "\n";
+  for (const introkit::Advice& a : introkit::advise(*block, introkit::part_names(o)))
+    advice.push_back(a);
+  for (const introkit::Advice& a : advice) std::cerr << introkit::format_advice(a) << "\n";
   std::string error;
   if (!intro::write_block_file(out_file, *block, &error)) throw introkit::KitError(error);
   return 0;
@@ -216,10 +221,14 @@ std::unique_ptr<intro::Block> read_block(const std::string& file) {
   return block;
 }
 
-// Exit code 1 when the block is outside the limits.
+// Exit code 1 when the block is outside the limits; the advice goes to
+// standard error as warnings and leaves the exit code 0.
 int run_check(const std::string& file) {
-  const auto report = introkit::check_block(*read_block(file));
+  const std::unique_ptr<intro::Block> block = read_block(file);
+  const auto report = introkit::check_block(*block);
   for (const std::string& line : report) std::cout << file << ": " << line << "\n";
+  for (const introkit::Advice& a : introkit::advise(*block, {file, file, file, file}))
+    std::cerr << introkit::format_advice(a) << "\n";
   return report.empty() ? 0 : 1;
 }
 
@@ -241,7 +250,9 @@ int main(int argc, char** argv) {
 
   std::string check_file;
   CLI::App* check =
-      app.add_subcommand("check", "Report every value of a block outside the content limits");
+      app.add_subcommand("check",
+                         "Report every value of a block outside the content limits (exit 1), "
+                         "and warn of what keeps the show from being seen (exit 0)");
   check->add_option("block", check_file, "Block file")->required();
 
   std::string dump_file, dump_dir;

@@ -5,6 +5,7 @@
 
 #include "intro/block.h"
 #include "kit_error.h"
+#include "pc/quoted.h"
 
 namespace introkit {
 
@@ -75,7 +76,9 @@ std::vector<std::uint8_t> parse_markup(std::string_view text, const std::string&
         int v = -1;
         auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
         if (ec != std::errc() || p != word.data() + word.size() || v < 0 || v > 255) {
-          fail(line, column, "\"" + word + "\" in {" + name + "} is not a number from 0 to 255");
+          fail(line, column,
+               pc::quoted(word, '"') + " in {" + pc::printable(name) +
+                   "} is not a number from 0 to 255");
         }
         args.push_back(v);
       }
@@ -89,14 +92,15 @@ std::vector<std::uint8_t> parse_markup(std::string_view text, const std::string&
         if (name != c.name) continue;
         known = true;
         if (static_cast<int>(args.size()) != c.operands) {
-          fail(line, column, "{" + name + "} takes " + std::to_string(c.operands) + " numbers");
+          fail(line, column,
+               "{" + pc::printable(name) + "} takes " + std::to_string(c.operands) + " numbers");
         }
         out.push_back(c.byte);
         for (int a : args) out.push_back(static_cast<std::uint8_t>(a));
       }
       if (!known)
         fail(line, column,
-             "unknown markup {" + std::string(text.substr(i + 1, close - i - 1)) + "}");
+             "unknown markup {" + pc::printable(text.substr(i + 1, close - i - 1)) + "}");
       column += static_cast<int>(close - i + 1);
       i = close + 1;
       continue;

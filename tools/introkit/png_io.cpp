@@ -42,14 +42,14 @@ void on_png_warning(png_structp, png_const_charp) {}
 
 // The bytes of a PNG in memory, as libpng reads them.
 struct MemoryReader {
-  const std::string* bytes;
-  std::size_t at;
+  const std::uint8_t* at;
+  std::size_t left;
 };
 void read_from_memory(png_structp png, png_bytep out, png_size_t n) {
   auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
-  if (n > r->bytes->size() - r->at) png_error(png, "the file ends early");
-  std::memcpy(out, r->bytes->data() + r->at, n);
-  r->at += n;
+  if (n > r->left) png_error(png, "unexpected end of data");
+  std::memcpy(out, r->at, n);
+  r->at += n, r->left -= n;
 }
 
 // What decode() reads: the rows as libpng gives them, owned by the caller.
@@ -117,7 +117,13 @@ bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, st
     set_error(error, path, "cannot read: " + why);
     return false;
   }
-  if (bytes.size() < 8 || png_sig_cmp(reinterpret_cast<png_const_bytep>(bytes.data()), 0, 8) != 0) {
+  return read_indexed_png(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), path,
+                          image, error);
+}
+
+bool read_indexed_png(const std::uint8_t* data, std::size_t size, const std::filesystem::path& path,
+                      IndexedImage& image, std::string* error) {
+  if (size < 8 || png_sig_cmp(data, 0, 8) != 0) {
     set_error(error, path, "not a PNG file");
     return false;
   }
@@ -130,7 +136,7 @@ bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, st
     set_error(error, path, "out of memory");
     return false;
   }
-  MemoryReader reader{&bytes, 8};
+  MemoryReader reader{data + 8, size - 8};
   Decoded d;
   const bool ok = decode(png, info, &reader, &d);
   png_colorp pal = nullptr;

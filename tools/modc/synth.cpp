@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "pc/quoted.h"
+
 namespace modc {
 namespace {
 
@@ -55,7 +57,7 @@ double wave(const std::string& name, double phase, const std::string& id) {
   if (name == "pulse12") return (phase < 0.125 ? 1.0 : -1.0) + 0.75;
   if (name == "triangle") return phase < 0.5 ? 4.0 * phase - 1.0 : 3.0 - 4.0 * phase;
   if (name == "sine") return std::sin(2 * pi * phase);
-  throw std::runtime_error("sample " + id + ": unknown wave '" + name + "'");
+  throw std::runtime_error("sample " + id + ": unknown wave " + pc::quoted(name));
 }
 
 double one_pole(double cutoff_hz) {
@@ -152,7 +154,7 @@ SampleData drum(const SampleSpec& spec, const Params& p) {
       lp += 0.35 * (x - lp);
       v = (x - lp) * std::exp(-t / (length_s * 0.3));
     } else {
-      throw std::runtime_error("sample " + spec.id + ": unknown drum '" + kind + "'");
+      throw std::runtime_error("sample " + spec.id + ": unknown drum " + pc::quoted(kind));
     }
     out.push_back(v);
   }

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <vector>
 
+#include "pc/quoted.h"
+
 namespace modc {
 namespace {
 
@@ -83,14 +85,14 @@ class Parser {
       if (used == s.size() && v >= lo && v <= hi) return v;
     } catch (const std::exception&) {
     }
-    fail("expected a number " + std::to_string(lo) + ".." + std::to_string(hi) + ", got '" + s +
-         "'");
+    fail("expected a number " + std::to_string(lo) + ".." + std::to_string(hi) + ", got " +
+         pc::quoted(s));
   }
 
   int instrument(const std::string& id) const {
     for (std::size_t i = 0; i < song_.samples.size(); ++i)
       if (song_.samples[i].id == id) return static_cast<int>(i) + 1;
-    fail("no sample '" + id + "'");
+    fail("no sample " + pc::quoted(id));
   }
 
   void directive(const std::vector<std::string>& w) {
@@ -107,7 +109,7 @@ class Parser {
       SampleSpec s{w[1], unquote(w[2]), {}};
       for (std::size_t i = 3; i < w.size(); ++i) {
         std::size_t eq = w[i].find('=');
-        if (eq == std::string::npos) fail("expected key=value, got '" + w[i] + "'");
+        if (eq == std::string::npos) fail("expected key=value, got " + pc::quoted(w[i]));
         s.params[w[i].substr(0, eq)] = w[i].substr(eq + 1);
       }
       song_.samples.push_back(std::move(s));
@@ -129,7 +131,7 @@ class Parser {
       tracks_[name] = Track{};
       block_ = Block::track;
     } else if (d == "pattern" && w.size() == 2) {
-      if (pattern_ids_.count(w[1])) fail("pattern '" + w[1] + "' defined twice");
+      if (pattern_ids_.count(w[1])) fail("pattern " + pc::quoted(w[1]) + " defined twice");
       pattern_ids_[w[1]] = static_cast<int>(song_.patterns.size());
       song_.patterns.push_back(Pattern{});
       pattern_open_ = true;
@@ -139,7 +141,7 @@ class Parser {
       block_ = Block::order;
       order(w, 1);
     } else {
-      fail("unknown line '" + d + "'");
+      fail("unknown line " + pc::quoted(d));
     }
   }
 
@@ -191,7 +193,7 @@ class Parser {
       c.param = 0;
     } else if (rest != "." && !rest.empty()) {
       c.period = note_period(rest);
-      if (c.period == 0) fail("bad note '" + rest + "' in '" + token + "'");
+      if (c.period == 0) fail("bad note " + pc::quoted(rest) + " in " + pc::quoted(token));
       c.instrument =
           static_cast<std::uint8_t>(inst.empty() ? default_instrument : instrument(inst));
     }
@@ -199,7 +201,7 @@ class Parser {
       const bool hex = effect.size() == 3 && std::all_of(effect.begin(), effect.end(), [](char h) {
                          return std::isxdigit(static_cast<unsigned char>(h)) != 0;
                        });
-      if (!hex) fail("bad effect '" + effect + "' in '" + token + "'");
+      if (!hex) fail("bad effect " + pc::quoted(effect) + " in " + pc::quoted(token));
       const unsigned v = static_cast<unsigned>(std::stoul(effect, nullptr, 16));
       c.effect = static_cast<std::uint8_t>(v >> 8);
       c.param = static_cast<std::uint8_t>(v & 0xFF);
@@ -211,7 +213,7 @@ class Parser {
   void pattern_line(const std::vector<std::string>& w) {
     const std::string& head = w[0];
     if (head.size() != 2 || head[1] != ':' || head[0] < '1' || head[0] > '4')
-      fail("expected a channel '1:' to '4:', got '" + head + "'");
+      fail("expected a channel '1:' to '4:', got " + pc::quoted(head));
     const int ch = head[0] - '1';
     const std::string channel = "channel " + head.substr(0, 1);
     if (filled_[ch]) fail(channel + " given twice");
@@ -221,7 +223,7 @@ class Parser {
     for (std::size_t i = 1; i < w.size(); ++i) {
       auto [name, count] = repeat(w[i]);
       auto t = tracks_.find(name);
-      if (t == tracks_.end()) fail("no track '" + name + "'");
+      if (t == tracks_.end()) fail("no track " + pc::quoted(name));
       for (int k = 0; k < count; ++k)
         for (const Cell& c : t->second.cells) {
           if (row >= rows) fail(channel + " runs past row 64");
@@ -237,7 +239,7 @@ class Parser {
     for (std::size_t i = from; i < w.size(); ++i) {
       auto [name, count] = repeat(w[i]);
       auto p = pattern_ids_.find(name);
-      if (p == pattern_ids_.end()) fail("no pattern '" + name + "'");
+      if (p == pattern_ids_.end()) fail("no pattern " + pc::quoted(name));
       for (int k = 0; k < count; ++k) song_.order.push_back(p->second);
     }
     if (song_.order.size() > 128) fail("more than 128 orders");

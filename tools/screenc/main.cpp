@@ -17,6 +17,7 @@
 #include "art/screen_source.h"
 #include "art/settings.h"
 #include "art/text_art.h"
+#include "pc/quoted.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ int run(const Args& a) {
     for (const auto& path : a.inputs) {
       const ScreenSource src = load_screen(path);
       if (seen.count(src.name))
-        throw ArtError(path, "screen '" + src.name + "' is also in " + seen[src.name]);
+        throw ArtError(path, "screen " + pc::quoted(src.name) + " is also in " + seen[src.name]);
       seen[src.name] = path;
       screens.push_back({src.name, path, compose(src, settings)});
     }
@@ -94,7 +95,8 @@ int run(const Args& a) {
     for (const auto& path : a.inputs) {
       for (auto& p : parse_text_art(read_file_bytes(path), path)) {
         if (seen.count(p.name))
-          throw ArtError(path, p.line, 0, "piece '" + p.name + "' is also in " + seen[p.name]);
+          throw ArtError(path, p.line, 0,
+                         "piece " + pc::quoted(p.name) + " is also in " + seen[p.name]);
         seen[p.name] = path;
         pieces.push_back(std::move(p));
       }

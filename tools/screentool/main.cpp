@@ -6,7 +6,8 @@
 //
 // Export writes the screen as the program shows it, settings placed.  Import
 // over an existing OUT.screen keeps that source's name, keys and `place` lines
-// and takes the placed settings out again (--fresh starts a new source).
+// and takes the placed settings out again (--fresh starts a new source); art
+// that comes back unchanged leaves the source untouched.
 // A fault stops it with "file:line:column: message" and exit code 2.
 #include <cctype>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "art/screen_source.h"
 #include "art/screen_writer.h"
 #include "art/settings.h"
+#include "pc/quoted.h"
 #include "pc/renderer.h"
 #include "pc/vga.h"
 
@@ -80,8 +82,8 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!out.flush()) throw ArtError(path, "cannot write the file");
 }
 
-void warn(const std::vector<std::string>& warnings) {
-  for (const auto& w : warnings) std::fprintf(stderr, "screentool: warning: %s\n", w.c_str());
+void warn(const std::vector<std::string>& warnings, const char* kind = "warning") {
+  for (const auto& w : warnings) std::fprintf(stderr, "screentool: %s: %s\n", kind, w.c_str());
 }
 
 artfmt::ArtFormat art_format(const std::string& path) {
@@ -96,10 +98,11 @@ artfmt::ArtFile load_any(const std::string& path, const Args& a, int* chars_line
   if (has_extension(path, ".screen")) {
     const artfmt::ScreenSource src = artfmt::load_screen(path);
     if (chars_line) *chars_line = src.chars_line;
-    return {artfmt::compose(src, artfmt::Settings::load(a.settings)), src.info, {}};
+    return {artfmt::compose(src, artfmt::Settings::load(a.settings)), src.info, {}, {}};
   }
   artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(path, artfmt::max_art_file_bytes),
                                        art_format(path), path);
+  warn(f.notes, "note");
   warn(f.warnings);
   return f;
 }
@@ -122,6 +125,10 @@ std::string identifier_from(const std::string& path) {
   return s;
 }
 
+bool same_info(const artfmt::ScreenInfo& x, const artfmt::ScreenInfo& y) {
+  return x.title == y.title && x.author == y.author && x.group == y.group;
+}
+
 int run(const Args& a) {
   if (a.command == "export" || a.command == "png") {
     if (a.command == "export" && !has_extension(a.in, ".screen"))
@@ -142,6 +149,7 @@ int run(const Args& a) {
     if (!has_extension(a.out, ".screen")) usage("import writes a .screen source");
     artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(a.in, artfmt::max_art_file_bytes),
                                          art_format(a.in), a.in);
+    warn(f.notes, "note");
     warn(f.warnings);
     artfmt::ScreenWriteOptions options;
     options.name = a.name.empty() ? identifier_from(a.out) : a.name;
@@ -149,11 +157,18 @@ int run(const Args& a) {
     artfmt::ScreenSource base;
     if (!a.fresh && std::filesystem::exists(a.out)) {
       base = artfmt::load_screen(a.out);
+      const std::string base_name = base.name;
       if (!a.name.empty()) base.name = a.name;
       std::vector<std::string> warnings;
       f.cells =
           artfmt::restore_placements(f.cells, base, artfmt::Settings::load(a.settings), &warnings);
       warn(warnings);
+      // Art that comes back as it went out leaves the source as its author
+      // wrote it, comments and spelling included.
+      if (f.cells == base.grid && same_info(f.info, base.info) &&
+          (a.name.empty() || a.name == base_name)) {
+        return 0;
+      }
       options.base = &base;
     } else {
       options.comment =
@@ -162,7 +177,7 @@ int run(const Args& a) {
     write_file(a.out, artfmt::write_screen(f.cells, options));
     return 0;
   }
-  usage("unknown command '" + a.command + "'");
+  usage("unknown command " + pc::quoted(a.command));
 }
 
 }  // namespace

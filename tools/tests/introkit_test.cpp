@@ -6,14 +6,17 @@
 #include <fstream>
 #include <set>
 
+#include "advice.h"
 #include "app/snapshot.h"
 #include "build.h"
 #include "check.h"
+#include "default_font.h"
 #include "end_screen.h"
 #include "geometry.h"
 #include "glyph_map.h"
 #include "kit_error.h"
 #include "markup.h"
+#include "pc/text_page.h"
 #include "png_io.h"
 #include "show_fixture.h"
 
@@ -261,6 +264,40 @@ TEST_F(KitFiles, DumpThenBuildGivesTheSameBlock) {
   EXPECT_TRUE(x == y) << "blocks differ";
 }
 
+// A file of any size but a block's is refused by every command that reads
+// a block, with one line naming both sizes, and nothing is written.
+TEST_F(KitFiles, FilesThatAreNoBlockAreRefusedWithTheirSize) {
+  const pc::Frame frame{16, 8, std::vector<std::uint32_t>(16 * 8, 0x00FF8000)};
+  ASSERT_TRUE(app::write_png(frame, at("picture.png")));
+  std::ifstream png_in(at("picture.png"), std::ios::binary);
+  const std::string png((std::istreambuf_iterator<char>(png_in)), {});
+  for (const auto& [what, bytes] : files_that_are_no_block(png)) {
+    SCOPED_TRACE(what);
+    write_file(at("bad.blk"), bytes);
+    const std::string bad = at("bad.blk").string();
+    for (const std::string& args :
+         {"build --base " + bad + " -o " + at("out.blk").string(), "check " + bad,
+          "dump " + bad + " -o " + at("parts").string()}) {
+      const std::string cmd =
+          std::string(INTROKIT_PATH) + " " + args + " >/dev/null 2>" + at("err.txt").string();
+      EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2) << args;
+      std::ifstream err(at("err.txt"));
+      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(err)), {}),
+                "introkit: " + no_block_error(bad, bytes.size()))
+          << args;
+    }
+    EXPECT_FALSE(std::filesystem::exists(at("out.blk")));
+    EXPECT_FALSE(std::filesystem::exists(at("parts")));
+  }
+  // A block itself passes.
+  Block b;
+  make_test_content(b);
+  ASSERT_TRUE(write_block_file(at("good.blk"), b, nullptr));
+  const std::string cmd =
+      std::string(INTROKIT_PATH) + " check " + at("good.blk").string() + " >/dev/null";
+  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+}
+
 TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
   write_file(at("bad.txt"), "ok\n{twirl}\n");
   std::string cmd = std::string(INTROKIT_PATH) + " build --text " + at("bad.txt").string() +
@@ -386,6 +423,201 @@ TEST_F(KitFiles, DumpNamesThePartBuildWouldRefuse) {
   EXPECT_FALSE(std::filesystem::exists(at("parts/glyphs.map")));
 }
 
+std::string joined(const std::vector<introkit::Advice>& advice) {
+  std::string s;
+  for (const introkit::Advice& a : advice) s += introkit::format_advice(a) + "\n";
+  return s;
+}
+
+// Each pitfall of a show that is inside the limits but will not be seen, on
+// the default show, which has none.
+TEST(Advice, WarnsOfAShowThatWillNotBeSeen) {
+  const introkit::PartNames names{"pic.png", "font.png", "glyphs.map", "s.txt"};
+  EXPECT_EQ(joined(introkit::advise(default_block(), names)), "");
+  auto set_rgb = [](Block& b, int first, int last, std::array<std::uint8_t, 3> rgb) {
+    for (int c = first; c <= last; ++c)
+      for (int k = 0; k < 3; ++k) b.palette(3 * c + k) = rgb[static_cast<std::size_t>(k)];
+  };
+  const struct {
+    const char* what;
+    std::function<void(Block&)> change;
+    std::string warning;
+  } cases[] = {
+      {"font left black",
+       [&](Block& b) {
+         set_rgb(b, 100, 104, {0, 0, 0});
+       },
+       "introkit: warning: pic.png: the picture's palette leaves the font's colours 100 to 104 "
+       "black (no pixel of the picture uses them), so the scroll text does not show: give them "
+       "colours in the picture's palette, or draw the font (font.png) in colours the picture "
+       "gives\n"},
+      {"inks as the background",
+       [&](Block& b) {
+         set_rgb(b, 101, 104, {3, 0, 10});
+       },
+       "introkit: warning: pic.png: the font's colours 101 to 104 have the same colour as the "
+       "band's background (colour 100) in the picture's palette, so the scroll text does not "
+       "show: give them other colours in the picture's palette, or draw the font (font.png) in "
+       "colours that differ from its background\n"},
+      {"blank sheet",
+       [](Block& b) {
+         for (int y = 0; y < sheet_height; ++y)
+           for (int x = 0; x < sheet_width; ++x) b.sheet(x, y) = 0;
+       },
+       "introkit: warning: font.png: the font sheet has no pixel of any colour but 0, so the "
+       "scroll text is a blank band: draw the glyphs in other colours (a build from a picture "
+       "without --base or --font takes the default font)\n"},
+      {"no glyph", [](Block& b) { set_text(b, "HI~{char 200}~ {restart}"); },
+       "introkit: warning: s.txt: the scroll text's characters \"~\" and {char 200} have no glyph "
+       "in the font (the glyph map (glyphs.map) gives them none or a blank cell), so they scroll "
+       "by as blank cells: add them to the font sheet and the glyph map, or leave them out\n"},
+      {"cycle on nothing", [](Block& b) { set_text(b, "HI{cycle 200 210 1}{restart}"); },
+       "introkit: warning: s.txt: {cycle 200 210 1} (byte 2 of the scroll text) turns colours "
+       "200 to 209, which no pixel of the picture or the font uses, so it changes nothing on the "
+       "screen: cycle colours the picture is drawn in, or leave it out\n"},
+      {"copy of black",
+       [&](Block& b) {
+         set_rgb(b, 200, 214, {0, 0, 0});
+       },
+       "introkit: warning: s.txt: {copy 200 205 100} (byte 249 of the scroll text) copies colours "
+       "200 to 204, which the picture's palette (pic.png) leaves black, onto colours 100 to 104, "
+       "so what is drawn in them turns black: give those entries colours in the picture's "
+       "palette, or copy from colours it gives\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto b = std::make_unique<Block>(default_block());
+    c.change(*b);
+    const std::string all = joined(introkit::advise(*b, names));
+    EXPECT_NE(all.find(c.warning), std::string::npos) << all;
+  }
+}
+
+struct DefaultFontFiles : KitFiles {
+  // A 320 x 200 picture drawn in `colours` (in turn), with a palette of 256
+  // entries none of which is black.
+  void picture(const std::string& name, const std::vector<int>& colours) {
+    introkit::IndexedImage img;
+    img.width = 320, img.height = 200;
+    for (int i = 0; i < 64000; ++i)
+      img.pixels.push_back(
+          static_cast<std::uint8_t>(colours[static_cast<std::size_t>(i) % colours.size()]));
+    for (int c = 0; c < 256; ++c) img.palette.push_back({static_cast<std::uint8_t>(c), 200, 100});
+    ASSERT_TRUE(introkit::write_indexed_png(at(name), img, nullptr));
+  }
+  static std::vector<int> all_but(const std::set<int>& left_out) {
+    std::vector<int> v;
+    for (int c = 0; c < 256; ++c)
+      if (!left_out.count(c)) v.push_back(c);
+    return v;
+  }
+  std::string text_bytes(const Block& b, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i)
+      s += std::to_string(b.byte(static_cast<std::uint16_t>(data_at::scroll_text + i))) + " ";
+    return s;
+  }
+};
+
+// A picture brought without a font gets the default one in entries no pixel
+// uses, its colours with it, and the scroll text's commands on them follow.
+TEST_F(DefaultFontFiles, GoesIntoFreeEntriesWithTheTextsCommands) {
+  const introkit::IndexedImage& font = introkit::default_font().sheet;
+  write_file(at("s.txt"), "{cycle 101 104 3}HI{copy 100 105 100}{copy 200 205 100}");
+  std::vector<int> first_150;
+  for (int c = 0; c < 150; ++c) first_150.push_back(c);
+  picture("busy.png", first_150);
+  introkit::BuildOptions o;
+  o.picture = at("busy.png"), o.text = at("s.txt");
+  auto b = std::make_unique<Block>();
+  EXPECT_EQ(joined(introkit::build_block(o, *b)),
+            "introkit: note: " + at("busy.png").string() +
+                ": no --font: the default font is used, in colours 150 to 154 of the palette (no "
+                "pixel of the picture uses them)\n"
+                "introkit: note: " +
+                at("s.txt").string() +
+                ": 3 colour commands of the scroll text on the default font's colours 100 to 104 "
+                "now work on its colours 150 to 154\n");
+  EXPECT_EQ(text_bytes(*b, 15), "250 151 154 3 72 73 253 150 155 150 253 200 205 150 231 ");
+  for (int y = 0; y < 200; y += 7)
+    for (int x = 0; x < 320; x += 3)
+      ASSERT_EQ(b->sheet(x, y), font.pixels[static_cast<std::size_t>(y * 320 + x)] + 50);
+  for (int k = 0; k < 15; ++k)
+    EXPECT_EQ(b->palette(3 * 150 + k),
+              default_block()
+                  .picture[static_cast<std::uint16_t>(picture_at::picture_palette + 3 * 100 + k)]);
+  EXPECT_EQ(b->word(data_at::glyph_offsets + 2 * 'H'),
+            default_block().word(data_at::glyph_offsets + 2 * 'H'));
+  EXPECT_EQ(joined(introkit::advise(*b, introkit::part_names(o))), "");
+
+  // Free entries not in a row: the font goes there, a range over it cannot.
+  picture("gaps.png", all_but({10, 20, 30, 40, 50}));
+  o.picture = at("gaps.png");
+  const std::string gaps = joined(introkit::build_block(o, *b));
+  EXPECT_NE(gaps.find("in colours 10, 20, 30, 40 and 50 of the palette"), std::string::npos)
+      << gaps;
+  EXPECT_NE(gaps.find("introkit: warning: " + at("s.txt").string() +
+                      ": {cycle 101 104 3} (byte 0 of the scroll text) is on the default font's "
+                      "colours and others, or on colours that no longer lie in a row, and stays "
+                      "as it is: change it to the font's new colours 10, 20, 30, 40 and 50\n"),
+            std::string::npos)
+      << gaps;
+  EXPECT_EQ(text_bytes(*b, 4), "250 101 104 3 ");
+
+  // No room: said, and the font stays in its own colours.
+  picture("full.png", all_but({7, 9}));
+  o.picture = at("full.png");
+  EXPECT_EQ(joined(introkit::build_block(o, *b)),
+            "introkit: warning: " + at("full.png").string() +
+                ": the default font needs 5 palette entries that no pixel of the picture uses, "
+                "and the picture leaves only 2 free: the font stays in its colours 100 to 104, "
+                "with the colours the picture gives them; leave entries unused in the picture, "
+                "or give --font with a font sheet drawn in the picture's colours\n");
+  EXPECT_EQ(b->sheet(1, 1), font.pixels[321]);
+}
+
+// The pitfall as an artist meets it: a 50-colour picture over the default
+// show leaves its font black, which build and check both say (check still
+// exits 0); without the base the default font comes in its own colours.
+TEST_F(KitFiles, PictureThatHidesTheFontIsWarnedOf) {
+  ASSERT_TRUE(write_block_file(at("default.blk"), default_block(), nullptr));
+  write_png("pic.png", 320, 200, 50);
+  write_file(at("s.txt"), "HELLO");
+  auto run = [&](const std::string& args, std::string& err) {
+    const std::string cmd = std::string(INTROKIT_PATH) + " " + args + " >" +
+                            at("out.txt").string() + " 2>" + at("err.txt").string();
+    const int status = WEXITSTATUS(std::system(cmd.c_str()));
+    std::ifstream in(at("err.txt")), out(at("out.txt"));
+    err = std::string((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(out)), {}), "") << args;
+    return status;
+  };
+  const std::string black =
+      ": the picture's palette leaves the font's colours 100 to 104 black (no pixel of the "
+      "picture uses them), so the scroll text does not show";
+  std::string err;
+  EXPECT_EQ(
+      run("build --base " + at("default.blk").string() + " --picture " + at("pic.png").string() +
+              " --text " + at("s.txt").string() + " -o " + at("a.blk").string(),
+          err),
+      0);
+  EXPECT_NE(err.find("introkit: warning: " + at("pic.png").string() + black), std::string::npos)
+      << err;
+  EXPECT_EQ(run("check " + at("a.blk").string(), err), 0);
+  EXPECT_NE(err.find("introkit: warning: " + at("a.blk").string() + black), std::string::npos)
+      << err;
+
+  EXPECT_EQ(run("build --picture " + at("pic.png").string() + " --text " + at("s.txt").string() +
+                    " -o " + at("b.blk").string(),
+                err),
+            0);
+  EXPECT_EQ(err, "introkit: note: " + at("pic.png").string() +
+                     ": no --font: the default font is used, in colours 100 to 104 of the palette "
+                     "(no pixel of the picture uses them)\n");
+  EXPECT_EQ(run("check " + at("b.blk").string(), err), 0);
+  EXPECT_EQ(err, "");
+}
+
 TEST(BlockFile, FieldsLieAtTheirImageOffsets) {
   std::vector<std::uint8_t> img(image::end, 0);
   img[0x077B] = 11;                    // font_sheet, first pixel
@@ -421,8 +653,8 @@ TEST_F(KitFiles, ScreenSourceAsEndScreen) {
   introkit::EndScreen s = introkit::read_end_screen(at("end.screen"), at("texts.conf"));
   EXPECT_EQ(s.size, 4000);
   auto cell = [&](int col, int row) {
-    int i = ((row - 1) * 80 + col - 1) * 2;
-    return std::pair<int, int>{s.cells[i], s.cells[i + 1]};
+    const pc::ConstTextPage page(s.cells);
+    return std::pair<int, int>{page.char_at(col, row), page.attr_at(col, row)};
   };
   EXPECT_EQ(cell(1, 1), (std::pair<int, int>{'B', 0x4F}));
   EXPECT_EQ(cell(3, 1), (std::pair<int, int>{'e', 0x07}));
@@ -453,13 +685,13 @@ TEST(EndScreenFiles, AnsiColoursMovesAndSauce) {
       "\x1b[2J\x1b[1;33;44mHi\x1b[0m\r\n\x1b[5;10H\x1b[35mX\x1b[2CY\x1a"
       "SAUCE00 ignored";
   introkit::EndScreen s = introkit::parse_ansi(ans, "a.ans");
-  EXPECT_EQ(s.cells[0], 'H');
-  EXPECT_EQ(s.cells[1], 0x1E) << "bright yellow on blue";
-  EXPECT_EQ(s.cells[2], 'i');
-  int at = (4 * 80 + 9) * 2;
-  EXPECT_EQ(s.cells[at], 'X');
-  EXPECT_EQ(s.cells[at + 1], 0x05);
-  EXPECT_EQ(s.cells[at + 6], 'Y');
+  const pc::ConstTextPage page(s.cells);
+  EXPECT_EQ(page.char_at(1, 1), 'H');
+  EXPECT_EQ(page.attr_at(1, 1), 0x1E) << "bright yellow on blue";
+  EXPECT_EQ(page.char_at(2, 1), 'i');
+  EXPECT_EQ(page.char_at(10, 5), 'X');
+  EXPECT_EQ(page.attr_at(10, 5), 0x05);
+  EXPECT_EQ(page.char_at(13, 5), 'Y');
   int letters = 0;
   for (int i = 0; i < 4000; i += 2) letters += s.cells[i] != ' ';
   EXPECT_EQ(letters, 4) << "nothing of the SAUCE record";

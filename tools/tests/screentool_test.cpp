@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -71,6 +72,46 @@ TEST_F(ScreenTool, ImportOfAnExportIsTheSameSource) {
   // The bytes of the exported cells are those of the fixture's.
   ASSERT_EQ(run("export " + fixture + " " + path("c.bin")).exit_code, 0);
   EXPECT_EQ(read(path("c.bin")).substr(0, 4000), read(path("a.bin")).substr(0, 4000));
+}
+
+// Every shipped screen source comes back to the byte from each format that
+// holds its characters; one that .ANS cannot hold is refused on export.
+TEST_F(ScreenTool, ShippedSourcesSurviveAnUnchangedRoundTrip) {
+  std::vector<fs::path> sources;
+  for (const auto& e : fs::recursive_directory_iterator(BBS_CONTENT_DIR "/screens"))
+    if (e.path().extension() == ".screen") sources.push_back(e.path());
+  sources.push_back(BBS_CONTENT_DIR "/intro/end_screen.screen");
+  ASSERT_GE(sources.size(), 18u);
+  for (const fs::path& source : sources) {
+    const std::string original = read(source.string());
+    for (const char* ext : {".xb", ".bin", ".ans"}) {
+      SCOPED_TRACE(source.string() + " through " + ext);
+      const std::string copy = path(source.filename().string());
+      write(source.filename().string(), original);
+      const std::string art = path("art") + ext;
+      const ToolRun out = run("export " + copy + " " + art);
+      if (out.exit_code != 0 && std::string(ext) == ".ans" &&
+          out.err.find("is a control code in .ANS files") != std::string::npos) {
+        continue;
+      }
+      ASSERT_EQ(out.exit_code, 0) << out.err;
+      const ToolRun in = run("import " + art + " " + copy);
+      ASSERT_EQ(in.exit_code, 0) << in.err;
+      EXPECT_EQ(in.err, "");
+      EXPECT_TRUE(read(copy) == original) << read(copy);
+    }
+  }
+}
+
+TEST_F(ScreenTool, Utf8AnsImportsWithANote) {
+  write("u.ans", "\x1B[1;33mcaf\xC3\xA9 \xE2\x96\x88\r\n");
+  const ToolRun r = run("import " + path("u.ans") + " " + path("u.screen") + " --fresh");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "screentool: note: " + path("u.ans") +
+                       ": read as UTF-8 (the art is UTF-8 with characters beyond ASCII) and taken "
+                       "to the CP437 characters it shows\n");
+  EXPECT_NE(read(path("u.screen")).find("\nchars\ncaf\xC3\xA9 \xE2\x96\x88\n"), std::string::npos)
+      << read(path("u.screen"));
 }
 
 TEST_F(ScreenTool, AnsRoundTripKeepsThePlacedSettingAPlace) {

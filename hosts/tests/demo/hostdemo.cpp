@@ -19,6 +19,7 @@
 
 #include "app/runner.h"
 #include "pc/machine.h"
+#include "pc/text_page.h"
 
 namespace {
 
@@ -26,10 +27,7 @@ std::string mode = "text";
 std::string log_path;
 
 void put(pc::Machine& m, int column, int row, std::uint8_t ch, std::uint8_t attr) {
-  auto& mem = m.vga().b800();
-  const auto offset = static_cast<std::uint16_t>(((row - 1) * 80 + column - 1) * 2);
-  mem[offset] = ch;
-  mem[static_cast<std::uint16_t>(offset + 1)] = attr;
+  pc::TextPage(m.vga().b800()).put(column, row, ch, attr);
 }
 
 void text(pc::Machine& m, int column, int row, const std::string& s, std::uint8_t attr) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "hosts/tests/tmux/tmux_pane.h"
+#include "pc/text_page.h"
 #include "tests/support/testkit.h"
 
 namespace {
@@ -142,7 +143,9 @@ std::string colour_difference(const std::vector<std::string>& sgr_lines, const s
   for (std::size_t y = 0; y < rows.size() && y < 25; ++y) {
     for (std::size_t x = 0; x < rows[y].size() && x < 80; ++x) {
       const Cell& c = rows[y][x];
-      const auto attr = static_cast<std::uint8_t>(page[(y * 80 + x) * 2 + 1]);
+      const std::uint8_t attr =
+          pc::ConstTextPage(reinterpret_cast<const std::uint8_t*>(page.data()))
+              .attr_at(static_cast<int>(x) + 1, static_cast<int>(y) + 1);
       const bool blink = attr & 0x80;
       const std::uint32_t fg = vga16[attr & 15], bg = vga16[(attr >> 4) & 7];
       const bool blank = c.ch == ' ';

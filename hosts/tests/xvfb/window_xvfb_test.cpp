@@ -20,8 +20,12 @@
 #include "intro/player.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
+#include "pc/scancodes.h"
+#include "pc/text_page.h"
 
 namespace {
+
+namespace sc = pc::scan;
 
 #define SKIP_WITHOUT_XVFB() \
   if (!xvfb_env::skip_reason.empty()) GTEST_SKIP() << xvfb_env::skip_reason
@@ -110,8 +114,9 @@ void draw_gradient(pc::Machine& m) {
 void draw_text_page_then_change_rows(pc::Machine& m) {
   draw_text_page(m);
   m.delay_ms(100);
-  auto& mem = m.vga().b800();
-  for (int i = 11 * 80 + 5; i < 13 * 80 - 5; ++i) mem[static_cast<std::uint16_t>(i * 2 + 1)] = 0x1E;
+  // From column 6 of row 12 to column 75 of row 13.
+  const std::span<std::uint8_t> cells = pc::TextPage(m.vga().b800()).cells(6, 12, 150);
+  for (std::size_t i = 1; i < cells.size(); i += 2) cells[i] = 0x1E;
 }
 
 class KeyFile {
@@ -220,24 +225,24 @@ TEST(WindowXvfb, KeyEventsReachTheProgramAsPcKeys) {
     Uint16 mod;
     const char* text;
     std::uint8_t ascii, scan;
-    std::vector<std::uint8_t> bytes;  // what the keyboard hook sees
+    bool extended;  // the hook sees the prefix before the make and the release codes
   };
   const Case cases[] = {
-      {"Esc", SDL_SCANCODE_ESCAPE, 0, nullptr, 27, 0x01, {0x01, 0x81}},
-      {"keypad minus", SDL_SCANCODE_KP_MINUS, KMOD_NUM, "-", '-', 0x4A, {0x4A, 0xCA}},
-      {"keypad plus", SDL_SCANCODE_KP_PLUS, KMOD_NUM, "+", '+', 0x4E, {0x4E, 0xCE}},
-      {"minus", SDL_SCANCODE_MINUS, 0, "-", '-', 0x0C, {0x0C, 0x8C}},
-      {"plus", SDL_SCANCODE_EQUALS, KMOD_LSHIFT, "+", '+', 0x0D, {0x0D, 0x8D}},
-      {"up", SDL_SCANCODE_UP, 0, nullptr, 0, 0x48, {0xE0, 0x48, 0xE0, 0xC8}},
-      {"down", SDL_SCANCODE_DOWN, 0, nullptr, 0, 0x50, {0xE0, 0x50, 0xE0, 0xD0}},
-      {"left", SDL_SCANCODE_LEFT, 0, nullptr, 0, 0x4B, {0xE0, 0x4B, 0xE0, 0xCB}},
-      {"right", SDL_SCANCODE_RIGHT, 0, nullptr, 0, 0x4D, {0xE0, 0x4D, 0xE0, 0xCD}},
-      {"home", SDL_SCANCODE_HOME, 0, nullptr, 0, 0x47, {0xE0, 0x47, 0xE0, 0xC7}},
-      {"end", SDL_SCANCODE_END, 0, nullptr, 0, 0x4F, {0xE0, 0x4F, 0xE0, 0xCF}},
-      {"delete", SDL_SCANCODE_DELETE, 0, nullptr, 0, 0x53, {0xE0, 0x53, 0xE0, 0xD3}},
-      {"alt+d", SDL_SCANCODE_D, KMOD_LALT, "d", 0, 0x20, {0x20, 0xA0}},
-      {"enter", SDL_SCANCODE_RETURN, 0, nullptr, 13, 0x1C, {0x1C, 0x9C}},
-      {"shifted letter", SDL_SCANCODE_Q, KMOD_LSHIFT, "Q", 'Q', 0x10, {0x10, 0x90}},
+      {"Esc", SDL_SCANCODE_ESCAPE, 0, nullptr, 27, sc::esc, false},
+      {"keypad minus", SDL_SCANCODE_KP_MINUS, KMOD_NUM, "-", '-', sc::kp_minus, false},
+      {"keypad plus", SDL_SCANCODE_KP_PLUS, KMOD_NUM, "+", '+', sc::kp_plus, false},
+      {"minus", SDL_SCANCODE_MINUS, 0, "-", '-', sc::minus, false},
+      {"plus", SDL_SCANCODE_EQUALS, KMOD_LSHIFT, "+", '+', sc::equals, false},
+      {"up", SDL_SCANCODE_UP, 0, nullptr, 0, sc::up, true},
+      {"down", SDL_SCANCODE_DOWN, 0, nullptr, 0, sc::down, true},
+      {"left", SDL_SCANCODE_LEFT, 0, nullptr, 0, sc::left, true},
+      {"right", SDL_SCANCODE_RIGHT, 0, nullptr, 0, sc::right, true},
+      {"home", SDL_SCANCODE_HOME, 0, nullptr, 0, sc::home, true},
+      {"end", SDL_SCANCODE_END, 0, nullptr, 0, sc::end, true},
+      {"delete", SDL_SCANCODE_DELETE, 0, nullptr, 0, sc::del, true},
+      {"alt+d", SDL_SCANCODE_D, KMOD_LALT, "d", 0, sc::letter('d'), false},
+      {"enter", SDL_SCANCODE_RETURN, 0, nullptr, 13, sc::enter, false},
+      {"shifted letter", SDL_SCANCODE_Q, KMOD_LSHIFT, "Q", 'Q', sc::letter('q'), false},
   };
   struct Got {
     pc::Keystroke key;
@@ -265,7 +270,11 @@ TEST(WindowXvfb, KeyEventsReachTheProgramAsPcKeys) {
     const Case& c = cases[i];
     EXPECT_EQ(got[i].key.ascii, c.ascii) << c.name;
     EXPECT_EQ(got[i].key.scan, c.scan) << c.name;
-    EXPECT_EQ(got[i].bytes, c.bytes) << c.name;
+    const std::vector<std::uint8_t> bytes =
+        c.extended ? std::vector<std::uint8_t>{sc::extended_prefix, c.scan, sc::extended_prefix,
+                                               sc::released(c.scan)}
+                   : std::vector<std::uint8_t>{c.scan, sc::released(c.scan)};
+    EXPECT_EQ(got[i].bytes, bytes) << c.name;
   }
 }
 
@@ -289,7 +298,7 @@ TEST(WindowXvfb, AKeyTypedBeforeTheIntroStartsEndsItsShow) {
     auto headless_block = std::make_unique<intro::Block>(*block);
     hosts::HeadlessHost headless;
     pc::Machine reference(headless, pc::ClockKind::virtual_time);
-    reference.keyboard().type(0x1E, 'a');
+    reference.keyboard().type(sc::letter('a'), 'a');
     intro::play(reference, *headless_block);
 
     const SDL_TimerID give_up = SDL_AddTimer(

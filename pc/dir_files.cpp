@@ -1,0 +1,240 @@
+// Directories held open and files that take their names only when complete.
+#include "pc/dir_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace pc {
+namespace {
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+FileError from_errno(int err) {
+  return {err, std::strerror(err)};
+}
+
+// What stands at a name that is not a plain file or a link, in words.
+const char* kind_of(mode_t mode) {
+  if (S_ISDIR(mode)) return nullptr;  // reported as EISDIR
+  if (S_ISFIFO(mode)) return "a FIFO stands at the name";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device stands at the name";
+  if (S_ISSOCK(mode)) return "a socket stands at the name";
+  return "something other than a file stands at the name";
+}
+
+// A name no DOS file can have (it begins with a dot) and no other run picks.
+std::string temp_name_for(const std::string& name) {
+  static std::atomic<unsigned> counter{0};
+  const auto ticks =
+      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const unsigned long long mix =
+      ticks ^ (static_cast<unsigned long long>(getpid()) << 20) ^ (counter++ * 0x9E3779B9ULL);
+  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string tag;
+  unsigned long long v = mix;
+  for (int i = 0; i < 8; ++i, v /= 36) tag += digits[v % 36];
+  // Long names are cut so the temporary name stays within the system's limit.
+  return "." + name.substr(0, 200) + "." + tag + ".tmp";
+}
+
+}  // namespace
+
+HeldDir::HeldDir(const std::filesystem::path& path) : path_(path) {
+  fd_ = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd_ < 0) open_errno_ = errno;
+}
+
+HeldDir::HeldDir(HeldDir&& other) noexcept
+    : fd_(other.fd_), open_errno_(other.open_errno_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+HeldDir& HeldDir::operator=(HeldDir&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    open_errno_ = other.open_errno_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+HeldDir::~HeldDir() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::string HeldDir::match_ignoring_case(std::string_view name) const {
+  std::string exact(name);
+  struct stat st {};
+  if (fd_ < 0 || fstatat(fd_, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    return exact;
+  // Listing the directory takes a descriptor of its own; without one the
+  // name stays as given (and creating it then reports the lack).
+  const int list_fd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (list_fd < 0) return exact;
+  DIR* d = fdopendir(list_fd);
+  if (!d) {
+    ::close(list_fd);
+    return exact;
+  }
+  std::string match;
+  while (dirent* e = readdir(d)) {
+    std::string_view entry = e->d_name;
+    if (same_ignoring_case(entry, exact) && (match.empty() || entry < match))
+      match = std::string(entry);
+  }
+  closedir(d);
+  return match.empty() ? exact : match;
+}
+
+bool HeldDir::has(const std::string& name) const {
+  struct stat st {};
+  return fd_ >= 0 && fstatat(fd_, name.c_str(), &st, 0) == 0;
+}
+
+int HeldDir::open_for_reading(const std::string& name) const {
+  if (fd_ < 0) {
+    errno = open_errno_ ? open_errno_ : EBADF;
+    return -1;
+  }
+  const int fd = openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  // Reads of a regular file never wait; the flag only kept the open from it.
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+NewFile::~NewFile() {
+  discard();
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+void NewFile::close_fd() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+FileError NewFile::create(const HeldDir& dir, std::string name) {
+  if (!dir.is_open()) return from_errno(dir.open_errno() ? dir.open_errno() : EBADF);
+  if (is_open() || !temp_name_.empty()) return from_errno(EBUSY);
+
+  // What stands at the name now, never followed.
+  struct stat st {};
+  bool keep_mode = false;
+  mode_t mode = 0;
+  if (fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (S_ISDIR(st.st_mode)) return from_errno(EISDIR);
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {EACCES, kind_of(st.st_mode)};
+    if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
+      if (faccessat(dir.fd(), name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+          errno == EACCES)
+        return from_errno(EACCES);
+      keep_mode = true;
+      mode = st.st_mode & 0777;
+    }
+  } else if (errno != ENOENT) {
+    return from_errno(errno);
+  }
+
+  if (dir_fd_ >= 0) ::close(dir_fd_);  // from the file made before
+  dir_fd_ = -1;
+  const int dir_fd = fcntl(dir.fd(), F_DUPFD_CLOEXEC, 0);
+  if (dir_fd < 0) return from_errno(errno);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = temp_name_for(name);
+    const int fd =
+        openat(dir_fd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      const int err = errno;
+      ::close(dir_fd);
+      return from_errno(err);
+    }
+    if (keep_mode) fchmod(fd, mode);
+    dir_fd_ = dir_fd;
+    fd_ = fd;
+    name_ = std::move(name);
+    temp_name_ = std::move(temp);
+    return {};
+  }
+  ::close(dir_fd);
+  return from_errno(EEXIST);
+}
+
+int NewFile::release_fd() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+FileError NewFile::commit() {
+  if (temp_name_.empty()) return from_errno(EBADF);
+  if (fd_ >= 0) {
+    const int fd = release_fd();
+    if (::close(fd) != 0 && errno != EINTR) return from_errno(errno);
+  }
+  if (renameat(dir_fd_, temp_name_.c_str(), dir_fd_, name_.c_str()) != 0) return from_errno(errno);
+  temp_name_.clear();
+  return {};
+}
+
+std::string NewFile::keep_partial() {
+  if (temp_name_.empty()) return {};
+  close_fd();
+  std::string kept = name_ + ".partial";
+  // The fragment replaces an older fragment or a link, never a directory.
+  struct stat st {};
+  const bool free_name = fstatat(dir_fd_, kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+                         S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+  if (!free_name || renameat(dir_fd_, temp_name_.c_str(), dir_fd_, kept.c_str()) != 0) {
+    kept = temp_name_;
+    if (fstatat(dir_fd_, kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) kept.clear();  // gone
+  }
+  temp_name_.clear();
+  return kept;
+}
+
+void NewFile::discard() {
+  close_fd();
+  if (!temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
+  temp_name_.clear();
+}
+
+std::string write_new_file(const std::filesystem::path& path, const void* data, std::size_t n) {
+  const HeldDir dir(path.parent_path());
+  NewFile file;
+  if (FileError e = file.create(dir, path.filename().string()))
+    return "cannot create " + path.string() + ": " + e.reason;
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = ::write(file.fd(), p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0)
+      return "cannot write " + path.string() + ": " + std::strerror(put < 0 ? errno : EIO);
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  if (FileError e = file.commit()) return "cannot write " + path.string() + ": " + e.reason;
+  return {};
+}
+
+}  // namespace pc
