@@ -47,7 +47,7 @@ std::string leave_sequence_for(const TerminalProfile& p) {
   s += "\x1b>\x1b[?7h";
   if (p.writer.cursor_shape) s += "\x1b[0 q";
   if (p.writer.cursor_visibility) s += "\x1b[?25h";
-  if (p.writer.colors == ColorMode::palette)
+  if (p.writer.colors == ColorMode::palette || p.writer.graphics_palette)
     s += p.writer.palette == PaletteStyle::linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
   if (p.alternate_screen) s += "\x1b[?1049l";
   return s;
@@ -269,7 +269,7 @@ class TerminalHost final : public pc::Host {
       build_text_grid(vga, grid_);
       writer_.draw(grid_, 1, 1, out);
     } else {
-      build_graphics_grid(vga, cols, rows, grid_);
+      build_graphics_grid(vga, cols, rows, grid_, writer_.indexed_graphics());
       writer_.draw(grid_, 1 + (cols - grid_.width) / 2, 1 + (rows - grid_.height) / 2, out);
     }
     if (!out.empty()) send(out);

@@ -57,6 +57,15 @@ TerminalProfile choose_profile(const TermCaps& caps, std::string_view colorterm,
                                                            : requested_colors(requested);
   const bool linux_console = caps.known && caps.linux_palette;
   p.writer.palette = linux_console ? PaletteStyle::linux_console : PaletteStyle::osc4;
+  // Pictures by DAC entry where the 256 colours can be redefined: asked
+  // for, or where the entry says so (xterm's entries that lack the flag
+  // still can).
+  const bool xterm_like = caps.name.starts_with("xterm");
+  if (requested == TerminalColors::palette)
+    p.writer.graphics_palette = !linux_console;
+  else if (requested == TerminalColors::automatic)
+    p.writer.graphics_palette =
+        caps.known && !caps.linux_palette && caps.colors >= 256 && (caps.redefinable || xterm_like);
   p.writer.cursor_visibility = !caps.known || caps.cursor_visibility;
   p.xterm_modes = !caps.known || (caps.colors >= 8 && !linux_console);
   p.writer.cursor_shape = p.xterm_modes;

@@ -22,6 +22,7 @@ struct TermCaps {
   bool alternate_screen = false;   // smcup
   bool cursor_visibility = false;  // civis
   bool linux_palette = false;      // initc is the Linux console's ESC ] P
+  bool redefinable = false;        // ccc or initc: the colours can be redefined
 };
 
 // What the terminal answered.
