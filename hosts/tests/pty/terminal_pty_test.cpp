@@ -226,7 +226,9 @@ TEST(TerminalPty, KittyKeyboardOnlyWhereTheTerminalAnswersForIt) {
   for (bool kitty : {false, true}) {
     const PtyRun r = run_on_pty({"xterm-256color", kitty}, demo("graphics"), "", " ");
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(contains(r.output, "\x1b[?u\x1b[c"));
+    // The kitty flags, images and sizes asked, the device attributes last.
+    EXPECT_TRUE(contains(r.output, "\x1b[?u\x1b_Gi=31,"));
+    EXPECT_TRUE(contains(r.output, "\x1b\\\x1b[16t\x1b[14t\x1b[c"));
     EXPECT_EQ(contains(r.output, "\x1b[>1u"), kitty);
     EXPECT_EQ(contains(r.output, "\x1b[<u"), kitty);
     // xterm-256color without COLORTERM: the 256 colours.
