@@ -117,13 +117,18 @@ class TerminalHost final : public pc::Host {
             bool wake_on_input) override {
     for (;;) {
       if (feed_typeahead(machine) && wake_on_input) return;
-      take_signals(machine);
-      read_keys(input_timeout_ms(ms_left(sleep_until), too_small_, key_deadline_left_ms()));
+      // A quit taken here or in an earlier look, not yet seen by the
+      // program, does not wait for input.
+      const bool quit_before = take_signals(machine) || machine.break_requested();
+      read_keys(quit_before
+                    ? 0
+                    : input_timeout_ms(ms_left(sleep_until), too_small_, key_deadline_left_ms()));
       WaitTurn turn;
       turn.delivered = hand_on_keys(machine);
       turn.holding = too_small_;
-      // While held, a signal that came during the wait ends it at once.
-      turn.quit = too_small_ && tty_.take_quit();
+      // A signal that came before or during the wait ends it, the hold too.
+      turn.quit = tty_.take_quit() || quit_before;
+      if (turn.quit) machine.request_break();
       turn.ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const TermKey& k) {
         return k.kind == TermKey::Kind::ctrl_break;
       });
@@ -181,8 +186,10 @@ class TerminalHost final : public pc::Host {
 
   // The signals that came since the last look: a quit is Ctrl+Break for the
   // program; after a stop or a resize the screen is set up and drawn afresh.
-  void take_signals(pc::Machine& machine) {
-    if (tty_.take_quit()) machine.request_break();
+  // True when a quit came.
+  bool take_signals(pc::Machine& machine) {
+    const bool quit = tty_.take_quit();
+    if (quit) machine.request_break();
     const bool continued = tty_.take_continue();
     if (continued) send(enter_sequence_);
     if (tty_.take_resize() || continued) {
@@ -192,6 +199,7 @@ class TerminalHost final : public pc::Host {
       send(writer_.clear_sequence());
       draw(machine.vga());
     }
+    return quit;
   }
 
   // Milliseconds until `t` (rounded up: a wait that ended a fraction early

@@ -32,7 +32,7 @@ class Tty {
 
   // Signals seen since the last call.
   bool take_resize();
-  bool take_quit();  // SIGTERM, SIGHUP, SIGINT
+  bool take_quit();  // SIGTERM, SIGHUP, SIGINT and the other ending signals
   // The process went on after a stop: the terminal is raw again, but its
   // screen must be set up and drawn afresh.
   bool take_continue();

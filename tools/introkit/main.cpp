@@ -5,9 +5,11 @@
 // Bad input ends with one line naming the file and place, and exit code 2.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <fstream>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
 #include "advice.h"
 #include "app/data_files.h"
@@ -30,8 +32,7 @@ std::filesystem::path resolve(const std::filesystem::path& p,
 // line does not give itself.
 std::vector<std::string> config_arguments(const std::string& file,
                                           const std::vector<std::string>& given) {
-  std::ifstream in(file);
-  if (!in) throw introkit::KitError(file + ": cannot open");
+  std::istringstream in(introkit::read_kit_input(file, introkit::max_config_bytes));
   std::vector<std::string> out;
   std::string line;
   int line_no = 0;
@@ -58,6 +59,23 @@ std::vector<std::string> config_arguments(const std::string& file,
     if (!on_command_line) out.push_back("--" + key + "=" + value);
   }
   return out;
+}
+
+// A number from `lo` to `hi`, NaN and the infinities refused (a check that
+// CLI11's own ranges let NaN through).
+CLI::Validator number_from(double lo, double hi) {
+  std::ostringstream range;
+  range << "a number from " << lo << " to " << hi;
+  const std::string words = range.str();
+  return CLI::Validator(
+      [lo, hi, words](std::string& s) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || v < lo || v > hi)
+          return "\"" + s + "\" is not " + words;
+        return {};
+      },
+      "NUMBER");
 }
 
 // What `build` was given.  Paths stay as given until the config file's
@@ -109,17 +127,24 @@ void add_build_options(CLI::App& build, BuildArgs& a) {
   build.add_option("--speed", a.speed, "Scroll speed at the start, pixels a frame");
   build.add_option("--band", a.band, "Band shape: straight, slant, wave, or a band table file");
   introkit::BandSpec& band = a.direct.band_spec;
-  build.add_option("--band-top", band.top, "Screen row of the band's top at its left end");
-  build.add_option("--band-left", band.left, "Screen column of the band's left end");
-  build.add_option("--band-width", band.width, "Visible pixels of each band row");
-  build.add_option("--band-rise", band.rise, "Slant: rows the band climbs from left to right");
-  build.add_option("--band-amplitude", band.amplitude, "Wave: rows up and down");
-  build.add_option("--band-period", band.period, "Wave: columns of one wave");
+  build.add_option("--band-top", band.top, "Screen row of the band's top at its left end")
+      ->check(number_from(0, 199));
+  build.add_option("--band-left", band.left, "Screen column of the band's left end")
+      ->check(number_from(0, 319));
+  build.add_option("--band-width", band.width, "Visible pixels of each band row")
+      ->check(number_from(1, 320));
+  build.add_option("--band-rise", band.rise, "Slant: rows the band climbs from left to right")
+      ->check(number_from(-200, 200));
+  build.add_option("--band-amplitude", band.amplitude, "Wave: rows up and down")
+      ->check(number_from(-200, 200));
+  build.add_option("--band-period", band.period, "Wave: columns of one wave")
+      ->check(number_from(1, 65535));
   build.add_option("--dissolve-in", a.dissolve_in,
                    "Dissolve-in order: rows, spiral, random, zero, or a file");
   build.add_option("--dissolve-out", a.dissolve_out,
                    "Dissolve-out order: rows, spiral, random, zero, or a file");
-  build.add_option("--seed", a.direct.seed, "Seed of the random dissolve orders");
+  build.add_option("--seed", a.direct.seed, "Seed of the random dissolve orders")
+      ->check(number_from(0, 4294967295.0));
   build.add_option("--signature", a.signature, "The block's signature text (32 bytes)");
 }
 
@@ -251,5 +276,11 @@ int main(int argc, char** argv) {
   } catch (const introkit::KitError& e) {
     std::cerr << "introkit: " << e.what() << "\n";
     return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "introkit: internal error: " << e.what() << "\n";
+    return 70;
+  } catch (...) {
+    std::cerr << "introkit: internal error\n";
+    return 70;
   }
 }

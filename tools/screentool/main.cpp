@@ -118,7 +118,8 @@ artfmt::ArtFile load_any(const std::string& path, const Args& a, int* chars_line
     if (chars_line) *chars_line = src.chars_line;
     return {artfmt::compose(src, load_settings(a)), src.info, {}, {}};
   }
-  artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(path), art_format(path), path);
+  artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(path, artfmt::max_art_file_bytes),
+                                       art_format(path), path);
   warn(f.notes, "note");
   warn(f.warnings);
   return f;
@@ -164,7 +165,8 @@ int run(const Args& a) {
   }
   if (a.command == "import") {
     if (!has_extension(a.out, ".screen")) usage("import writes a .screen source");
-    artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(a.in), art_format(a.in), a.in);
+    artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(a.in, artfmt::max_art_file_bytes),
+                                         art_format(a.in), a.in);
     warn(f.notes, "note");
     warn(f.warnings);
     artfmt::ScreenWriteOptions options;
@@ -198,11 +200,16 @@ int run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Args args = parse_args(argc, argv);
   try {
-    return run(args);
+    return run(parse_args(argc, argv));
   } catch (const ArtError& e) {
     std::fprintf(stderr, "screentool: %s\n", e.what());
     return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "screentool: internal error: %s\n", e.what());
+    return 70;
+  } catch (...) {
+    std::fprintf(stderr, "screentool: internal error\n");
+    return 70;
   }
 }

@@ -343,6 +343,86 @@ TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
   EXPECT_EQ(line, at("odd.blk").string() + ": slide_in_step 7 does not divide 400");
 }
 
+// The tool as a process: its exit code and the first line of its errors.
+struct KitRun {
+  int exit_code;
+  std::string first_line;
+};
+
+KitRun run_introkit(const std::string& args, const std::filesystem::path& err) {
+  const std::string cmd = std::string(INTROKIT_PATH) + " " + args + " 2>" + err.string();
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(err);
+  std::string line;
+  std::getline(in, line);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, line};
+}
+
+// A directory, or an endless device, where a file is read: one line naming
+// it and exit code 2, never an abort or a run out of memory; the reverse, a
+// file where dump writes its directory, too.
+TEST_F(KitFiles, InputsOfTheWrongKindAreOneLineAndExitCode2) {
+  std::filesystem::create_directory(at("dir"));
+  const std::string dir = at("dir").string();
+  const char* options[] = {"--text",    "--glyphs",      "--end-screen",
+                           "--band",    "--dissolve-in", "--dissolve-out",
+                           "--picture", "--font",        "--config"};
+  for (const char* option : options) {
+    for (const std::string& input : {dir, std::string("/dev/zero")}) {
+      SCOPED_TRACE(std::string(option) + " " + input);
+      const KitRun r =
+          run_introkit(std::string("build ") + option + " " + input + " -o " + at("x.blk").string(),
+                       at("err.txt"));
+      EXPECT_EQ(r.exit_code, 2);
+      const std::string why = input == dir ? "it is a directory" : "it is larger than";
+      EXPECT_EQ(r.first_line.rfind("introkit: " + input + ": cannot read: " + why, 0), 0u)
+          << r.first_line;
+      EXPECT_FALSE(std::filesystem::exists(at("x.blk")));
+    }
+  }
+  Block b;
+  init_carried(b);
+  ASSERT_TRUE(write_block_file(at("b.blk"), b, nullptr));
+  write_file(at("file"), "x");
+  const KitRun dump =
+      run_introkit("dump " + at("b.blk").string() + " -o " + at("file").string(), at("err.txt"));
+  EXPECT_EQ(dump.exit_code, 2);
+  EXPECT_EQ(dump.first_line, "introkit: " + at("file").string() + ": not a directory");
+}
+
+// The band's numbers are checked on the command line: NaN, the infinities
+// and values off the screen are refused with exit code 2.
+TEST_F(KitFiles, BandNumbersOutOfRangeAreRefused) {
+  const char* args[] = {"--band=wave --band-period=0",
+                        "--band=wave --band-period=nan",
+                        "--band=wave --band-amplitude=inf",
+                        "--band=slant --band-rise=1e308",
+                        "--band=slant --band-rise=-inf",
+                        "--band-top=-1",
+                        "--band-width=0",
+                        "--band-left=NaN",
+                        "--seed=-1"};
+  for (const char* arg : args) {
+    SCOPED_TRACE(arg);
+    const KitRun r =
+        run_introkit(std::string("build ") + arg + " -o " + at("x.blk").string(), at("err.txt"));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.first_line.find("is not a number from"), std::string::npos) << r.first_line;
+    EXPECT_FALSE(std::filesystem::exists(at("x.blk")));
+  }
+}
+
+// A part that build would refuse is not written; dump says which and why.
+TEST_F(KitFiles, DumpNamesThePartBuildWouldRefuse) {
+  Block b;
+  init_carried(b);
+  b.set_word(data_at::glyph_width, 300);  // wider than a glyph map can say
+  EXPECT_EQ(error_of([&] { introkit::dump_block(b, at("parts")); }),
+            at("parts/glyphs.map").string() + ": not written: build would refuse it (" +
+                at("parts/glyphs.map").string() + ":2: \"300\" is not a number from 1 to 255)");
+  EXPECT_FALSE(std::filesystem::exists(at("parts/glyphs.map")));
+}
+
 std::string joined(const std::vector<introkit::Advice>& advice) {
   std::string s;
   for (const introkit::Advice& a : advice) s += introkit::format_advice(a) + "\n";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,6 +157,27 @@ TEST_F(ScreenTool, FaultsExitWithCodeTwoAndNameThePlace) {
   EXPECT_EQ(control.exit_code, 2);
   EXPECT_NE(control.err.find(fixture + ":9:11: character 0x0A"), std::string::npos) << control.err;
   EXPECT_EQ(run("frobnicate a b").exit_code, 2);
+}
+
+// An endless device or a directory as an input: one line, exit code 2.
+TEST_F(ScreenTool, InputsOfTheWrongKindAreRefusedAtOnce) {
+  fs::create_directory(path("d.screen"));
+  fs::create_directory(path("d.bin"));
+  fs::create_symlink("/dev/zero", path("zero.bin"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"import " + path("zero.bin") + " " + path("a.screen"),
+       path("zero.bin") + ": cannot read the file: it is larger than 4 MiB"},
+      {"png " + path("d.screen") + " " + path("a.png"),
+       path("d.screen") + ": cannot read the file: it is a directory"},
+      {"import " + path("d.bin") + " " + path("b.screen"),
+       path("d.bin") + ": cannot read the file: it is a directory"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.exit_code, 2) << args;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 }  // namespace
