@@ -67,7 +67,70 @@ int nearest_16(std::uint32_t rgb) {
   return best;
 }
 
+bool lit(std::uint32_t rgb) {
+  const int r = static_cast<int>(rgb >> 16 & 255), g = static_cast<int>(rgb >> 8 & 255),
+            b = static_cast<int>(rgb & 255);
+  return (2 * r + 5 * g + b) / 8 >= 64;
+}
+
+namespace {
+
+int luminance(std::uint32_t rgb) {
+  return static_cast<int>(2 * (rgb >> 16 & 255) + 5 * (rgb >> 8 & 255) + (rgb & 255));
+}
+
+// A cell as a terminal without colours shows it: text whose colours are
+// alike is not seen; a picture's cell is a block of lit and dark halves.
+Cell as_mono(Cell c, bool graphics) {
+  if (graphics) {
+    static constexpr std::uint32_t glyphs[4] = {' ', 0x2584, 0x2580, 0x2588};
+    static constexpr std::uint8_t bytes[4] = {' ', 0xDC, 0xDF, 0xDB};
+    const int halves = (lit(c.fg) ? 2 : 0) | (lit(c.bg) ? 1 : 0);
+    c.glyph = glyphs[halves];
+    c.cp437 = bytes[halves];
+    c.fg = c.bg = 0;
+  } else if (c.fg == c.bg) {
+    c.glyph = ' ';
+    c.cp437 = ' ';
+  }
+  return c;
+}
+
+}  // namespace
+
+ColorMode ScreenWriter::mode_for(bool graphics) const {
+  if (options_.colors == ColorMode::mono) return ColorMode::mono;
+  if (!options_.utf8) return ColorMode::c16;
+  if (graphics && options_.colors == ColorMode::palette) return ColorMode::c16;
+  return options_.colors;
+}
+
+std::string ScreenWriter::message_style() const {
+  switch (mode_for(false)) {
+    case ColorMode::mono:
+      return "\x1b[0m";
+    case ColorMode::truecolor:
+      return "\x1b[0;38;2;170;170;170;48;2;0;0;0m";
+    case ColorMode::c256:
+      return "\x1b[0;38;5;250;48;5;16m";
+    case ColorMode::c16:
+    case ColorMode::palette:
+      break;
+  }
+  return "\x1b[0;37;40m";
+}
+
+std::string ScreenWriter::palette_reset() {
+  if (!palette_changed_) return "";
+  palette_changed_ = false;
+  palette_valid_ = false;
+  dac_valid_ = false;
+  dac_changed_ = false;
+  return options_.palette == PaletteStyle::linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
+}
+
 std::string ScreenWriter::clear_sequence() const {
+  if (options_.colors == ColorMode::mono) return "\x1b[0m\x1b[2J";
   const bool rgb = options_.utf8 && options_.colors == ColorMode::truecolor;
   const bool indexed256 = options_.utf8 && options_.colors == ColorMode::c256;
   return std::string(rgb          ? "\x1b[0;48;2;0;0;0m"
@@ -82,6 +145,20 @@ bool ScreenWriter::blank(const Cell& c) const {
 
 bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const {
   const bool both_blank = blank(a) && blank(b);  // a blank cell shows only its background
+  // Without colours only the glyph, bold, reverse and blink are seen.
+  if (options_.colors == ColorMode::mono) {
+    auto seen = [&](const Cell& c) {
+      if (blank(c)) return std::array<bool, 3>{false, lit(c.bg), false};
+      return std::array<bool, 3>{nearest_16(c.fg) >= 8, luminance(c.bg) > luminance(c.fg),
+                                 c.blink && !graphics};
+    };
+    return a.glyph == b.glyph && a.cp437 == b.cp437 && seen(a) == seen(b);
+  }
+  // Pictures by DAC entry: a change of an entry's colour goes by OSC 4.
+  if (graphics && indexed_graphics()) {
+    if (both_blank) return a.bg_index == b.bg_index;
+    return a.glyph == b.glyph && a.fg_index == b.fg_index && a.bg_index == b.bg_index;
+  }
   // In palette mode a colour change of the text reaches the screen through OSC 4.
   if (options_.colors == ColorMode::palette && options_.utf8 && !graphics) {
     if (both_blank) return a.bg_index == b.bg_index;
@@ -98,10 +175,7 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
   // where a reset foreground is never seen).
   const bool only_background = blank(c);
   if (c.blink && !graphics && !only_background) s += ";5";
-  ColorMode mode = options_.colors;
-  if (!options_.utf8) mode = ColorMode::c16;
-  if (graphics && (mode == ColorMode::palette || mode == ColorMode::c16) && options_.utf8)
-    mode = ColorMode::truecolor;
+  const ColorMode mode = mode_for(graphics);
   auto indexed = [&](int fg, int bg) {
     if (!options_.utf8) {
       // BBS-style ANSI: bold for the bright foregrounds, eight backgrounds.
@@ -119,38 +193,52 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
     s += ';';
     append_int(s, (bg >= 8 ? 100 : 40) + ansi_of_vga[bg & 7]);
   };
-  switch (mode) {
-    case ColorMode::truecolor:
-      if (!only_background) {
-        s += ";38;2;";
-        append_int(s, static_cast<int>(c.fg >> 16 & 255));
+  if (graphics && indexed_graphics()) {
+    if (!only_background) {
+      s += ";38;5;";
+      append_int(s, c.fg_index);
+    }
+    s += ";48;5;";
+    append_int(s, c.bg_index);
+  } else
+    switch (mode) {
+      case ColorMode::truecolor:
+        if (!only_background) {
+          s += ";38;2;";
+          append_int(s, static_cast<int>(c.fg >> 16 & 255));
+          s += ';';
+          append_int(s, static_cast<int>(c.fg >> 8 & 255));
+          s += ';';
+          append_int(s, static_cast<int>(c.fg & 255));
+        }
+        s += ";48;2;";
+        append_int(s, static_cast<int>(c.bg >> 16 & 255));
         s += ';';
-        append_int(s, static_cast<int>(c.fg >> 8 & 255));
+        append_int(s, static_cast<int>(c.bg >> 8 & 255));
         s += ';';
-        append_int(s, static_cast<int>(c.fg & 255));
-      }
-      s += ";48;2;";
-      append_int(s, static_cast<int>(c.bg >> 16 & 255));
-      s += ';';
-      append_int(s, static_cast<int>(c.bg >> 8 & 255));
-      s += ';';
-      append_int(s, static_cast<int>(c.bg & 255));
-      break;
-    case ColorMode::c256:
-      if (!only_background) {
-        s += ";38;5;";
-        append_int(s, nearest_256(c.fg));
-      }
-      s += ";48;5;";
-      append_int(s, nearest_256(c.bg));
-      break;
-    case ColorMode::c16:
-      indexed(graphics ? nearest_16(c.fg) : nearest_16(c.fg), nearest_16(c.bg));
-      break;
-    case ColorMode::palette:
-      indexed(c.fg_index, c.bg_index);
-      break;
-  }
+        append_int(s, static_cast<int>(c.bg & 255));
+        break;
+      case ColorMode::c256:
+        if (!only_background) {
+          s += ";38;5;";
+          append_int(s, nearest_256(c.fg));
+        }
+        s += ";48;5;";
+        append_int(s, nearest_256(c.bg));
+        break;
+      case ColorMode::c16:
+        indexed(nearest_16(c.fg), nearest_16(c.bg));
+        break;
+      case ColorMode::palette:
+        indexed(c.fg_index, c.bg_index);
+        break;
+      case ColorMode::mono:
+        // Bright text is bold; text lighter behind than in front is reversed.
+        if (graphics) break;
+        if (!only_background && nearest_16(c.fg) >= 8) s += ";1";
+        if (only_background ? lit(c.bg) : luminance(c.bg) > luminance(c.fg)) s += ";7";
+        break;
+    }
   s += 'm';
   if (s != style_) {
     out += s;
@@ -169,23 +257,54 @@ void ScreenWriter::glyph(const Cell& c, std::string& out) const {
   out += static_cast<char>(b);
 }
 
+void ScreenWriter::palette_entry(int ansi, std::uint32_t rgb, std::string& out) const {
+  static constexpr char hex[] = "0123456789abcdef";
+  auto byte = [&](int shift) {
+    const int v = static_cast<int>(rgb >> shift & 255);
+    out += hex[v >> 4];
+    out += hex[v & 15];
+  };
+  if (options_.palette == PaletteStyle::linux_console) {
+    out += "\x1b]P";
+    out += hex[ansi];
+    for (int shift : {16, 8, 0}) byte(shift);
+    return;
+  }
+  out += "\x1b]4;";
+  append_int(out, ansi);
+  out += ";rgb:";
+  for (int shift : {16, 8, 0}) {
+    byte(shift);
+    if (shift) out += '/';
+  }
+  out += "\x1b\\";
+}
+
 void ScreenWriter::palette_updates(const Grid& grid, std::string& out) {
-  if (options_.colors != ColorMode::palette || !options_.utf8 || grid.graphics) return;
+  if (grid.graphics && indexed_graphics()) {
+    for (std::size_t i = 0; i < 256; ++i) {
+      if (dac_valid_ && dac_sent_[i] == grid.dac_rgb[i]) continue;
+      palette_entry(static_cast<int>(i), grid.dac_rgb[i], out);
+      dac_sent_[i] = grid.dac_rgb[i];
+    }
+    dac_valid_ = true;
+    dac_changed_ = palette_changed_ = true;
+    palette_valid_ = false;  // the 16 text colours are among those redefined
+    return;
+  }
+  // Leaving a picture: the terminal's own colours back for the text.
+  if (dac_changed_) out += palette_reset();
+  if (options_.colors != ColorMode::palette || !options_.utf8) return;
+  // A picture is drawn in the terminal's own 16 colours.
+  if (grid.graphics) {
+    out += palette_reset();
+    return;
+  }
   for (int i = 0; i < 16; ++i) {
     if (palette_valid_ && palette_sent_[i] == grid.attribute_rgb[i]) continue;
-    static constexpr char hex[] = "0123456789abcdef";
-    const int ansi = ansi_of_vga[i & 7] + (i >= 8 ? 8 : 0);
-    out += "\x1b]4;";
-    append_int(out, ansi);
-    out += ";rgb:";
-    for (int shift : {16, 8, 0}) {
-      const int v = static_cast<int>(grid.attribute_rgb[i] >> shift & 255);
-      out += hex[v >> 4];
-      out += hex[v & 15];
-      if (shift) out += '/';
-    }
-    out += "\x1b\\";
+    palette_entry(ansi_of_vga[i & 7] + (i >= 8 ? 8 : 0), grid.attribute_rgb[i], out);
     palette_sent_[i] = grid.attribute_rgb[i];
+    palette_changed_ = true;
   }
   palette_valid_ = true;
 }
@@ -194,10 +313,13 @@ void ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out) {
   const bool full = !valid_ || last_.width != grid.width || last_.height != grid.height ||
                     last_.graphics != grid.graphics || last_x0_ != x0 || last_y0_ != y0;
   palette_updates(grid, out);
+  const bool mono = options_.colors == ColorMode::mono;
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
-      const Cell& c = grid.at(x, y);
-      if (!full && looks_same(c, last_.at(x, y), grid.graphics)) continue;
+      const Cell c = mono ? as_mono(grid.at(x, y), grid.graphics) : grid.at(x, y);
+      if (!full && looks_same(c, mono ? as_mono(last_.at(x, y), grid.graphics) : last_.at(x, y),
+                              grid.graphics))
+        continue;
       const int tx = x0 + x, ty = y0 + y;
       if (!cursor_known_ || cur_x_ != tx || cur_y_ != ty) cup(out, tx, ty);
       style(c, grid.graphics, out);
@@ -218,15 +340,15 @@ void ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out) {
       cur_y_ = ty;
     }
   }
-  if (want != shown_cursor_) {
+  if (want != shown_cursor_ && options_.cursor_visibility) {
     if (want == 0) {
       out += "\x1b[?25l";
     } else {
-      out += want == 2 ? "\x1b[1 q" : "\x1b[3 q";
+      if (options_.cursor_shape) out += want == 2 ? "\x1b[1 q" : "\x1b[3 q";
       out += "\x1b[?25h";
     }
-    shown_cursor_ = want;
   }
+  shown_cursor_ = want;
   last_ = grid;
   last_x0_ = x0;
   last_y0_ = y0;
@@ -236,10 +358,12 @@ void ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out) {
 std::string ScreenWriter::plain_lines(const Grid& grid) {
   std::string out;
   style_.clear();
+  const bool mono = options_.colors == ColorMode::mono;
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
-      style(grid.at(x, y), grid.graphics, out);
-      glyph(grid.at(x, y), out);
+      const Cell c = mono ? as_mono(grid.at(x, y), grid.graphics) : grid.at(x, y);
+      style(c, grid.graphics, out);
+      glyph(c, out);
     }
     out += "\x1b[0m";
     style_.clear();

@@ -2,6 +2,7 @@
 // since the last draw: cursor moves, colour changes and glyphs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -13,12 +14,25 @@ enum class ColorMode {
   truecolor,  // 24-bit SGR colours
   c256,       // the nearest of the xterm 256-colour palette
   c16,        // the nearest of the 16 ANSI colours
-  palette,    // the 16 ANSI colours redefined with OSC 4 to the DAC's colours
+  palette,    // the 16 ANSI colours redefined to the DAC's colours (text mode)
+  mono,       // no colours: bold, reverse and blink; pictures as light and dark halves
+};
+
+// How palette mode redefines the terminal's 16 colours.
+enum class PaletteStyle {
+  osc4,           // OSC 4 ; n ; rgb:rr/gg/bb ST, put back with OSC 104
+  linux_console,  // ESC ] P n rrggbb, put back with ESC ] R
 };
 
 struct WriterOptions {
   ColorMode colors = ColorMode::truecolor;
   bool utf8 = true;  // false: raw CP437 bytes, 16 colours with bold for bright
+  PaletteStyle palette = PaletteStyle::osc4;
+  bool cursor_visibility = true;  // the cursor is hidden and shown (DECTCEM)
+  bool cursor_shape = true;       // and shaped (DECSCUSR)
+  // Mode 13h in the terminal's 256 colours redefined to the DAC's entries
+  // (OSC 4), each half cell naming its entry.
+  bool graphics_palette = false;
 };
 
 class ScreenWriter {
@@ -35,10 +49,22 @@ class ScreenWriter {
     style_.clear();
     cursor_known_ = false;
     shown_cursor_ = -1;
+    dac_valid_ = false;
+  }
+  // Whether pictures are drawn as DAC entries (build the grid indexed).
+  bool indexed_graphics() const {
+    return options_.graphics_palette && options_.utf8 && options_.colors != ColorMode::mono;
   }
   // Clears the whole terminal to black: the monitor's colour around the
   // picture, whatever the terminal's own background.
   std::string clear_sequence() const;
+
+  // Light text on black in the colours this terminal has, for the host's
+  // own messages (after palette_reset, in palette mode).
+  std::string message_style() const;
+  // Puts back the terminal's own 16 colours where palette mode changed
+  // them; "" when it did not.
+  std::string palette_reset();
 
   // The whole grid as lines for the normal screen, ended by a colour reset.
   std::string plain_lines(const Grid& grid);
@@ -52,6 +78,10 @@ class ScreenWriter {
   void style(const Cell& c, bool graphics, std::string& out);
   void glyph(const Cell& c, std::string& out) const;
   void palette_updates(const Grid& grid, std::string& out);
+  void palette_entry(int ansi, std::uint32_t rgb, std::string& out) const;
+  // The mode a cell is drawn in: palette mode shows pictures in the 16
+  // colours, CP437 output has only the 16.
+  ColorMode mode_for(bool graphics) const;
 
   WriterOptions options_;
   Grid last_;
@@ -60,6 +90,10 @@ class ScreenWriter {
   std::string style_;  // the SGR in force, as sent
   std::uint32_t palette_sent_[16] = {};
   bool palette_valid_ = false;
+  bool palette_changed_ = false;               // the terminal's colours are not its own
+  std::array<std::uint32_t, 256> dac_sent_{};  // the 256 colours as sent for pictures
+  bool dac_valid_ = false;
+  bool dac_changed_ = false;  // the 256 colours are redefined for pictures
   // Cursor state as sent.
   bool cursor_known_ = false;
   int cur_x_ = -1, cur_y_ = -1;
@@ -69,5 +103,7 @@ class ScreenWriter {
 // The nearest xterm-256 colour and the nearest of the 16 VGA text colours.
 int nearest_256(std::uint32_t rgb);
 int nearest_16(std::uint32_t rgb);
+// Whether a colour shows as lit on a terminal without colours.
+bool lit(std::uint32_t rgb);
 
 }  // namespace hosts::terminal

@@ -1,6 +1,7 @@
 #include "hosts/terminal/terminal_host.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -9,11 +10,17 @@
 #include "hosts/audio/sound_device.h"
 #include "hosts/shown_state.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/pixel_image.h"
+#include "hosts/terminal/pixel_size.h"
 #include "hosts/terminal/screen_model.h"
 #include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/terminal_profile.h"
+#include "hosts/terminal/terminfo_caps.h"
+#include "hosts/terminal/too_small.h"
 #include "hosts/terminal/tty.h"
 #include "hosts/terminal/wait_steps.h"
 #include "pc/machine.h"
+#include "pc/renderer.h"
 
 namespace hosts {
 
@@ -21,13 +28,51 @@ namespace {
 
 using namespace hosts::terminal;
 
+// The kitty graphics protocol's number for the picture.
+constexpr int picture_id = 1;
+
 // Sent on the way in: alternate screen, no automatic wrap, hidden cursor,
 // application keypad that NumLock does not override, the kitty keyboard
-// protocol's unambiguous keys (terminals without it ignore the request).
-constexpr const char* enter_sequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[?1035l\x1b[>1u";
-// Sent on every way out.
-constexpr const char* leave_sequence =
-    "\x1b[0m\x1b[<u\x1b[?1035h\x1b>\x1b[?7h\x1b[0 q\x1b[?25h\x1b]104\x1b\\\x1b[?1049l";
+// protocol's unambiguous keys; each only where the terminal has it.
+std::string enter_sequence_for(const TerminalProfile& p) {
+  std::string s;
+  if (p.alternate_screen) s += "\x1b[?1049h";
+  s += "\x1b[?7l";
+  if (p.writer.cursor_visibility) s += "\x1b[?25l";
+  s += "\x1b=";
+  if (p.xterm_modes) s += "\x1b[?1035l";
+  if (p.kitty_keyboard) s += "\x1b[>1u";
+  return s;
+}
+
+// Sent on every way out: each of the above undone, the terminal's colours
+// put back.
+std::string leave_sequence_for(const TerminalProfile& p) {
+  // An image cut short ends here (ST), and the kitty picture goes.
+  std::string s = p.pictures == PictureOutput::cells ? "" : "\x1b\\";
+  if (p.pictures == PictureOutput::kitty) s += kitty_delete(picture_id);
+  s += "\x1b[0m";
+  if (p.kitty_keyboard) s += "\x1b[<u";
+  if (p.xterm_modes) s += "\x1b[?1035h";
+  s += "\x1b>\x1b[?7h";
+  if (p.writer.cursor_shape) s += "\x1b[0 q";
+  if (p.writer.cursor_visibility) s += "\x1b[?25h";
+  if (p.writer.colors == ColorMode::palette || p.writer.graphics_palette)
+    s += p.writer.palette == PaletteStyle::linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
+  if (p.alternate_screen) s += "\x1b[?1049l";
+  return s;
+}
+
+// The queries sent at the start: the kitty keyboard flags, then the primary
+// device attributes, which every terminal answers: its reply ends the wait
+// without a timeout where the first query goes unanswered.
+constexpr const char* query_sequence = "\x1b[?u\x1b[c";
+// The same asking also about images: the kitty graphics query, the cell
+// and text area sizes in pixels; the device attributes (last) tell sixel.
+constexpr const char* image_query_sequence =
+    "\x1b[?u\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c";
+// The wait for a terminal that answers neither.
+constexpr int query_timeout_ms = 300;
 
 std::uint64_t wall_ms() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -35,42 +80,29 @@ std::uint64_t wall_ms() {
                                         .count());
 }
 
-// The hold's message for a terminal of `cols` x `rows`, placed line by line
-// and wrapped by hand: the terminal's own wrap is off.
-std::string too_small_message(int cols, int rows) {
-  const std::string message = "This program needs a terminal of 80 x 25; this one is " +
-                              std::to_string(cols) + " x " + std::to_string(rows) +
-                              ". Enlarge it to go on (Ctrl+C ends).";
-  std::string out;
-  int row = 1;
-  std::string line;
-  auto flush = [&] {
-    if (row <= rows) out += "\x1b[" + std::to_string(row++) + ";1H" + line;
-    line.clear();
-  };
-  std::size_t i = 0;
-  while (i < message.size()) {
-    std::size_t j = message.find(' ', i);
-    if (j == std::string::npos) j = message.size();
-    std::string word = message.substr(i, j - i);
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols) flush();
-    if (static_cast<int>(word.size()) > cols)
-      word.resize(static_cast<std::size_t>(std::max(cols, 1)));
-    line += (line.empty() ? "" : " ") + word;
-    i = j + 1;
-  }
-  flush();
-  return out;
-}
-
 class TerminalHost final : public pc::Host {
  public:
-  TerminalHost(const HostOptions& options, WriterOptions writer, DecoderOptions decoder)
-      : live_input_(options.live_input), writer_(writer), decoder_(decoder) {}
+  TerminalHost(const HostOptions& options, TermCaps caps, DecoderOptions decoder)
+      : live_input_(options.live_input),
+        requested_colors_(options.colors),
+        requested_graphics_(options.graphics),
+        utf8_(options.charset == Charset::utf8),
+        caps_(std::move(caps)),
+        decoder_(decoder) {}
 
   bool open(std::string* error) {
-    if (!tty_.open(leave_sequence, error)) return false;
-    send(enter_sequence + writer_.clear_sequence());
+    TerminalProfile profile =
+        choose_profile(caps_, colorterm(), {}, requested_colors_, utf8_, requested_graphics_);
+    if (!tty_.open(leave_sequence_for(profile), error)) return false;
+    answers_ = ask();
+    profile =
+        choose_profile(caps_, colorterm(), answers_, requested_colors_, utf8_, requested_graphics_);
+    pictures_ = profile.pictures;
+    tty_.set_restore(leave_sequence_for(profile));
+    writer_ = ScreenWriter(profile.writer);
+    alternate_screen_ = profile.alternate_screen;
+    enter_sequence_ = enter_sequence_for(profile);
+    send(enter_sequence_ + writer_.clear_sequence());
     return true;
   }
 
@@ -85,13 +117,18 @@ class TerminalHost final : public pc::Host {
             bool wake_on_input) override {
     for (;;) {
       if (feed_typeahead(machine) && wake_on_input) return;
-      take_signals(machine);
-      read_keys(input_timeout_ms(ms_left(sleep_until), too_small_, key_deadline_left_ms()));
+      // A quit taken here or in an earlier look, not yet seen by the
+      // program, does not wait for input.
+      const bool quit_before = take_signals(machine) || machine.break_requested();
+      read_keys(quit_before
+                    ? 0
+                    : input_timeout_ms(ms_left(sleep_until), too_small_, key_deadline_left_ms()));
       WaitTurn turn;
       turn.delivered = hand_on_keys(machine);
       turn.holding = too_small_;
-      // While held, a signal that came during the wait ends it at once.
-      turn.quit = too_small_ && tty_.take_quit();
+      // A signal that came before or during the wait ends it, the hold too.
+      turn.quit = tty_.take_quit() || quit_before;
+      if (turn.quit) machine.request_break();
       turn.ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const TermKey& k) {
         return k.kind == TermKey::Kind::ctrl_break;
       });
@@ -129,6 +166,8 @@ class TerminalHost final : public pc::Host {
     if (audio_) audio_->stop();
     const pc::Vga& vga = machine.vga();
     tty_.close();
+    // Without an alternate screen the picture is on the normal one: it goes.
+    if (!alternate_screen_) send("\x1b[2J\x1b[H");
     if (vga.mode() != pc::VideoMode::text80x25) return;
     Grid grid;
     build_text_grid(vga, grid);
@@ -147,10 +186,12 @@ class TerminalHost final : public pc::Host {
 
   // The signals that came since the last look: a quit is Ctrl+Break for the
   // program; after a stop or a resize the screen is set up and drawn afresh.
-  void take_signals(pc::Machine& machine) {
-    if (tty_.take_quit()) machine.request_break();
+  // True when a quit came.
+  bool take_signals(pc::Machine& machine) {
+    const bool quit = tty_.take_quit();
+    if (quit) machine.request_break();
     const bool continued = tty_.take_continue();
-    if (continued) send(enter_sequence);
+    if (continued) send(enter_sequence_);
     if (tty_.take_resize() || continued) {
       tty_.update_size();
       writer_.invalidate();
@@ -158,6 +199,7 @@ class TerminalHost final : public pc::Host {
       send(writer_.clear_sequence());
       draw(machine.vga());
     }
+    return quit;
   }
 
   // Milliseconds until `t` (rounded up: a wait that ended a fraction early
@@ -237,7 +279,7 @@ class TerminalHost final : public pc::Host {
     if (text && (cols < 80 || rows < 25)) {
       if (!too_small_) {
         too_small_ = true;
-        send(writer_.clear_sequence() + "\x1b[?25l" + too_small_message(cols, rows));
+        send(too_small_screen(writer_, cols, rows));
         writer_.invalidate();
       }
       return;
@@ -247,17 +289,105 @@ class TerminalHost final : public pc::Host {
     if (too_small_ || text == last_graphics_) {
       too_small_ = false;
       last_graphics_ = !text;
+      if (pictures_ == PictureOutput::kitty) out += kitty_delete(picture_id);
       out += writer_.clear_sequence();
       writer_.invalidate();
+      shown_picture_.clear();
     }
     if (text) {
       build_text_grid(vga, grid_);
       writer_.draw(grid_, 1, 1, out);
+    } else if (pictures_ != PictureOutput::cells && draw_picture(vga, cols, rows, out)) {
     } else {
-      build_graphics_grid(vga, cols, rows, grid_);
+      build_graphics_grid(vga, cols, rows, grid_, writer_.indexed_graphics());
       writer_.draw(grid_, 1 + (cols - grid_.width) / 2, 1 + (rows - grid_.height) / 2, out);
     }
     if (!out.empty()) send(out);
+  }
+
+  // A terminal cell's size in pixels: as the terminal answered, or from
+  // its window size; none when neither is known.
+  bool cell_pixels(int cols, int rows, int& w, int& h) const {
+    w = answers_.cell_width_px, h = answers_.cell_height_px;
+    if (w > 0 && h > 0) return true;
+    int aw = answers_.area_width_px, ah = answers_.area_height_px;
+    if (aw <= 0 || ah <= 0) window_pixels(aw, ah);
+    if (aw <= 0 || ah <= 0 || cols <= 0 || rows <= 0) return false;
+    w = aw / cols, h = ah / rows;
+    return w > 0 && h > 0;
+  }
+
+  // Mode 13h as an image: the whole picture when the palette changed (or
+  // nothing was shown), else the rows that changed, from the top of their
+  // cell row; false when the terminal's pixel size is not known.
+  bool draw_picture(const pc::Vga& vga, int cols, int rows, std::string& out) {
+    int cw = 0, ch = 0;
+    if (!cell_pixels(cols, rows, cw, ch)) return false;
+    // The last row stays free: an image that reached it would scroll.
+    const PictureSize size = fit_picture(cols * cw, std::max(1, rows - 1) * ch);
+    const int span_cols = (size.width + cw - 1) / cw, span_rows = (size.height + ch - 1) / ch;
+    const int x0 = 1 + std::max(0, cols - span_cols) / 2;
+    const int y0 = 1 + std::max(0, rows - 1 - span_rows) / 2;
+    pc::frame_inputs(vga, 0, inputs_);
+    pc::render_indices(inputs_, dots_);
+    const std::array<std::uint32_t, 256> dac = dac_colours(vga.dac());
+    const bool whole = shown_picture_.empty() || dac != shown_dac_ ||
+                       shown_size_.width != size.width || shown_size_.height != size.height;
+    if (pictures_ == PictureOutput::kitty) {
+      if (!whole && dots_ == shown_dots_) return true;
+      out += "\x1b[" + std::to_string(y0) + ";" + std::to_string(x0) + "H";
+      encode_kitty_frame(dots_, dac, picture_id, span_cols, span_rows, out);
+      shown_picture_.assign(1, 1);
+    } else {
+      scale_indices(dots_, size.width, size.height, picture_);
+      int first = 0, end = size.height;
+      if (!whole) {
+        const std::size_t w = static_cast<std::size_t>(size.width);
+        while (first < end && std::equal(&picture_[first * w], &picture_[first * w] + w,
+                                         &shown_picture_[first * w]))
+          ++first;
+        while (end > first && std::equal(&picture_[(end - 1) * w], &picture_[(end - 1) * w] + w,
+                                         &shown_picture_[(end - 1) * w]))
+          --end;
+        if (first == end) return true;
+        first -= first % ch;  // from the top of its cell row
+      }
+      out += "\x1b[" + std::to_string(y0 + first / ch) + ";" + std::to_string(x0) + "H";
+      encode_sixel(picture_, size.width, first, end, dac, out);
+      shown_picture_ = picture_;
+    }
+    shown_dots_ = dots_;
+    shown_dac_ = dac;
+    shown_size_ = size;
+    return true;
+  }
+
+  // The answers to the start's queries.  Keys typed meanwhile go to the
+  // type-ahead as the decoder makes them out.
+  TermAnswers ask() {
+    send(asks_about_images(caps_, requested_graphics_) ? image_query_sequence : query_sequence);
+    ReplyScanner scanner;
+    const std::uint64_t until = wall_ms() + query_timeout_ms;
+    while (!scanner.attributes_seen()) {
+      const std::uint64_t now = wall_ms();
+      if (now >= until) break;
+      scanner.feed(tty_.wait_input(static_cast<int>(until - now)));
+    }
+    scanner.flush();
+    const std::string typed = scanner.take_other();
+    if (!typed.empty()) {
+      decoder_.feed(typed, wall_ms(), keys_);
+      typeahead_.insert(typeahead_.end(), keys_.begin(), keys_.end());
+      keys_.clear();
+    }
+    TermAnswers answers;
+    scanner.fill(answers);
+    return answers;
+  }
+
+  static std::string_view colorterm() {
+    const char* v = std::getenv("COLORTERM");
+    return v ? v : "";
   }
 
   static bool over_ssh() {
@@ -269,6 +399,19 @@ class TerminalHost final : public pc::Host {
   }
 
   bool live_input_;
+  TerminalColors requested_colors_;
+  TerminalGraphics requested_graphics_;
+  TermAnswers answers_;
+  PictureOutput pictures_ = PictureOutput::cells;
+  // The picture as last sent as an image.
+  pc::FrameInputs inputs_;
+  std::vector<std::uint8_t> dots_, picture_, shown_dots_, shown_picture_;
+  std::array<std::uint32_t, 256> shown_dac_{};
+  PictureSize shown_size_;
+  bool utf8_;
+  TermCaps caps_;
+  bool alternate_screen_ = true;
+  std::string enter_sequence_;
   std::unique_ptr<audio::SoundDevice> audio_;
   bool audio_probed_ = false;
   Tty tty_;
@@ -284,32 +427,22 @@ class TerminalHost final : public pc::Host {
   int breaks_ = 0;
 };
 
-ColorMode color_mode(TerminalColors colors) {
-  switch (colors) {
-    case TerminalColors::c256:
-      return ColorMode::c256;
-    case TerminalColors::c16:
-      return ColorMode::c16;
-    case TerminalColors::palette:
-      return ColorMode::palette;
-    case TerminalColors::automatic:
-    case TerminalColors::truecolor:
-      break;
-  }
-  return ColorMode::truecolor;
-}
-
 }  // namespace
 
+std::string terminal_refusal() {
+  return refusal(read_terminfo(std::getenv("TERM")));
+}
+
 std::unique_ptr<pc::Host> make_terminal_host(const HostOptions& options, std::string* error) {
-  WriterOptions writer;
-  writer.utf8 = options.charset == Charset::utf8;
-  writer.colors = color_mode(options.colors);
+  TermCaps caps = read_terminfo(std::getenv("TERM"));
+  if (std::string why = refusal(caps); !why.empty()) {
+    if (error) *error = why;
+    return nullptr;
+  }
   DecoderOptions decoder;
-  decoder.utf8 = writer.utf8;
-  const char* term = std::getenv("TERM");
-  decoder.linux_console = term && std::strcmp(term, "linux") == 0;
-  auto host = std::make_unique<TerminalHost>(options, writer, decoder);
+  decoder.utf8 = options.charset == Charset::utf8;
+  decoder.linux_console = caps.name == "linux" || caps.linux_palette;
+  auto host = std::make_unique<TerminalHost>(options, std::move(caps), decoder);
   if (!host->open(error)) return nullptr;
   return host;
 }
