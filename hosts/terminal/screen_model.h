@@ -12,13 +12,14 @@
 namespace hosts::terminal {
 
 struct Cell {
-  std::uint32_t glyph = ' ';   // Unicode code point (UTF-8 output) ...
-  std::uint8_t cp437 = ' ';    // ... or the CP437 byte (CP437 output)
-  std::uint8_t fg_index = 7;   // attribute colours 0..15 (text mode)
+  std::uint32_t glyph = ' ';  // Unicode code point (UTF-8 output) ...
+  std::uint8_t cp437 = ' ';   // ... or the CP437 byte (CP437 output)
+  std::uint8_t fg_index = 7;  // attribute colours 0..15 (text mode)
   std::uint8_t bg_index = 0;
   std::uint32_t fg = 0xAAAAAA;  // 0xRRGGBB as the monitor shows them
   std::uint32_t bg = 0;
   bool blink = false;
+  bool unknown = false;  // a cell whose look on the terminal is not known
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

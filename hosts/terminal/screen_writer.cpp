@@ -81,9 +81,17 @@ bool ScreenWriter::blank(const Cell& c) const {
 }
 
 bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const {
+  if (a.unknown || b.unknown) return false;
   const bool both_blank = blank(a) && blank(b);  // a blank cell shows only its background
+  // BBS output shows the nearest of the 16 colours (eight backgrounds).
+  if (!options_.utf8) {
+    const int abg = nearest_16(a.bg) & 7, bbg = nearest_16(b.bg) & 7;
+    if (both_blank) return abg == bbg;
+    return a.cp437 == b.cp437 && nearest_16(a.fg) == nearest_16(b.fg) && abg == bbg &&
+           (a.blink && !graphics) == (b.blink && !graphics);
+  }
   // In palette mode a colour change of the text reaches the screen through OSC 4.
-  if (options_.colors == ColorMode::palette && options_.utf8 && !graphics) {
+  if (options_.colors == ColorMode::palette && !graphics) {
     if (both_blank) return a.bg_index == b.bg_index;
     return a.glyph == b.glyph && a.cp437 == b.cp437 && a.fg_index == b.fg_index &&
            a.bg_index == b.bg_index && a.blink == b.blink;
@@ -92,26 +100,60 @@ bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const
   return a == b;
 }
 
+// Colours as changes from those in force; a reset only where bold or blink
+// must go off, and then with both colours (a terminal's own default colours
+// are not assumed).
+void ScreenWriter::bbs_style(const Cell& c, bool graphics, std::string& out) {
+  const int fg16 = nearest_16(c.fg);
+  const int bg = ansi_of_vga[nearest_16(c.bg) & 7];
+  int fg = ansi_of_vga[fg16 & 7];
+  bool bold = fg16 >= 8, blink = c.blink && !graphics;
+  if (blank(c) && bbs_known_) {  // only the background shows
+    fg = bbs_fg_;
+    bold = bbs_bold_;
+    blink = bbs_blink_;
+  }
+  std::string s;
+  auto part = [&](int v) {
+    s += s.empty() ? "\x1b[" : ";";
+    append_int(s, v);
+  };
+  if (!bbs_known_ || (bbs_bold_ && !bold) || (bbs_blink_ && !blink)) {
+    part(0);
+    if (bold) part(1);
+    if (blink) part(5);
+    part(30 + fg);
+    part(40 + bg);
+  } else {
+    if (bold && !bbs_bold_) part(1);
+    if (blink && !bbs_blink_) part(5);
+    if (fg != bbs_fg_) part(30 + fg);
+    if (bg != bbs_bg_) part(40 + bg);
+  }
+  if (s.empty()) return;
+  out += s;
+  out += 'm';
+  bbs_known_ = true;
+  bbs_fg_ = fg;
+  bbs_bg_ = bg;
+  bbs_bold_ = bold;
+  bbs_blink_ = blink;
+}
+
 void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
+  if (!options_.utf8) {
+    bbs_style(c, graphics, out);
+    return;
+  }
   std::string s = "\x1b[0";
   // A blank cell needs only its background (also in the palette modes,
   // where a reset foreground is never seen).
   const bool only_background = blank(c);
   if (c.blink && !graphics && !only_background) s += ";5";
   ColorMode mode = options_.colors;
-  if (!options_.utf8) mode = ColorMode::c16;
-  if (graphics && (mode == ColorMode::palette || mode == ColorMode::c16) && options_.utf8)
+  if (graphics && (mode == ColorMode::palette || mode == ColorMode::c16))
     mode = ColorMode::truecolor;
   auto indexed = [&](int fg, int bg) {
-    if (!options_.utf8) {
-      // BBS-style ANSI: bold for the bright foregrounds, eight backgrounds.
-      if (fg >= 8) s += ";1";
-      s += ";3";
-      append_int(s, ansi_of_vga[fg & 7]);
-      s += ";4";
-      append_int(s, ansi_of_vga[bg & 7]);
-      return;
-    }
     if (!only_background) {
       s += ';';
       append_int(s, (fg >= 8 ? 90 : 30) + ansi_of_vga[fg & 7]);
@@ -190,23 +232,57 @@ void ScreenWriter::palette_updates(const Grid& grid, std::string& out) {
   palette_valid_ = true;
 }
 
-void ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out) {
+void ScreenWriter::write_cell(const Cell& c, int tx, int ty, bool graphics, std::string& out) {
+  if (!cursor_known_ || cur_x_ != tx || cur_y_ != ty) cup(out, tx, ty);
+  style(c, graphics, out);
+  glyph(c, out);
+  cursor_known_ = true;
+  cur_x_ = tx + 1;
+  cur_y_ = ty;
+}
+
+bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std::size_t max_bytes) {
   const bool full = !valid_ || last_.width != grid.width || last_.height != grid.height ||
                     last_.graphics != grid.graphics || last_x0_ != x0 || last_y0_ != y0;
+  if (full) {
+    // What the terminal shows: blank on black after a clear, else unknown.
+    Cell shown;
+    shown.bg_index = 0;
+    shown.bg = 0;
+    shown.unknown = !cleared_;
+    last_.width = grid.width;
+    last_.height = grid.height;
+    last_.graphics = grid.graphics;
+    last_.cells.assign(grid.cells.size(), shown);
+  }
+  cleared_ = false;
   palette_updates(grid, out);
-  for (int y = 0; y < grid.height; ++y) {
+  const std::size_t start = out.size();
+  bool complete = true;
+  // Sends the changed cells of row y while they fit; false when one did not.
+  auto send_row = [&](int y) {
     for (int x = 0; x < grid.width; ++x) {
       const Cell& c = grid.at(x, y);
-      if (!full && looks_same(c, last_.at(x, y), grid.graphics)) continue;
+      if (looks_same(c, last_.at(x, y), grid.graphics)) continue;
       const int tx = x0 + x, ty = y0 + y;
-      if (!cursor_known_ || cur_x_ != tx || cur_y_ != ty) cup(out, tx, ty);
-      style(c, grid.graphics, out);
-      glyph(c, out);
-      cursor_known_ = true;
-      cur_x_ = tx + 1;
-      cur_y_ = ty;
+      if (tx == unwritten_x_ && ty == unwritten_y_) continue;
+      if (out.size() > start && out.size() - start >= max_bytes) return false;
+      write_cell(c, tx, ty, grid.graphics, out);
+      last_.at(x, y) = c;
     }
+    return true;
+  };
+  const int first = grid.cursor_visible && grid.cursor_row >= 0 && grid.cursor_row < grid.height
+                        ? grid.cursor_row
+                        : -1;
+  if (first >= 0) complete = send_row(first);
+  for (int y = 0; complete && y < grid.height; ++y) {
+    if (y != first) complete = send_row(y);
   }
+  last_x0_ = x0;
+  last_y0_ = y0;
+  valid_ = true;
+  if (!complete) return false;
   // The hardware cursor.
   const int want = grid.cursor_visible ? (grid.cursor_block ? 2 : 1) : 0;
   if (want != 0) {
@@ -218,24 +294,25 @@ void ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out) {
       cur_y_ = ty;
     }
   }
-  if (want != shown_cursor_) {
+  // BBS terminals show and hide the cursor but know no cursor shapes.
+  const bool shapes = options_.utf8;
+  if (want != shown_cursor_ &&
+      (shapes || (want != 0) != (shown_cursor_ > 0) || shown_cursor_ < 0)) {
     if (want == 0) {
       out += "\x1b[?25l";
     } else {
-      out += want == 2 ? "\x1b[1 q" : "\x1b[3 q";
+      if (shapes) out += want == 2 ? "\x1b[1 q" : "\x1b[3 q";
       out += "\x1b[?25h";
     }
-    shown_cursor_ = want;
   }
-  last_ = grid;
-  last_x0_ = x0;
-  last_y0_ = y0;
-  valid_ = true;
+  shown_cursor_ = want;
+  return true;
 }
 
 std::string ScreenWriter::plain_lines(const Grid& grid) {
   std::string out;
   style_.clear();
+  bbs_known_ = false;
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
       style(grid.at(x, y), grid.graphics, out);
@@ -243,6 +320,7 @@ std::string ScreenWriter::plain_lines(const Grid& grid) {
     }
     out += "\x1b[0m";
     style_.clear();
+    bbs_known_ = false;
     if (y + 1 < grid.height) out += "\r\n";
   }
   return out;

@@ -18,7 +18,9 @@ enum class ColorMode {
 
 struct WriterOptions {
   ColorMode colors = ColorMode::truecolor;
-  bool utf8 = true;  // false: raw CP437 bytes, 16 colours with bold for bright
+  // false: raw CP437 bytes and the ANSI of BBS terminals: 16 colours with
+  // bold for bright, colours sent as changes, no cursor shapes.
+  bool utf8 = true;
 };
 
 class ScreenWriter {
@@ -27,14 +29,33 @@ class ScreenWriter {
 
   // Appends to `out` what turns the terminal's screen from the last drawn
   // grid into `grid`, placed with its top left cell at 1-based (x0, y0).
-  void draw(const Grid& grid, int x0, int y0, std::string& out);
+  // With `max_bytes`, stops before the cell that would go past it (at least
+  // one cell is sent): the cursor's row first, then the rows from the top.
+  // Returns false when cells are left to send; the next draw goes on from
+  // what the terminal shows.
+  bool draw(const Grid& grid, int x0, int y0, std::string& out,
+            std::size_t max_bytes = static_cast<std::size_t>(-1));
   // The next draw redraws every cell and sends its colours and cursor
   // afresh (after a resize, a clear or other output).
   void invalidate() {
     valid_ = false;
+    cleared_ = false;
     style_.clear();
+    bbs_known_ = false;
     cursor_known_ = false;
     shown_cursor_ = -1;
+  }
+  // As invalidate, after clear_sequence() went out: the next draw sends
+  // only cells that are not blank on black.
+  void cleared() {
+    invalidate();
+    cleared_ = true;
+  }
+  // A terminal cell never written (1-based; 0: none): the bottom right one
+  // of a terminal that scrolls when it is written.
+  void set_unwritten_cell(int x, int y) {
+    unwritten_x_ = x;
+    unwritten_y_ = y;
   }
   // Clears the whole terminal to black: the monitor's colour around the
   // picture, whatever the terminal's own background.
@@ -50,14 +71,22 @@ class ScreenWriter {
   // Whether the terminal shows the two cells alike.
   bool looks_same(const Cell& a, const Cell& b, bool graphics) const;
   void style(const Cell& c, bool graphics, std::string& out);
+  void bbs_style(const Cell& c, bool graphics, std::string& out);
+  void write_cell(const Cell& c, int tx, int ty, bool graphics, std::string& out);
   void glyph(const Cell& c, std::string& out) const;
   void palette_updates(const Grid& grid, std::string& out);
 
   WriterOptions options_;
   Grid last_;
   bool valid_ = false;
+  bool cleared_ = false;
+  int unwritten_x_ = 0, unwritten_y_ = 0;
   int last_x0_ = 0, last_y0_ = 0;
   std::string style_;  // the SGR in force, as sent
+  // The BBS colours in force: ANSI foreground 0..7 with bold, background 0..7.
+  bool bbs_known_ = false;
+  int bbs_fg_ = 7, bbs_bg_ = 0;
+  bool bbs_bold_ = false, bbs_blink_ = false;
   std::uint32_t palette_sent_[16] = {};
   bool palette_valid_ = false;
   // Cursor state as sent.
