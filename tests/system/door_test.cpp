@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -189,6 +190,116 @@ TEST(Door, TelnetCallerTypesAWholeApplication) {
   EXPECT_NE(log.find("node 7 \"Cool/Cat\" wrote " + folder.filename().string() + "/" + file_name),
             std::string::npos)
       << log;
+}
+
+// The caller's connection goes in the middle of an application: the run
+// ends at once (255), and a file left open is kept only as NAME.partial.
+TEST(Door, LostConnectionEndsTheRunAndKeepsNoCompleteFile) {
+  const std::vector<std::string> answers = member_answers(1);
+  const std::string file_name = answers[3] + "!QOR.app";
+  struct Case {
+    const char* name;
+    std::size_t steps;  // typed before the end
+    bool signal;        // SIGHUP instead of hanging up
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"mid-form", 8, false, {}},
+      {"mid-references", 2 + 21 + 3, false, {file_name + ".partial"}},
+      {"SIGHUP mid-form", 8, true, {}},
+  };
+  const MemberSteps steps = member_steps(answers);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    TelnetCaller caller(80, 25);
+    write_file(dir.path() / "DOOR32.SYS", door32_sys(caller.door_fd(), 0));
+    ProcessSpec spec;
+    spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS"};
+    spec.dir = dir.path();
+    std::chrono::steady_clock::time_point lost;
+    spec.started = [&](int pid) {
+      caller.close_door_fd();
+      caller.negotiate();
+      caller.read_for(3000, 300);
+      for (std::size_t i = 0; i < c.steps; ++i) {
+        caller.type(steps.typed[i]);
+        caller.read_for(10000, 300);
+      }
+      lost = std::chrono::steady_clock::now();
+      if (c.signal) {
+        kill(pid, SIGHUP);
+      } else {
+        caller.hang_up();
+      }
+    };
+    const ProcessResult r = run_process(spec);
+    const double end_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - lost).count();
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    EXPECT_LT(end_s, 5.0);  // not left running to its next key wait
+    std::vector<std::string> files;
+    if (const fs::path folder = run_folder(dir.path()); !folder.empty())
+      for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename());
+    EXPECT_EQ(files, c.files);
+    const std::string log = read_file(dir.path() / "door.log");
+    EXPECT_NE(log.find("(connection lost"), std::string::npos) << log;
+  }
+}
+
+// A drop file that cannot be trusted: one line on standard error, exit code
+// 2, and not a byte to the caller.
+TEST(Door, RefusedDropFileSendsNothing) {
+  struct Case {
+    const char* name;
+    std::string text;  // %FD% stands for the caller's socket
+  };
+  const std::string good = door32_sys(0, 2400);
+  auto with_line = [&](int n, const std::string& value) {
+    std::string s = "2\r\n%FD%\r\n" + good.substr(good.find("\r\n", 3) + 2);
+    std::size_t at = 0;
+    for (int i = 1; i < n; ++i) at = s.find("\r\n", at) + 2;
+    return s.substr(0, at) + value + s.substr(s.find("\r\n", at));
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"not a drop file", "hello\r\n"},
+      {"too few lines", "2\r\n%FD%\r\n2400\r\n"},
+      {"handle not a socket", with_line(2, "0")},
+      {"handle not open", with_line(2, "999")},
+      {"absurd baud", with_line(3, "99999999999")},
+      {"name too long", with_line(7, std::string(200, 'x'))},
+      {"control character in a name", with_line(6, "Jane\x1b[2JDoe")},
+      {"no minutes", with_line(9, "0")},
+      {"plain terminal", with_line(10, "0")},
+      {"node not a number", with_line(11, "7x")},
+      {"DOOR.SYS without graphics",
+       [] {
+         std::string s = door_sys(24);
+         return s.replace(s.find("GR"), 2, "NG");
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    TelnetCaller caller(80, 25);
+    std::string text = c.text;
+    if (auto at = text.find("%FD%"); at != std::string::npos)
+      text.replace(at, 4, std::to_string(caller.door_fd()));
+    write_file(dir.path() / "DOOR32.SYS", text);
+    ProcessSpec spec;
+    spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS"};
+    spec.dir = dir.path();
+    spec.started = [&](int) { caller.close_door_fd(); };
+    const ProcessResult r = run_process(spec);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    caller.read_for(2000);
+    EXPECT_TRUE(caller.closed());
+    EXPECT_EQ(caller.received(), "");
+    EXPECT_TRUE(run_folder(dir.path()).empty());
+  }
 }
 
 // A door on a pty of `columns` x `rows`, typed at step by step; the exit
