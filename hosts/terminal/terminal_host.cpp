@@ -28,6 +28,11 @@ constexpr const char* enter_sequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[?1
 // Sent on every way out.
 constexpr const char* leave_sequence =
     "\x1b[0m\x1b[<u\x1b[?1035h\x1b>\x1b[?7h\x1b[0 q\x1b[?25h\x1b]104\x1b\\\x1b[?1049l";
+// CP437 output is for BBS terminals, which know none of the above: the page
+// is drawn on the screen itself, the bottom right cell never written (it
+// would scroll), and the final screen stays as the program left it.
+constexpr const char* bbs_enter_sequence = "\x1b[?25l";
+constexpr const char* bbs_leave_sequence = "\x1b[0m\x1b[?25h";
 
 std::uint64_t wall_ms() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -69,8 +74,9 @@ class TerminalHost final : public pc::Host {
       : live_input_(options.live_input), writer_(writer), decoder_(decoder) {}
 
   bool open(std::string* error) {
-    if (!tty_.open(leave_sequence, error)) return false;
-    send(enter_sequence + writer_.clear_sequence());
+    if (!tty_.open(bbs() ? bbs_leave_sequence : leave_sequence, error)) return false;
+    send(enter() + writer_.clear_sequence());
+    unwritten_cell();
     return true;
   }
 
@@ -128,6 +134,17 @@ class TerminalHost final : public pc::Host {
     // with the cursor where the program left it.
     if (audio_) audio_->stop();
     const pc::Vga& vga = machine.vga();
+    if (bbs()) {
+      // The final page whole where it is, even after skipped frames.
+      if (vga.mode() == pc::VideoMode::text80x25 && !too_small_) {
+        std::string out;
+        build_text_grid(vga, grid_);
+        writer_.draw(grid_, 1, 1, out);
+        send(out);
+      }
+      tty_.close();
+      return;
+    }
     tty_.close();
     if (vga.mode() != pc::VideoMode::text80x25) return;
     Grid grid;
@@ -142,6 +159,13 @@ class TerminalHost final : public pc::Host {
   }
 
  private:
+  bool bbs() const { return !writer_.options().utf8; }
+  // With wrap on, the terminal's bottom right cell scrolls when written.
+  void unwritten_cell() {
+    if (bbs()) writer_.set_unwritten_cell(tty_.columns(), tty_.rows());
+  }
+  std::string enter() const { return bbs() ? bbs_enter_sequence : enter_sequence; }
+
   // Every byte for the terminal goes out here.
   void send(const std::string& bytes) { tty_.write_all(bytes); }
 
@@ -150,9 +174,10 @@ class TerminalHost final : public pc::Host {
   void take_signals(pc::Machine& machine) {
     if (tty_.take_quit()) machine.request_break();
     const bool continued = tty_.take_continue();
-    if (continued) send(enter_sequence);
+    if (continued) send(enter());
     if (tty_.take_resize() || continued) {
       tty_.update_size();
+      unwritten_cell();
       writer_.invalidate();
       shown_.forget();
       send(writer_.clear_sequence());
