@@ -4,16 +4,20 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "pc/input_file.h"
 
 #include "app/door_setup.h"
 
 namespace app {
 namespace {
+
+// The largest window: 16 times 640 x 480.
+constexpr int max_scale = 16;
+
+// A key script drives whole runs of hundreds of applications.
+constexpr std::size_t max_key_script_bytes = 16 * pc::mib;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -78,8 +82,10 @@ void add_shared_options(CLI::App& cli, RunOptions& o) {
       ->group(door_group);
 
   const std::string host_group = "Host options";
-  cli.add_option("--scale", o.host.scale, "Window: N times 640 x 480 (0: as large as fits)")
-      ->check(CLI::NonNegativeNumber)
+  cli.add_option(
+         "--scale", o.host.scale,
+         "Window: N times 640 x 480, 1 to " + std::to_string(max_scale) + " (0: as large as fits)")
+      ->check(CLI::Range(0, max_scale))
       ->group(host_group);
   cli.add_flag("--no-hold", o.host.no_hold,
                "Window: end at once instead of keeping the final screen")
@@ -99,18 +105,38 @@ SnapshotRequest parse_snapshot(const std::string& spec) {
   SnapshotRequest r;
   r.spelled = spec;
   r.path = spec;
-  std::size_t at = spec.rfind('@');
-  if (at != std::string::npos && all_digits(spec.substr(at + 1))) {
-    std::string ms = spec.substr(at + 1);
-    if (ms.size() > 12) throw UsageError("--snapshot " + spec + ": time out of range");
-    r.at_ms = std::stoull(ms);
+  auto known_type = [](const std::string& path) {
+    const std::string ext = lower(std::filesystem::path(path).extension().string());
+    return !path.empty() && (ext == ".png" || ext == ".txt" || ext == ".bin");
+  };
+  const std::size_t at = spec.rfind('@');
+  // FILE@TIME, unless the whole is a file name of a known type ("a@b.png").
+  if (at != std::string::npos && !known_type(spec)) {
+    const std::string ms = spec.substr(at + 1);
     r.path = spec.substr(0, at);
+    if (!all_digits(ms) && known_type(r.path))
+      throw UsageError("--snapshot " + spec + ": the time \"" + ms +
+                       "\" is not a whole number of milliseconds");
+    if (all_digits(ms)) {
+      if (ms.size() > 12)
+        throw UsageError("--snapshot " + spec + ": the time " + ms +
+                         " is out of range (at most 12 digits)");
+      r.at_ms = std::stoull(ms);
+    }
   }
-  std::string ext = lower(std::filesystem::path(r.path).extension().string());
-  if (r.path.empty() || (ext != ".png" && ext != ".txt" && ext != ".bin")) {
+  if (!known_type(r.path))
     throw UsageError("--snapshot " + spec + ": the file must end in .png, .txt or .bin");
-  }
   return r;
+}
+
+void refuse_empty_values(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--") break;
+    if (arg.size() > 3 && arg.rfind("--", 0) == 0 && arg.back() == '=' &&
+        arg.find('=') == arg.size() - 1)
+      throw UsageError(arg.substr(0, arg.size() - 1) + ": the value is empty");
+  }
 }
 
 void finish_options(RunOptions& o) {
@@ -131,17 +157,11 @@ void finish_options(RunOptions& o) {
 
   const std::string& file = o.given.keys_file;
   if (!file.empty()) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(file, ec)) {
-      throw UsageError("cannot read key script " + file + ": it is a directory");
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw UsageError("cannot read key script " + file + ": " + std::strerror(errno));
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) throw UsageError("cannot read key script " + file + ": " + std::strerror(errno));
+    std::string text, why;
+    if (!pc::read_input_file(file, max_key_script_bytes, text, &why))
+      throw UsageError("cannot read key script " + file + ": " + why);
     try {
-      o.keys = pc::parse_key_script(text.str(), file);
+      o.keys = pc::parse_key_script(text, file);
     } catch (const pc::KeyScriptError& e) {
       throw UsageError(e.what());
     }

@@ -57,7 +57,12 @@ void add_shared_options(CLI::App& cli, RunOptions& o);
 // reads and parses the key script.  Throws UsageError.
 void finish_options(RunOptions& o);
 
-// "FILE[@MS]" as a snapshot request; throws UsageError for an unknown type.
+// Before parsing: "--keys=" with nothing after the "=" is an error, not a
+// request for the next argument.  Throws UsageError.
+void refuse_empty_values(int argc, char** argv);
+
+// "FILE[@MS]" as a snapshot request; throws UsageError for an unknown type
+// or a time that is not a whole number of milliseconds.
 SnapshotRequest parse_snapshot(const std::string& spec);
 
 }  // namespace app

@@ -4,21 +4,26 @@
 // Exit codes: the program's own (0, 1, a run-time error number, 255 after
 // Ctrl+Break or the end of the key script); 2 for bad input on the command
 // line before anything runs; 70 when the port itself fails (an unexpected
-// internal error: the message is on standard error, the guards have run).
+// internal error) or an output of the port cannot be written (the
+// recording, a snapshot): the message is on standard error, the guards have
+// run.
 #include "app/runner.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <system_error>
 
+#include "app/data_files.h"
 #include "app/door_setup.h"
 #include "app/options.h"
 #include "app/snapshot.h"
 #include "hosts/audio/wav_out.h"
 #include "hosts/factory.h"
+#include "hosts/signals.h"
 #include "pc/machine.h"
 
 #ifndef BBS_VERSION
@@ -69,34 +74,70 @@ class TimedSnapshots : public pc::TimeObserver {
 
   void take(const pc::Vga& vga, std::uint64_t frame, const SnapshotRequest& r) {
     std::string error;
-    if (!write_snapshot(vga, frame, r.path, &error, render_))
+    if (!write_snapshot(vga, frame, r.path, &error, render_)) {
       messages_.push_back("snapshot " + r.spelled + ": " + error);
+      failed_ = true;
+    }
   }
 
+  // Whether a snapshot asked for could not be written.
+  bool failed() const { return failed_; }
+
  private:
+  bool failed_ = false;
   std::vector<SnapshotRequest> pending_;
   pc::RenderOptions render_;
   std::vector<std::string>& messages_;
 };
 
-// A recording to FILE.wav, opened with the other checks of the command line.
-std::unique_ptr<pc::AudioOut> open_recording(const RunOptions& o) {
-  if (o.audio != AudioChoice::record) return nullptr;
-  auto wav = hosts::audio::make_wav_out(o.recording);
-  if (!wav) throw UsageError("--audio=" + o.recording + ": cannot record to this file");
-  return wav;
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
-std::filesystem::path program_dir() {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : exe.parent_path();
+// The files a run reads: the key script, those its own options name, and
+// its tunes in the current directory and in the data directory the programs
+// look in, whatever the case of their names.
+std::vector<std::filesystem::path> inputs_of(const ProgramInfo& info, const RunOptions& o) {
+  std::vector<std::filesystem::path> inputs;
+  if (!o.given.keys_file.empty()) inputs.emplace_back(o.given.keys_file);
+  if (info.inputs)
+    for (std::string& f : info.inputs()) inputs.emplace_back(std::move(f));
+  for (const std::filesystem::path& dir : {std::filesystem::path("."), data_files::first_dir()}) {
+    std::error_code ec;
+    if (dir.empty()) continue;
+    for (auto it = std::filesystem::directory_iterator(dir, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+      const std::string name = lower(it->path().filename().string());
+      for (const std::string& tune : info.tunes)
+        if (name == lower(tune)) inputs.push_back(it->path());
+    }
+  }
+  return inputs;
+}
+
+// A recording to FILE.wav, opened with the other checks of the command line.
+// A recording that is one of the run's inputs (by any name or link) would
+// destroy it before it is read: refused.
+std::unique_ptr<hosts::audio::WavRecording> open_recording(const ProgramInfo& info,
+                                                           const RunOptions& o) {
+  if (o.audio != AudioChoice::record) return nullptr;
+  for (const std::filesystem::path& input : inputs_of(info, o)) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(o.recording, input, ec))
+      throw UsageError("--audio=" + o.recording + ": it is " + input.string() +
+                       ", an input of this run");
+  }
+  std::string error;
+  auto wav = hosts::audio::make_wav_out(o.recording, &error);
+  if (!wav) throw UsageError("--audio=" + o.recording + ": cannot record to this file: " + error);
+  return wav;
 }
 
 // What the command line asked for, and the host and recording it opened.
 struct Setup {
   RunOptions options;
-  std::unique_ptr<pc::AudioOut> recording;
+  std::unique_ptr<hosts::audio::WavRecording> recording;
   std::unique_ptr<pc::Host> host;
 };
 
@@ -104,13 +145,14 @@ struct Setup {
 // before a window opens, and a host that cannot run leaves no recording.
 void open_outputs(const ProgramInfo& info, Setup& s) {
   RunOptions& o = s.options;
-  s.recording = open_recording(o);
+  s.recording = open_recording(info, o);
   if (o.host.title.empty()) o.host.title = info.name;  // the window's title
   std::string error;
   s.host = hosts::make_host(o.host, &error);
   if (s.host) return;
   drop_empty_run_dir(o);
   if (s.recording) {
+    s.recording->finish(nullptr);
     s.recording.reset();
     std::error_code ec;
     std::filesystem::remove(o.recording, ec);  // nothing was recorded
@@ -125,9 +167,11 @@ void open_outputs(const ProgramInfo& info, Setup& s) {
 std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup& s) {
   CLI::App cli(info.summary, info.name);
   cli.set_version_flag("--version", info.name + " " + BBS_VERSION);
+  hosts::ignore_write_signals();
   add_shared_options(cli, s.options);
   if (info.add_options) info.add_options(cli);
   try {
+    refuse_empty_values(argc, argv);
     cli.parse(argc, argv);
     finish_options(s.options);
     open_outputs(info, s);
@@ -157,6 +201,9 @@ int run_program(pc::Machine& machine, const ProgramInfo& info, Setup& s,
   } catch (const UsageError& e) {
     messages.push_back(e.what());
     return exit_usage;
+  } catch (const hosts::audio::RecordingError& e) {
+    messages.push_back(e.what());
+    return exit_internal;
   } catch (const std::exception& e) {
     messages.push_back(std::string("internal error: ") + e.what());
     return exit_internal;
@@ -195,7 +242,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
 
   pc::Machine machine(*s.host, o.clock.value_or(s.host->default_clock()));
   machine.program_name = info.name;
-  machine.dos().set_program_dir(program_dir());
+  machine.dos().set_program_dir(data_files::first_dir());
   if (o.host.door.on) machine.dos().set_current_dir(o.host.door.run_dir);
   if (o.keys) machine.set_key_script(std::move(*o.keys));
 
@@ -217,7 +264,15 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   for (const SnapshotRequest& r : at_exit)
     snapshots.take(machine.vga(), machine.clock().frame(), r);
   machine.set_audio_out(nullptr);
-  s.recording.reset();  // finishes the recording
+  if (s.recording) {
+    std::string error;
+    if (!s.recording->finish(&error)) {
+      messages.push_back(error);
+      code = exit_internal;
+    }
+    s.recording.reset();
+  }
+  if (snapshots.failed()) code = exit_internal;
   code = finish_host(machine, *s.host, code, messages);
   report(info.name, machine, messages);
   return code;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace CLI {
 class App;
@@ -27,6 +28,11 @@ struct ProgramInfo {
   // Runs the program; returns normally for exit code 0, or ends through
   // machine.exit() / machine.dos().exit().
   std::function<void(pc::Machine&)> run;
+  // The tunes it plays, looked up in the current directory and beside the
+  // program, and the files its own options name (asked after parsing): a
+  // recording may not be one of them.
+  std::vector<std::string> tunes;
+  std::function<std::vector<std::string>()> inputs;
 };
 
 // The whole main() of a program.  Bad options or a bad key script give one

@@ -13,12 +13,14 @@
 // that: it ends short rows with CR LF and lets full rows wrap.
 // Cells never written are spaces in light grey on black.
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "art/error.h"
 #include "art/formats.h"
+#include "pc/cp437.h"
 #include "pc/text_page.h"
 
 namespace artfmt {
@@ -226,6 +228,57 @@ std::string sgr_change(std::uint8_t from, std::uint8_t to) {
   return "\x1B[" + params + "m";
 }
 
+bool font_says_utf8(const Sauce& s) {
+  std::string font;
+  for (char c : s.font) font += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return font.find("utf-8") != std::string::npos || font.find("utf8") != std::string::npos;
+}
+
+// Valid UTF-8 with at least one character beyond ASCII: CP437 art almost
+// never is, as its block and line characters follow each other.
+bool looks_utf8(std::string_view data) {
+  bool beyond_ascii = false;
+  for (std::size_t i = 0; i < data.size();) {
+    if (static_cast<std::uint8_t>(data[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    if (!pc::cp437::decode_utf8(data, i)) return false;
+    beyond_ascii = true;
+  }
+  return beyond_ascii;
+}
+
+// The CP437 characters of UTF-8 art; escapes and controls are ASCII and
+// pass as they stand.
+std::string utf8_to_cp437(std::string_view data, const std::string& file,
+                          std::vector<std::string>& warnings) {
+  std::string out;
+  int missing = 0;
+  std::string first_missing;
+  for (std::size_t i = 0; i < data.size();) {
+    const std::size_t at = i;
+    const std::optional<char32_t> cp = pc::cp437::decode_utf8(data, i);
+    if (!cp) {
+      throw ArtError(file, "byte " + std::to_string(at) +
+                               ": not UTF-8, though the SAUCE record says the art is");
+    }
+    const std::optional<std::uint8_t> code = pc::cp437::from_unicode(*cp);
+    if (!code) {
+      char name[16];
+      std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(*cp));
+      if (missing++ == 0) first_missing = std::string(name) + " at byte " + std::to_string(at);
+    }
+    out += static_cast<char>(code.value_or('?'));
+  }
+  if (missing > 0) {
+    warnings.push_back(file + ": " + std::to_string(missing) + " character" +
+                       (missing == 1 ? " has" : "s have") +
+                       " no CP437 form and became \"?\" (the first is " + first_missing + ")");
+  }
+  return out;
+}
+
 }  // namespace
 
 ArtFile read_ans(std::string_view bytes, const std::string& file) {
@@ -243,9 +296,22 @@ ArtFile read_ans(std::string_view bytes, const std::string& file) {
                          "attribute bit 7 as blinking");
     info = info_from(s);
   }
-  ArtFile out = AnsReader(bytes.substr(0, split.data_size), file).run();
+  std::string_view data = bytes.substr(0, split.data_size);
+  std::string converted;
+  std::vector<std::string> notes;
+  const bool sauce_utf8 = split.sauce && font_says_utf8(*split.sauce);
+  if (sauce_utf8 || looks_utf8(data)) {
+    converted = utf8_to_cp437(data, file, warnings);
+    data = converted;
+    notes.push_back(file + ": read as UTF-8 (" +
+                    (sauce_utf8 ? std::string("its SAUCE font field says so")
+                                : std::string("the art is UTF-8 with characters beyond ASCII")) +
+                    ") and taken to the CP437 characters it shows");
+  }
+  ArtFile out = AnsReader(data, file).run();
   out.info = info;
   out.warnings = warnings;
+  out.notes = notes;
   return out;
 }
 

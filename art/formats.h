@@ -20,6 +20,7 @@ struct ArtFile {
   pc::TextScreen cells{};
   ScreenInfo info;                    // from the SAUCE record, as UTF-8
   std::vector<std::string> warnings;  // what the screen cannot keep (palette, font, iCE colours)
+  std::vector<std::string> notes;     // how the file was read (UTF-8 .ANS)
 };
 
 enum class ArtFormat { bin, ans, xbin };
@@ -28,6 +29,9 @@ enum class ArtFormat { bin, ans, xbin };
 std::optional<ArtFormat> format_of(const std::string& path);
 
 ArtFile read_bin(std::string_view bytes, const std::string& file);
+// UTF-8 .ANS (the SAUCE font field names UTF-8, or the art is valid UTF-8
+// with characters beyond ASCII) is read as the CP437 characters it shows,
+// with a note; characters CP437 lacks become "?" with a warning.
 ArtFile read_ans(std::string_view bytes, const std::string& file);
 ArtFile read_xbin(std::string_view bytes, const std::string& file);
 ArtFile read_art(std::string_view bytes, ArtFormat format, const std::string& file);

@@ -1,10 +1,8 @@
 #include "art/settings.h"
 
-#include <fstream>
-#include <sstream>
-
 #include "art/error.h"
 #include "art/text_lines.h"
+#include "pc/input_file.h"
 #include "pc/quoted.h"
 
 namespace artfmt {
@@ -19,12 +17,12 @@ bool is_identifier(std::string_view s) {
   return true;
 }
 
-std::string read_file_bytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ArtError(path, "cannot open the file");
-  std::ostringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
+std::string read_file_bytes(const std::string& path, std::size_t max_bytes) {
+  std::string bytes, why;
+  bool not_opened = false;
+  if (!pc::read_input_file(path, max_bytes, bytes, &why, &not_opened))
+    throw ArtError(path, not_opened ? "cannot open the file" : "cannot read the file: " + why);
+  return bytes;
 }
 
 Settings Settings::load(const std::string& path) {

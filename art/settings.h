@@ -38,7 +38,12 @@ class Settings {
 
 bool is_identifier(std::string_view s);
 
-// Reads a whole file; throws ArtError when it cannot be read.
-std::string read_file_bytes(const std::string& path);
+// The most an art source, settings file or art file may hold.
+inline constexpr std::size_t max_source_bytes = 1024 * 1024;
+inline constexpr std::size_t max_art_file_bytes = 4 * 1024 * 1024;
+
+// Reads a whole file of at most `max_bytes`; throws ArtError when it cannot
+// be read, is a directory or is longer.
+std::string read_file_bytes(const std::string& path, std::size_t max_bytes = max_source_bytes);
 
 }  // namespace artfmt

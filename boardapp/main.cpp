@@ -7,5 +7,6 @@ int main(int argc, char** argv) {
   info.name = "boardapp";
   info.summary = "VeXOnet board application: answer the questions, upload the file it writes";
   info.run = boardapp::run;
+  info.tunes = {"VEXO.dat"};
   return app::run_main(argc, argv, info);
 }

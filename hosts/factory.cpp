@@ -66,6 +66,10 @@ std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* err
     if (auto host = window(options, &ignored)) return host;
   }
   if (on_tty()) {
+    if (std::string why = terminal_refusal(); !why.empty()) {
+      if (error) *error = why;
+      return nullptr;
+    }
     if (auto host = make_terminal_host(options, &ignored)) return host;
   }
   return headless();

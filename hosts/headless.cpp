@@ -1,13 +1,15 @@
 // The headless host: nothing to show, no live input.  On a real clock it
 // still sleeps until the deadline, so a run keeps real pace without spinning.
-// A run can be stopped with SIGINT, SIGTERM or SIGHUP: the program ends at
-// its next wait as Ctrl+Break would end it, so every guard runs; a second
-// signal ends the process at once.
+// A run can be stopped with any signal that would end the process (SIGINT,
+// SIGTERM, SIGHUP, SIGUSR1, SIGALRM, ...): the program ends at its next wait
+// as Ctrl+Break would end it, so every guard runs; a second signal ends the
+// process at once.
 #include "hosts/headless.h"
 
 #include <csignal>
 #include <thread>
 
+#include "hosts/signals.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -22,6 +24,7 @@ void on_signal(int sig) {
     return;
   }
   signalled = 1;
+  note_ending_signal();
 }
 
 }  // namespace
@@ -30,7 +33,7 @@ void HeadlessHost::catch_signals() {
   struct sigaction sa {};
   sa.sa_handler = on_signal;
   sigemptyset(&sa.sa_mask);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaction(sig, &sa, nullptr);
+  for (int sig : ending_signals()) sigaction(sig, &sa, nullptr);
 }
 
 void HeadlessHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool) {

@@ -12,8 +12,9 @@ class HeadlessHost : public pc::Host {
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) override;
   pc::ClockKind default_clock() const override { return pc::ClockKind::virtual_time; }
   std::uint64_t last_frame() const { return frames_presented_; }
-  // For a program's run (not for tests): SIGINT, SIGTERM and SIGHUP end the
-  // run at the next wait with exit code 255, guards run; a second one at once.
+  // For a program's run (not for tests): an ending signal (SIGINT, SIGTERM,
+  // SIGHUP, SIGUSR1, ...) ends the run at the next wait with exit code 255,
+  // guards run; a second one at once.
   static void catch_signals();
 
  private:

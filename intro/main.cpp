@@ -4,6 +4,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/runner.h"
 #include "intro/block.h"
@@ -34,5 +35,6 @@ int main(int argc, char** argv) {
     }
     intro::play(machine, *block);
   };
+  info.inputs = [&] { return std::vector<std::string>{block_file}; };
   return app::run_main(argc, argv, info);
 }

@@ -7,5 +7,6 @@ int main(int argc, char** argv) {
   info.name = "memberapp";
   info.summary = "QOR member application: answer the questions, upload the file it writes";
   info.run = memberapp::run;
+  info.tunes = {"QORapp.dat"};
   return app::run_main(argc, argv, info);
 }

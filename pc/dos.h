@@ -71,9 +71,8 @@ class Dos {
   // default), held open from here on.
   void set_current_dir(const std::filesystem::path& dir) { cwd_ = HeldDir(dir); }
   const HeldDir& current_dir() const { return cwd_; }
-  // The directory the program was installed in (empty when unknown).  Data
-  // files shipped with the program are looked up there when the current
-  // directory lacks them.
+  // The directory of the data files shipped with the program (empty when
+  // unknown): they are looked up there when the current directory lacks them.
   void set_program_dir(std::filesystem::path dir) { program_dir_ = std::move(dir); }
   const std::filesystem::path& program_dir() const { return program_dir_; }
 

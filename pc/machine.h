@@ -91,6 +91,8 @@ class Machine {
   // The host asks the program to end as Ctrl+Break would (window closed,
   // SIGTERM): the next wait or key test ends the run with exit code 255.
   void request_break() { quit_requested_ = true; }
+  // Whether such a request waits for the next check.
+  bool break_requested() const { return quit_requested_; }
   void add_time_observer(TimeObserver* o) { observers_.push_back(o); }
   void remove_time_observer(TimeObserver* o);
   // Guards that must run on every way out (music stop, ...), last added first;

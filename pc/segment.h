@@ -16,7 +16,8 @@ class Segment {
   std::uint8_t operator[](std::uint16_t offset) const { return bytes_[offset]; }
 
   std::uint16_t word(std::uint16_t offset) const {
-    return static_cast<std::uint16_t>(bytes_[offset] | bytes_[static_cast<std::uint16_t>(offset + 1)] << 8);
+    return static_cast<std::uint16_t>(bytes_[offset] |
+                                      bytes_[static_cast<std::uint16_t>(offset + 1)] << 8);
   }
   void set_word(std::uint16_t offset, std::uint16_t v) {
     bytes_[offset] = static_cast<std::uint8_t>(v);

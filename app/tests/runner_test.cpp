@@ -37,7 +37,8 @@ void echo_program(pc::Machine& m) {
 
 Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
            std::function<void(CLI::App&)> add_options = nullptr) {
-  app::ProgramInfo info{"test", "a test program", std::move(add_options), std::move(program)};
+  app::ProgramInfo info{"test", "a test program", std::move(add_options), std::move(program),
+                        {},     nullptr};
   args.insert(args.begin(), "test");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -102,6 +103,45 @@ TEST(Runner, SnapshotWhoseTimeNeverCameIsReported) {
   EXPECT_FALSE(std::filesystem::exists(tmp.path() / "late.txt"));
 }
 
+// A snapshot that cannot be written makes the exit code 70, after the
+// program's own end; the others are still taken.
+TEST(Runner, SnapshotThatCannotBeWrittenGivesExitCode70) {
+  testkit::TempDir tmp;
+  bool ended = false;
+  const std::string bad = (tmp.path() / "no-dir" / "x.txt").string();
+  Result r =
+      run({"--video=none", "--snapshot=" + bad, "--snapshot=" + (tmp.path() / "good.txt").string()},
+          [&](pc::Machine& m) {
+            m.at_exit([&] { ended = true; });
+            m.console().write("x");
+          });
+  EXPECT_EQ(r.code, 70);
+  EXPECT_TRUE(ended);
+  EXPECT_NE(r.err.find("test: snapshot " + bad + ": "), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(tmp.path() / "good.txt"));
+}
+
+// A recording that is a file the program reads (here by a hard link) would
+// destroy it before it is read: refused before anything runs.
+TEST(Runner, ARecordingThatIsAnInputIsRefused) {
+  testkit::TempDir tmp;
+  const auto block = tmp.path() / "show.blk", wav = tmp.path() / "show.wav";
+  std::ofstream(block) << "the program's input";
+  std::filesystem::create_hard_link(block, wav);
+  app::ProgramInfo info{"test",  "a test program",
+                        nullptr, [](pc::Machine&) {},
+                        {},      [&] { return std::vector<std::string>{block.string()}; }};
+  std::string audio = "--audio=" + wav.string(), video = "--video=none", name = "test";
+  char* argv[] = {name.data(), video.data(), audio.data(), nullptr};
+  testing::internal::CaptureStderr();
+  const int code = app::run_main(3, argv, info);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(code, 2);
+  EXPECT_EQ(err, "test: --audio=" + wav.string() + ": it is " + block.string() +
+                     ", an input of this run\n");
+  EXPECT_EQ(slurp(block), "the program's input");
+}
+
 TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
   testkit::TempDir tmp;
   std::ofstream(tmp.path() / "bad.keys") << "<Enter>\n  <Nope> \"x\"";
@@ -115,11 +155,15 @@ TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
       {{"--keys=" + bad_keys}, bad_keys + ":2:3: unknown key: '<Nope>'"},
       {{"--keys=" + (tmp.path() / "missing.keys").string()}, "cannot read key script"},
       {{"--keys=" + tmp.path().string()}, "cannot read key script"},
+      {{"--keys=/dev/zero"}, "cannot read key script /dev/zero: it is larger than 16 MiB"},
       {{"--video=cinema"}, "--video"},
       {{"--clock=fast"}, "--clock"},
       {{"--snapshot=shot.jpg"}, "shot.jpg"},
       {{"--audio=music.mp3"}, "music.mp3"},
-      {{"--scale=-1"}, "--scale"},
+      {{"--scale=-1"}, "--scale: Value -1 not in range 0 to 16"},
+      {{"--scale=17"}, "--scale: Value 17 not in range 0 to 16"},
+      {{"--keys="}, "--keys: the value is empty"},  // not the next argument
+      {{"--snapshot=x.png@-5"}, "the time \"-5\" is not a whole number of milliseconds"},
       {{"--colors=rainbow"}, "--colors"},
       {{"extra"}, "extra"},
       {{"--audio=" + (tmp.path() / "no-dir" / "x.wav").string()}, "cannot record"},

@@ -193,6 +193,52 @@ TEST(Formats, AnsReadsAHandWrittenFile) {
   EXPECT_EQ(at(c, 80, 25), 0x71);
 }
 
+// UTF-8 art is read as the CP437 characters it shows, with a note; CP437
+// art whose high bytes are no UTF-8 stays as it is.
+TEST(Formats, AnsInUtf8IsReadAsItsCp437Characters) {
+  std::string with_utf8_font = artfmt::write_ans({}, {}, "19950704", "s");
+  with_utf8_font.replace(with_utf8_font.size() - 22, 5, "UTF-8");
+  const std::string sauce_utf8 = with_utf8_font.substr(with_utf8_font.size() - 129);
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::string row;  // the first cells' characters
+    const char* note;
+  } cases[] = {
+      {"UTF-8", "\x1B[1mcaf\xC3\xA9 \xE2\x96\x88\xE2\x94\x80\xE2\x98\xBA", "caf\x82 \xDB\xC4\x01",
+       "hand.ans: read as UTF-8 (the art is UTF-8 with characters beyond ASCII) and taken to the "
+       "CP437 characters it shows"},
+      {"CP437", "caf\x82 \xDB\xDB\xC4\xB3x", "caf\x82 \xDB\xDB\xC4\xB3x", nullptr},
+      {"ASCII, SAUCE font UTF-8", "caf\xC3\xA9" + sauce_utf8, "caf\x82",
+       "hand.ans: read as UTF-8 (its SAUCE font field says so) and taken to the CP437 characters "
+       "it shows"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const artfmt::ArtFile f = artfmt::read_ans(c.bytes, "hand.ans");
+    std::string row;
+    for (std::size_t i = 0; i < c.row.size(); ++i)
+      row += static_cast<char>(ch(f.cells, static_cast<int>(i) + 1, 1));
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(f.notes, c.note ? std::vector<std::string>{c.note} : std::vector<std::string>{});
+    EXPECT_TRUE(f.warnings.empty());
+  }
+  // A character CP437 lacks becomes "?" and is named.
+  const artfmt::ArtFile euro = artfmt::read_ans("5 \xE2\x82\xAC \xC3\xA9", "e.ans");
+  EXPECT_EQ(ch(euro.cells, 3, 1), '?');
+  EXPECT_EQ(ch(euro.cells, 5, 1), 0x82);
+  EXPECT_EQ(euro.warnings,
+            std::vector<std::string>{"e.ans: 1 character has no CP437 form and became \"?\" (the "
+                                     "first is U+20AC at byte 2)"});
+  // A record that says UTF-8 over bytes that are not.
+  try {
+    artfmt::read_ans("caf\x82" + sauce_utf8, "bad.ans");
+    ADD_FAILURE() << "no error";
+  } catch (const ArtError& e) {
+    EXPECT_EQ(e.message(), "byte 3: not UTF-8, though the SAUCE record says the art is");
+  }
+}
+
 TEST(Formats, AnsRefusesItsControlCharacters) {
   pc::TextScreen cells = without_ans_controls(every_cell().grid);
   pc::TextPage(cells).char_at(10, 5) = 0x1B;

@@ -2,20 +2,30 @@
 // with.  The recording covers program time from 0: after program time t it
 // holds floor(t * rate / 1e6) samples, silence where nothing played, so a
 // run of T ms gives T * rate / 1000 samples however the time was cut into
-// waits.  The header is written first and brought up to date at every stop
-// and when the recording is closed.
+// waits.  In a file the header is brought up to date after every write, so
+// the file is a whole WAV of what it holds at any moment, a failed write
+// included.
 #include "hosts/audio/wav_out.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include "hosts/signals.h"
 
 namespace hosts::audio {
 namespace {
 
 constexpr int default_rate_hz = 10000;  // the kit's rate, for a run that never plays
+constexpr std::size_t header_bytes = 44;
 
 void put16(std::uint8_t* p, std::uint16_t v) {
   p[0] = static_cast<std::uint8_t>(v);
@@ -26,15 +36,11 @@ void put32(std::uint8_t* p, std::uint32_t v) {
   put16(p + 2, static_cast<std::uint16_t>(v >> 16));
 }
 
-class WavOut : public pc::AudioOut {
+class WavOut final : public WavRecording {
  public:
-  explicit WavOut(std::FILE* fp) : fp_(fp) { write_header(); }
-  ~WavOut() override {
-    stop();
-    catch_up(now_us_);
-    write_header();
-    std::fclose(fp_);
-  }
+  WavOut(int fd, std::string name, bool seekable)
+      : fd_(fd), name_(std::move(name)), seekable_(seekable) {}
+  ~WavOut() override { finish(nullptr); }
 
   bool start(int rate_hz, pc::AudioSource* source) override {
     if (rate_hz_ == 0) rate_hz_ = rate_hz;
@@ -44,26 +50,60 @@ class WavOut : public pc::AudioOut {
     return true;
   }
 
-  void stop() override {
-    if (source_ == nullptr) return;
-    source_ = nullptr;
-    write_header();
-  }
+  void stop() override { source_ = nullptr; }
 
   void time_passed(std::uint64_t /*from_us*/, std::uint64_t to_us) override {
     if (to_us > now_us_) now_us_ = to_us;
     if (rate_hz_ != 0) catch_up(now_us_);
   }
 
+  bool finish(std::string* error) override {
+    if (fd_ < 0) return true;
+    source_ = nullptr;
+    bool ok = true;
+    try {
+      catch_up(now_us_);
+    } catch (const RecordingError& e) {
+      if (error) *error = e.what();
+      ok = false;
+    }
+    if (failed_) ok = ok && reported_;
+    if (::close(fd_) != 0 && ok && !failed_) {
+      if (error) *error = message(errno);
+      ok = false;
+    }
+    fd_ = -1;
+    return ok;
+  }
+
  private:
   int rate() const { return rate_hz_ != 0 ? rate_hz_ : default_rate_hz; }
 
+  std::string message(int err) const {
+    return "recording " + name_ + ": cannot write: " + std::strerror(err);
+  }
+
+  // Ends the recording at what is on disk, with a header that says so, and
+  // throws.  The reason is reported once.
+  [[noreturn]] void fail(int err) {
+    failed_ = true;
+    if (seekable_) {
+      const std::uint64_t whole = data_bytes_on_disk_ / 2;  // a half sample is cut off
+      samples_ = whole;
+      if (::ftruncate(fd_, static_cast<off_t>(header_bytes + 2 * whole)) == 0) write_header();
+    }
+    reported_ = true;
+    throw RecordingError(message(err));
+  }
+
   // Writes samples up to program time t: the source's while it plays, else silence.
   void catch_up(std::uint64_t t_us) {
+    if (failed_ || dropped_) return;
+    if (!header_written_ && !write_header()) fail(errno);
     const std::uint64_t target = t_us * static_cast<std::uint64_t>(rate()) / 1000000;
     while (samples_ < target) {
       const std::size_t n =
-          static_cast<std::size_t>(std::min<std::uint64_t>(target - samples_, block_.size()));
+          static_cast<std::size_t>(std::min<std::uint64_t>(target - samples_, block_frames));
       if (source_ != nullptr)
         source_->render(block_.data(), n);
       else
@@ -71,16 +111,51 @@ class WavOut : public pc::AudioOut {
       std::array<std::uint8_t, 2 * block_frames> bytes;
       for (std::size_t i = 0; i < n; ++i)
         put16(&bytes[2 * i], static_cast<std::uint16_t>(block_[i]));
-      std::fseek(fp_, 0, SEEK_END);
-      std::fwrite(bytes.data(), 2, n, fp_);
+      if (!write_data(bytes.data(), 2 * n)) {
+        if (dropped_) return;
+        fail(errno);
+      }
       samples_ += n;
+      if (seekable_ && !write_header()) fail(errno);
     }
   }
 
-  void write_header() {
-    const std::uint32_t data_bytes = static_cast<std::uint32_t>(samples_ * 2);
+  // Appends `size` bytes.  False on a failure (errno says why) or when a
+  // pipe that takes nothing was given up at an ending signal (dropped_).
+  bool write_data(const std::uint8_t* p, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+      const ssize_t n = seekable_ ? ::pwrite(fd_, p + done, size - done,
+                                             static_cast<off_t>(header_bytes + data_bytes_on_disk_))
+                                  : ::write(fd_, p + done, size - done);
+      if (n > 0) {
+        done += static_cast<std::size_t>(n);
+        data_bytes_on_disk_ += static_cast<std::uint64_t>(n);
+        continue;
+      }
+      if (n == 0) errno = ENOSPC;
+      if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+        if (ending_signal_noted()) {
+          dropped_ = true;
+          return false;
+        }
+        struct pollfd pfd {
+          fd_, POLLOUT, 0
+        };
+        poll(&pfd, 1, 100);  // a signal cuts it short; the timeout covers one just before
+        continue;
+      }
+      return false;
+    }
+    return true;
+  }
+
+  // The header for the samples written so far (in a pipe: open sizes, once).
+  bool write_header() {
+    const std::uint32_t data_bytes =
+        seekable_ ? static_cast<std::uint32_t>(samples_ * 2) : 0xFFFFFFFFu - 36;
     const std::uint32_t r = static_cast<std::uint32_t>(rate());
-    std::array<std::uint8_t, 44> h{};
+    std::array<std::uint8_t, header_bytes> h{};
     auto tag = [&](std::size_t at, const char* s) {
       for (int i = 0; i < 4; ++i) h[at + i] = static_cast<std::uint8_t>(s[i]);
     };
@@ -97,26 +172,55 @@ class WavOut : public pc::AudioOut {
     put16(&h[34], 16);
     tag(36, "data");
     put32(&h[40], data_bytes);
-    std::fseek(fp_, 0, SEEK_SET);
-    std::fwrite(h.data(), 1, h.size(), fp_);
-    std::fflush(fp_);
+    if (seekable_) {
+      const ssize_t n = ::pwrite(fd_, h.data(), h.size(), 0);
+      if (n != static_cast<ssize_t>(h.size())) {
+        if (n >= 0) errno = ENOSPC;
+        return false;
+      }
+    } else {
+      const std::uint64_t before = data_bytes_on_disk_;
+      if (!write_data(h.data(), h.size())) return dropped_;
+      data_bytes_on_disk_ = before;  // the header is not data
+    }
+    header_written_ = true;
+    return true;
   }
 
   static constexpr std::size_t block_frames = 4096;
-  std::FILE* fp_;
+  int fd_;
+  std::string name_;
+  bool seekable_;
+  bool header_written_ = false;
+  bool failed_ = false;    // a write failed; the file ends where it did
+  bool reported_ = false;  // and a RecordingError said so
+  bool dropped_ = false;   // a pipe given up at an ending signal
   pc::AudioSource* source_ = nullptr;
   int rate_hz_ = 0;
   std::uint64_t now_us_ = 0;
   std::uint64_t samples_ = 0;
+  std::uint64_t data_bytes_on_disk_ = 0;
   std::array<std::int16_t, block_frames> block_{};
 };
 
 }  // namespace
 
-std::unique_ptr<pc::AudioOut> make_wav_out(const std::filesystem::path& path) {
-  std::FILE* fp = std::fopen(path.c_str(), "wb+");
-  if (fp == nullptr) return nullptr;
-  return std::make_unique<WavOut>(fp);
+std::unique_ptr<WavRecording> make_wav_out(const std::filesystem::path& path, std::string* error) {
+  const int fd =
+      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0) {
+    if (error)
+      *error = errno == ENXIO ? std::string("it is a FIFO that nothing reads")
+                              : std::string(std::strerror(errno));
+    return nullptr;
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    if (error) *error = "not a file";
+    return nullptr;
+  }
+  return std::make_unique<WavOut>(fd, path.string(), S_ISREG(st.st_mode));
 }
 
 }  // namespace hosts::audio

@@ -67,7 +67,68 @@ int nearest_16(std::uint32_t rgb) {
   return best;
 }
 
+bool lit(std::uint32_t rgb) {
+  const int r = static_cast<int>(rgb >> 16 & 255), g = static_cast<int>(rgb >> 8 & 255),
+            b = static_cast<int>(rgb & 255);
+  return (2 * r + 5 * g + b) / 8 >= 64;
+}
+
+namespace {
+
+int luminance(std::uint32_t rgb) {
+  return static_cast<int>(2 * (rgb >> 16 & 255) + 5 * (rgb >> 8 & 255) + (rgb & 255));
+}
+
+// A cell as a terminal without colours shows it: text whose colours are
+// alike is not seen; a picture's cell is a block of lit and dark halves.
+Cell as_mono(Cell c, bool graphics) {
+  if (graphics) {
+    static constexpr std::uint32_t glyphs[4] = {' ', 0x2584, 0x2580, 0x2588};
+    static constexpr std::uint8_t bytes[4] = {' ', 0xDC, 0xDF, 0xDB};
+    const int halves = (lit(c.fg) ? 2 : 0) | (lit(c.bg) ? 1 : 0);
+    c.glyph = glyphs[halves];
+    c.cp437 = bytes[halves];
+    c.fg = c.bg = 0;
+  } else if (c.fg == c.bg) {
+    c.glyph = ' ';
+    c.cp437 = ' ';
+  }
+  return c;
+}
+
+}  // namespace
+
+ColorMode ScreenWriter::mode_for(bool graphics) const {
+  if (options_.colors == ColorMode::mono) return ColorMode::mono;
+  if (!options_.utf8) return ColorMode::c16;
+  if (graphics && options_.colors == ColorMode::palette) return ColorMode::c16;
+  return options_.colors;
+}
+
+std::string ScreenWriter::message_style() const {
+  switch (mode_for(false)) {
+    case ColorMode::mono:
+      return "\x1b[0m";
+    case ColorMode::truecolor:
+      return "\x1b[0;38;2;170;170;170;48;2;0;0;0m";
+    case ColorMode::c256:
+      return "\x1b[0;38;5;250;48;5;16m";
+    case ColorMode::c16:
+    case ColorMode::palette:
+      break;
+  }
+  return "\x1b[0;37;40m";
+}
+
+std::string ScreenWriter::palette_reset() {
+  if (!palette_changed_) return "";
+  palette_changed_ = false;
+  palette_valid_ = false;
+  return options_.palette == PaletteStyle::linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
+}
+
 std::string ScreenWriter::clear_sequence() const {
+  if (options_.colors == ColorMode::mono) return "\x1b[0m\x1b[2J";
   const bool rgb = options_.utf8 && options_.colors == ColorMode::truecolor;
   const bool indexed256 = options_.utf8 && options_.colors == ColorMode::c256;
   return std::string(rgb          ? "\x1b[0;48;2;0;0;0m"
@@ -83,6 +144,15 @@ bool ScreenWriter::blank(const Cell& c) const {
 bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const {
   if (a.unknown || b.unknown) return false;
   const bool both_blank = blank(a) && blank(b);  // a blank cell shows only its background
+  // Without colours only the glyph, bold, reverse and blink are seen.
+  if (options_.colors == ColorMode::mono) {
+    auto seen = [&](const Cell& c) {
+      if (blank(c)) return std::array<bool, 3>{false, lit(c.bg), false};
+      return std::array<bool, 3>{nearest_16(c.fg) >= 8, luminance(c.bg) > luminance(c.fg),
+                                 c.blink && !graphics};
+    };
+    return a.glyph == b.glyph && a.cp437 == b.cp437 && seen(a) == seen(b);
+  }
   // BBS output shows the nearest of the 16 colours (eight backgrounds).
   if (!options_.utf8) {
     const int abg = nearest_16(a.bg) & 7, bbg = nearest_16(b.bg) & 7;
@@ -91,7 +161,7 @@ bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const
            (a.blink && !graphics) == (b.blink && !graphics);
   }
   // In palette mode a colour change of the text reaches the screen through OSC 4.
-  if (options_.colors == ColorMode::palette && !graphics) {
+  if (options_.colors == ColorMode::palette && options_.utf8 && !graphics) {
     if (both_blank) return a.bg_index == b.bg_index;
     return a.glyph == b.glyph && a.cp437 == b.cp437 && a.fg_index == b.fg_index &&
            a.bg_index == b.bg_index && a.blink == b.blink;
@@ -141,7 +211,7 @@ void ScreenWriter::bbs_style(const Cell& c, bool graphics, std::string& out) {
 }
 
 void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
-  if (!options_.utf8) {
+  if (!options_.utf8 && options_.colors != ColorMode::mono) {
     bbs_style(c, graphics, out);
     return;
   }
@@ -150,9 +220,7 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
   // where a reset foreground is never seen).
   const bool only_background = blank(c);
   if (c.blink && !graphics && !only_background) s += ";5";
-  ColorMode mode = options_.colors;
-  if (graphics && (mode == ColorMode::palette || mode == ColorMode::c16))
-    mode = ColorMode::truecolor;
+  const ColorMode mode = mode_for(graphics);
   auto indexed = [&](int fg, int bg) {
     if (!only_background) {
       s += ';';
@@ -187,10 +255,16 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
       append_int(s, nearest_256(c.bg));
       break;
     case ColorMode::c16:
-      indexed(graphics ? nearest_16(c.fg) : nearest_16(c.fg), nearest_16(c.bg));
+      indexed(nearest_16(c.fg), nearest_16(c.bg));
       break;
     case ColorMode::palette:
       indexed(c.fg_index, c.bg_index);
+      break;
+    case ColorMode::mono:
+      // Bright text is bold; text lighter behind than in front is reversed.
+      if (graphics) break;
+      if (!only_background && nearest_16(c.fg) >= 8) s += ";1";
+      if (only_background ? lit(c.bg) : luminance(c.bg) > luminance(c.fg)) s += ";7";
       break;
   }
   s += 'm';
@@ -211,23 +285,41 @@ void ScreenWriter::glyph(const Cell& c, std::string& out) const {
   out += static_cast<char>(b);
 }
 
+void ScreenWriter::palette_entry(int ansi, std::uint32_t rgb, std::string& out) const {
+  static constexpr char hex[] = "0123456789abcdef";
+  auto byte = [&](int shift) {
+    const int v = static_cast<int>(rgb >> shift & 255);
+    out += hex[v >> 4];
+    out += hex[v & 15];
+  };
+  if (options_.palette == PaletteStyle::linux_console) {
+    out += "\x1b]P";
+    out += hex[ansi];
+    for (int shift : {16, 8, 0}) byte(shift);
+    return;
+  }
+  out += "\x1b]4;";
+  append_int(out, ansi);
+  out += ";rgb:";
+  for (int shift : {16, 8, 0}) {
+    byte(shift);
+    if (shift) out += '/';
+  }
+  out += "\x1b\\";
+}
+
 void ScreenWriter::palette_updates(const Grid& grid, std::string& out) {
-  if (options_.colors != ColorMode::palette || !options_.utf8 || grid.graphics) return;
+  if (options_.colors != ColorMode::palette || !options_.utf8) return;
+  // A picture is drawn in the terminal's own 16 colours.
+  if (grid.graphics) {
+    out += palette_reset();
+    return;
+  }
   for (int i = 0; i < 16; ++i) {
     if (palette_valid_ && palette_sent_[i] == grid.attribute_rgb[i]) continue;
-    static constexpr char hex[] = "0123456789abcdef";
-    const int ansi = ansi_of_vga[i & 7] + (i >= 8 ? 8 : 0);
-    out += "\x1b]4;";
-    append_int(out, ansi);
-    out += ";rgb:";
-    for (int shift : {16, 8, 0}) {
-      const int v = static_cast<int>(grid.attribute_rgb[i] >> shift & 255);
-      out += hex[v >> 4];
-      out += hex[v & 15];
-      if (shift) out += '/';
-    }
-    out += "\x1b\\";
+    palette_entry(ansi_of_vga[i & 7] + (i >= 8 ? 8 : 0), grid.attribute_rgb[i], out);
     palette_sent_[i] = grid.attribute_rgb[i];
+    palette_changed_ = true;
   }
   palette_valid_ = true;
 }
@@ -257,21 +349,23 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
   }
   cleared_ = false;
   palette_updates(grid, out);
+  const bool mono = options_.colors == ColorMode::mono;
+  auto seen = [&](const Cell& c) { return mono ? as_mono(c, grid.graphics) : c; };
   const std::size_t start = out.size();
-  bool complete = true;
   // Sends the changed cells of row y while they fit; false when one did not.
   auto send_row = [&](int y) {
     for (int x = 0; x < grid.width; ++x) {
-      const Cell& c = grid.at(x, y);
-      if (looks_same(c, last_.at(x, y), grid.graphics)) continue;
+      const Cell c = seen(grid.at(x, y));
+      if (looks_same(c, seen(last_.at(x, y)), grid.graphics)) continue;
       const int tx = x0 + x, ty = y0 + y;
       if (tx == unwritten_x_ && ty == unwritten_y_) continue;
       if (out.size() > start && out.size() - start >= max_bytes) return false;
       write_cell(c, tx, ty, grid.graphics, out);
-      last_.at(x, y) = c;
+      last_.at(x, y) = grid.at(x, y);
     }
     return true;
   };
+  bool complete = true;
   const int first = grid.cursor_visible && grid.cursor_row >= 0 && grid.cursor_row < grid.height
                         ? grid.cursor_row
                         : -1;
@@ -295,9 +389,10 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
     }
   }
   // BBS terminals show and hide the cursor but know no cursor shapes.
-  const bool shapes = options_.utf8;
-  if (want != shown_cursor_ &&
-      (shapes || (want != 0) != (shown_cursor_ > 0) || shown_cursor_ < 0)) {
+  const bool shapes = options_.cursor_shape && options_.utf8;
+  const bool change =
+      want != shown_cursor_ && (shapes || shown_cursor_ < 0 || (want != 0) != (shown_cursor_ != 0));
+  if (change && options_.cursor_visibility) {
     if (want == 0) {
       out += "\x1b[?25l";
     } else {
@@ -313,10 +408,12 @@ std::string ScreenWriter::plain_lines(const Grid& grid) {
   std::string out;
   style_.clear();
   bbs_known_ = false;
+  const bool mono = options_.colors == ColorMode::mono;
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
-      style(grid.at(x, y), grid.graphics, out);
-      glyph(grid.at(x, y), out);
+      const Cell c = mono ? as_mono(grid.at(x, y), grid.graphics) : grid.at(x, y);
+      style(c, grid.graphics, out);
+      glyph(c, out);
     }
     out += "\x1b[0m";
     style_.clear();

@@ -13,7 +13,14 @@ enum class ColorMode {
   truecolor,  // 24-bit SGR colours
   c256,       // the nearest of the xterm 256-colour palette
   c16,        // the nearest of the 16 ANSI colours
-  palette,    // the 16 ANSI colours redefined with OSC 4 to the DAC's colours
+  palette,    // the 16 ANSI colours redefined to the DAC's colours (text mode)
+  mono,       // no colours: bold, reverse and blink; pictures as light and dark halves
+};
+
+// How palette mode redefines the terminal's 16 colours.
+enum class PaletteStyle {
+  osc4,           // OSC 4 ; n ; rgb:rr/gg/bb ST, put back with OSC 104
+  linux_console,  // ESC ] P n rrggbb, put back with ESC ] R
 };
 
 struct WriterOptions {
@@ -21,6 +28,9 @@ struct WriterOptions {
   // false: raw CP437 bytes and the ANSI of BBS terminals: 16 colours with
   // bold for bright, colours sent as changes, no cursor shapes.
   bool utf8 = true;
+  PaletteStyle palette = PaletteStyle::osc4;
+  bool cursor_visibility = true;  // the cursor is hidden and shown (DECTCEM)
+  bool cursor_shape = true;       // and shaped (DECSCUSR)
 };
 
 class ScreenWriter {
@@ -61,6 +71,13 @@ class ScreenWriter {
   // picture, whatever the terminal's own background.
   std::string clear_sequence() const;
 
+  // Light text on black in the colours this terminal has, for the host's
+  // own messages (after palette_reset, in palette mode).
+  std::string message_style() const;
+  // Puts back the terminal's own 16 colours where palette mode changed
+  // them; "" when it did not.
+  std::string palette_reset();
+
   // The whole grid as lines for the normal screen, ended by a colour reset.
   std::string plain_lines(const Grid& grid);
 
@@ -75,6 +92,10 @@ class ScreenWriter {
   void write_cell(const Cell& c, int tx, int ty, bool graphics, std::string& out);
   void glyph(const Cell& c, std::string& out) const;
   void palette_updates(const Grid& grid, std::string& out);
+  void palette_entry(int ansi, std::uint32_t rgb, std::string& out) const;
+  // The mode a cell is drawn in: palette mode shows pictures in the 16
+  // colours, CP437 output has only the 16.
+  ColorMode mode_for(bool graphics) const;
 
   WriterOptions options_;
   Grid last_;
@@ -89,6 +110,7 @@ class ScreenWriter {
   bool bbs_bold_ = false, bbs_blink_ = false;
   std::uint32_t palette_sent_[16] = {};
   bool palette_valid_ = false;
+  bool palette_changed_ = false;  // the terminal's colours are not its own
   // Cursor state as sent.
   bool cursor_known_ = false;
   int cur_x_ = -1, cur_y_ = -1;
@@ -98,5 +120,7 @@ class ScreenWriter {
 // The nearest xterm-256 colour and the nearest of the 16 VGA text colours.
 int nearest_256(std::uint32_t rgb);
 int nearest_16(std::uint32_t rgb);
+// Whether a colour shows as lit on a terminal without colours.
+bool lit(std::uint32_t rgb);
 
 }  // namespace hosts::terminal

@@ -11,6 +11,9 @@
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_model.h"
 #include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/terminal_profile.h"
+#include "hosts/terminal/terminfo_caps.h"
+#include "hosts/terminal/too_small.h"
 #include "hosts/terminal/tty.h"
 #include "hosts/terminal/wait_steps.h"
 #include "pc/machine.h"
@@ -23,16 +26,38 @@ using namespace hosts::terminal;
 
 // Sent on the way in: alternate screen, no automatic wrap, hidden cursor,
 // application keypad that NumLock does not override, the kitty keyboard
-// protocol's unambiguous keys (terminals without it ignore the request).
-constexpr const char* enter_sequence = "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b=\x1b[?1035l\x1b[>1u";
-// Sent on every way out.
-constexpr const char* leave_sequence =
-    "\x1b[0m\x1b[<u\x1b[?1035h\x1b>\x1b[?7h\x1b[0 q\x1b[?25h\x1b]104\x1b\\\x1b[?1049l";
-// CP437 output is for BBS terminals, which know none of the above: the page
-// is drawn on the screen itself, the bottom right cell never written (it
-// would scroll), and the final screen stays as the program left it.
-constexpr const char* bbs_enter_sequence = "\x1b[?25l";
-constexpr const char* bbs_leave_sequence = "\x1b[0m\x1b[?25h";
+// protocol's unambiguous keys; each only where the terminal has it.
+std::string enter_sequence_for(const TerminalProfile& p) {
+  std::string s;
+  if (p.alternate_screen) s += "\x1b[?1049h";
+  if (p.writer.utf8) s += "\x1b[?7l\x1b=";
+  if (p.writer.cursor_visibility) s += "\x1b[?25l";
+  if (p.xterm_modes) s += "\x1b[?1035l";
+  if (p.kitty_keyboard) s += "\x1b[>1u";
+  return s;
+}
+
+// Sent on every way out: each of the above undone, the terminal's colours
+// put back.
+std::string leave_sequence_for(const TerminalProfile& p) {
+  std::string s = "\x1b[0m";
+  if (p.kitty_keyboard) s += "\x1b[<u";
+  if (p.xterm_modes) s += "\x1b[?1035h";
+  if (p.writer.utf8) s += "\x1b>\x1b[?7h";
+  if (p.writer.cursor_shape) s += "\x1b[0 q";
+  if (p.writer.cursor_visibility) s += "\x1b[?25h";
+  if (p.writer.colors == ColorMode::palette)
+    s += p.writer.palette == PaletteStyle::linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
+  if (p.alternate_screen) s += "\x1b[?1049l";
+  return s;
+}
+
+// The queries sent at the start: the kitty keyboard flags, then the primary
+// device attributes, which every terminal answers: its reply ends the wait
+// without a timeout where the first query goes unanswered.
+constexpr const char* query_sequence = "\x1b[?u\x1b[c";
+// The wait for a terminal that answers neither.
+constexpr int query_timeout_ms = 300;
 
 std::uint64_t wall_ms() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -40,42 +65,25 @@ std::uint64_t wall_ms() {
                                         .count());
 }
 
-// The hold's message for a terminal of `cols` x `rows`, placed line by line
-// and wrapped by hand: the terminal's own wrap is off.
-std::string too_small_message(int cols, int rows) {
-  const std::string message = "This program needs a terminal of 80 x 25; this one is " +
-                              std::to_string(cols) + " x " + std::to_string(rows) +
-                              ". Enlarge it to go on (Ctrl+C ends).";
-  std::string out;
-  int row = 1;
-  std::string line;
-  auto flush = [&] {
-    if (row <= rows) out += "\x1b[" + std::to_string(row++) + ";1H" + line;
-    line.clear();
-  };
-  std::size_t i = 0;
-  while (i < message.size()) {
-    std::size_t j = message.find(' ', i);
-    if (j == std::string::npos) j = message.size();
-    std::string word = message.substr(i, j - i);
-    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > cols) flush();
-    if (static_cast<int>(word.size()) > cols)
-      word.resize(static_cast<std::size_t>(std::max(cols, 1)));
-    line += (line.empty() ? "" : " ") + word;
-    i = j + 1;
-  }
-  flush();
-  return out;
-}
-
 class TerminalHost final : public pc::Host {
  public:
-  TerminalHost(const HostOptions& options, WriterOptions writer, DecoderOptions decoder)
-      : live_input_(options.live_input), writer_(writer), decoder_(decoder) {}
+  TerminalHost(const HostOptions& options, TermCaps caps, DecoderOptions decoder)
+      : live_input_(options.live_input),
+        requested_colors_(options.colors),
+        utf8_(options.charset == Charset::utf8),
+        caps_(std::move(caps)),
+        decoder_(decoder) {}
 
   bool open(std::string* error) {
-    if (!tty_.open(bbs() ? bbs_leave_sequence : leave_sequence, error)) return false;
-    send(enter() + writer_.clear_sequence());
+    TerminalProfile profile = choose_profile(caps_, colorterm(), {}, requested_colors_, utf8_);
+    if (!tty_.open(leave_sequence_for(profile), error)) return false;
+    profile =
+        choose_profile(caps_, colorterm(), utf8_ ? ask() : TermAnswers{}, requested_colors_, utf8_);
+    tty_.set_restore(leave_sequence_for(profile));
+    writer_ = ScreenWriter(profile.writer);
+    alternate_screen_ = profile.alternate_screen;
+    enter_sequence_ = enter_sequence_for(profile);
+    send(enter_sequence_ + writer_.clear_sequence());
     unwritten_cell();
     return true;
   }
@@ -91,13 +99,18 @@ class TerminalHost final : public pc::Host {
             bool wake_on_input) override {
     for (;;) {
       if (feed_typeahead(machine) && wake_on_input) return;
-      take_signals(machine);
-      read_keys(input_timeout_ms(ms_left(sleep_until), too_small_, key_deadline_left_ms()));
+      // A quit taken here or in an earlier look, not yet seen by the
+      // program, does not wait for input.
+      const bool quit_before = take_signals(machine) || machine.break_requested();
+      read_keys(quit_before
+                    ? 0
+                    : input_timeout_ms(ms_left(sleep_until), too_small_, key_deadline_left_ms()));
       WaitTurn turn;
       turn.delivered = hand_on_keys(machine);
       turn.holding = too_small_;
-      // While held, a signal that came during the wait ends it at once.
-      turn.quit = too_small_ && tty_.take_quit();
+      // A signal that came before or during the wait ends it, the hold too.
+      turn.quit = tty_.take_quit() || quit_before;
+      if (turn.quit) machine.request_break();
       turn.ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const TermKey& k) {
         return k.kind == TermKey::Kind::ctrl_break;
       });
@@ -134,8 +147,9 @@ class TerminalHost final : public pc::Host {
     // with the cursor where the program left it.
     if (audio_) audio_->stop();
     const pc::Vga& vga = machine.vga();
-    if (bbs()) {
-      // The final page whole where it is, even after skipped frames.
+    if (!utf8_) {
+      // CP437 output: the final page, whole even after skipped frames, stays
+      // where it is drawn.
       if (vga.mode() == pc::VideoMode::text80x25 && !too_small_) {
         std::string out;
         build_text_grid(vga, grid_);
@@ -146,6 +160,8 @@ class TerminalHost final : public pc::Host {
       return;
     }
     tty_.close();
+    // Without an alternate screen the picture is on the normal one: it goes.
+    if (!alternate_screen_) send("\x1b[2J\x1b[H");
     if (vga.mode() != pc::VideoMode::text80x25) return;
     Grid grid;
     build_text_grid(vga, grid);
@@ -159,22 +175,23 @@ class TerminalHost final : public pc::Host {
   }
 
  private:
-  bool bbs() const { return !writer_.options().utf8; }
-  // With wrap on, the terminal's bottom right cell scrolls when written.
+  // With wrap on (CP437 output, for BBS terminals), the terminal's bottom
+  // right cell scrolls the screen when written: it is left alone.
   void unwritten_cell() {
-    if (bbs()) writer_.set_unwritten_cell(tty_.columns(), tty_.rows());
+    if (!utf8_) writer_.set_unwritten_cell(tty_.columns(), tty_.rows());
   }
-  std::string enter() const { return bbs() ? bbs_enter_sequence : enter_sequence; }
 
   // Every byte for the terminal goes out here.
   void send(const std::string& bytes) { tty_.write_all(bytes); }
 
   // The signals that came since the last look: a quit is Ctrl+Break for the
   // program; after a stop or a resize the screen is set up and drawn afresh.
-  void take_signals(pc::Machine& machine) {
-    if (tty_.take_quit()) machine.request_break();
+  // True when a quit came.
+  bool take_signals(pc::Machine& machine) {
+    const bool quit = tty_.take_quit();
+    if (quit) machine.request_break();
     const bool continued = tty_.take_continue();
-    if (continued) send(enter());
+    if (continued) send(enter_sequence_);
     if (tty_.take_resize() || continued) {
       tty_.update_size();
       unwritten_cell();
@@ -183,6 +200,7 @@ class TerminalHost final : public pc::Host {
       send(writer_.clear_sequence());
       draw(machine.vga());
     }
+    return quit;
   }
 
   // Milliseconds until `t` (rounded up: a wait that ended a fraction early
@@ -262,7 +280,7 @@ class TerminalHost final : public pc::Host {
     if (text && (cols < 80 || rows < 25)) {
       if (!too_small_) {
         too_small_ = true;
-        send(writer_.clear_sequence() + "\x1b[?25l" + too_small_message(cols, rows));
+        send(too_small_screen(writer_, cols, rows));
         writer_.invalidate();
       }
       return;
@@ -285,6 +303,34 @@ class TerminalHost final : public pc::Host {
     if (!out.empty()) send(out);
   }
 
+  // The answers to the start's queries.  Keys typed meanwhile go to the
+  // type-ahead as the decoder makes them out.
+  TermAnswers ask() {
+    send(query_sequence);
+    ReplyScanner scanner;
+    const std::uint64_t until = wall_ms() + query_timeout_ms;
+    while (!scanner.attributes_seen()) {
+      const std::uint64_t now = wall_ms();
+      if (now >= until) break;
+      scanner.feed(tty_.wait_input(static_cast<int>(until - now)));
+    }
+    scanner.flush();
+    const std::string typed = scanner.take_other();
+    if (!typed.empty()) {
+      decoder_.feed(typed, wall_ms(), keys_);
+      typeahead_.insert(typeahead_.end(), keys_.begin(), keys_.end());
+      keys_.clear();
+    }
+    TermAnswers answers;
+    answers.kitty_keyboard = scanner.kitty_keyboard();
+    return answers;
+  }
+
+  static std::string_view colorterm() {
+    const char* v = std::getenv("COLORTERM");
+    return v ? v : "";
+  }
+
   static bool over_ssh() {
     for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"}) {
       const char* v = std::getenv(name);
@@ -294,6 +340,11 @@ class TerminalHost final : public pc::Host {
   }
 
   bool live_input_;
+  TerminalColors requested_colors_;
+  bool utf8_;
+  TermCaps caps_;
+  bool alternate_screen_ = true;
+  std::string enter_sequence_;
   std::unique_ptr<audio::SoundDevice> audio_;
   bool audio_probed_ = false;
   Tty tty_;
@@ -309,32 +360,22 @@ class TerminalHost final : public pc::Host {
   int breaks_ = 0;
 };
 
-ColorMode color_mode(TerminalColors colors) {
-  switch (colors) {
-    case TerminalColors::c256:
-      return ColorMode::c256;
-    case TerminalColors::c16:
-      return ColorMode::c16;
-    case TerminalColors::palette:
-      return ColorMode::palette;
-    case TerminalColors::automatic:
-    case TerminalColors::truecolor:
-      break;
-  }
-  return ColorMode::truecolor;
-}
-
 }  // namespace
 
+std::string terminal_refusal() {
+  return refusal(read_terminfo(std::getenv("TERM")));
+}
+
 std::unique_ptr<pc::Host> make_terminal_host(const HostOptions& options, std::string* error) {
-  WriterOptions writer;
-  writer.utf8 = options.charset == Charset::utf8;
-  writer.colors = color_mode(options.colors);
+  TermCaps caps = read_terminfo(std::getenv("TERM"));
+  if (std::string why = refusal(caps); !why.empty()) {
+    if (error) *error = why;
+    return nullptr;
+  }
   DecoderOptions decoder;
-  decoder.utf8 = writer.utf8;
-  const char* term = std::getenv("TERM");
-  decoder.linux_console = term && std::strcmp(term, "linux") == 0;
-  auto host = std::make_unique<TerminalHost>(options, writer, decoder);
+  decoder.utf8 = options.charset == Charset::utf8;
+  decoder.linux_console = caps.name == "linux" || caps.linux_palette;
+  auto host = std::make_unique<TerminalHost>(options, std::move(caps), decoder);
   if (!host->open(error)) return nullptr;
   return host;
 }

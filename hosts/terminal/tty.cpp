@@ -12,6 +12,8 @@
 #include <csignal>
 #include <cstring>
 
+#include "hosts/signals.h"
+
 namespace hosts::terminal {
 
 namespace {
@@ -23,17 +25,36 @@ bool have_saved = false;
 char restore_bytes[512];
 std::size_t restore_length = 0;
 int signal_pipe[2] = {-1, -1};
+// The terminal's output: a file description of our own, opened without
+// blocking, so a terminal that stops reading never holds a write (and the
+// shell's own description of the terminal keeps its flags).
+int out_fd = 1;
 std::atomic<bool> resize_flag{false};
 std::atomic<bool> quit_flag{false};
 std::atomic<bool> continue_flag{false};
 struct sigaction old_actions[NSIG];
 
+// Puts the terminal back.  A terminal that has stopped reading takes no
+// more: what waits for it is dropped, so the restore goes out first and the
+// settings are put back without waiting for output to drain.
 void restore_now() {
+  bool stuck = false;
   if (restore_length) {
-    ssize_t ignored = ::write(1, restore_bytes, restore_length);
-    (void)ignored;
+    ssize_t n = ::write(out_fd, restore_bytes, restore_length);
+    if (n != static_cast<ssize_t>(restore_length)) {
+      stuck = true;
+      tcflush(out_fd, TCOFLUSH);
+      n = ::write(out_fd, restore_bytes, restore_length);
+    }
+    (void)n;
   }
-  if (have_saved) tcsetattr(0, TCSAFLUSH, &saved_termios);
+  if (!have_saved) return;
+  if (stuck) {
+    tcsetattr(0, TCSANOW, &saved_termios);
+    tcflush(0, TCIFLUSH);
+  } else {
+    tcsetattr(0, TCSAFLUSH, &saved_termios);
+  }
 }
 
 void wake() {
@@ -50,6 +71,7 @@ void on_resize(int) {
 }
 void on_quit(int) {
   quit_flag = true;
+  hosts::note_ending_signal();
   wake();
 }
 // Stopped from outside (kill -TSTP): the terminal is handed back as it was
@@ -70,16 +92,30 @@ void on_crash(int sig) {
   raise(sig);
 }
 
-void install(int sig, void (*handler)(int)) {
+// A quit interrupts whatever waits (no restart); the other signals only
+// set their flag.
+void install(int sig, void (*handler)(int), bool restart = true) {
   struct sigaction sa {};
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
+  sa.sa_flags = restart ? SA_RESTART : 0;
   sigaction(sig, &sa, &old_actions[sig]);
 }
 
-constexpr int handled[] = {SIGWINCH, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP,
-                           SIGCONT,  SIGSEGV, SIGBUS, SIGFPE, SIGILL,  SIGABRT};
+constexpr int crash_signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP};
+
+template <typename F>
+void for_each_handled(F f) {
+  for (int sig : {SIGWINCH, SIGTSTP, SIGCONT}) f(sig);
+  for (int sig : hosts::ending_signals()) f(sig);
+  for (int sig : crash_signals) f(sig);
+}
+
+int open_output() {
+  const char* name = ttyname(1);
+  const int fd = name ? ::open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) : -1;
+  return fd >= 0 ? fd : 1;  // else the shared one, whose writes a quit interrupts
+}
 
 }  // namespace
 
@@ -106,25 +142,38 @@ bool Tty::open(std::string restore, std::string* error) {
   // Input typed while the program was loading is kept: it reaches the
   // program as keys typed ahead.
   tcsetattr(0, TCSANOW, &raw_termios);
+  out_fd = open_output();
   install(SIGWINCH, on_resize);
   install(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
-  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) install(sig, on_quit);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) install(sig, on_crash);
+  for (int sig : hosts::ending_signals()) install(sig, on_quit, false);
+  for (int sig : crash_signals) install(sig, on_crash);
   open_ = true;
   update_size();
   return true;
 }
 
+void Tty::set_restore(const std::string& restore) {
+  // The handlers see no restore while it is rewritten.
+  restore_length = 0;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const std::size_t n = std::min(restore.size(), sizeof restore_bytes);
+  std::memcpy(restore_bytes, restore.data(), n);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  restore_length = n;
+}
+
 Tty::~Tty() {
   close();
+  if (out_fd != 1) ::close(out_fd);
+  out_fd = 1;
 }
 
 void Tty::close() {
   if (!open_) return;
   open_ = false;
   restore_now();
-  for (int sig : handled) sigaction(sig, &old_actions[sig], nullptr);
+  for_each_handled([](int sig) { sigaction(sig, &old_actions[sig], nullptr); });
   for (int& fd : signal_pipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -142,17 +191,19 @@ bool Tty::update_size() {
   return changed;
 }
 
+// A terminal that takes nothing is waited for until a signal asks the run
+// to end: the rest is dropped then, and the run ends at the next wait.  The
+// poll's timeout covers a signal that comes just before it.
 void Tty::write_all(const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(1, bytes.data() + done, bytes.size() - done);
+    const ssize_t n = ::write(out_fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && errno == EAGAIN) {
+    } else if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      if (hosts::ending_signal_noted()) return;
       struct pollfd p {
-        1, POLLOUT, 0
+        out_fd, POLLOUT, 0
       };
       poll(&p, 1, 100);
     } else {
@@ -163,7 +214,7 @@ void Tty::write_all(const std::string& bytes) {
 
 bool Tty::writable() const {
   struct pollfd p {
-    1, POLLOUT, 0
+    out_fd, POLLOUT, 0
   };
   return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
 }

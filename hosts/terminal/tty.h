@@ -12,6 +12,8 @@ class Tty {
   // Takes over fds 0 and 1.  `restore` is written to the terminal on every
   // way out, before the saved settings are put back.
   bool open(std::string restore, std::string* error);
+  // Replaces what is written on the way out.
+  void set_restore(const std::string& restore);
   ~Tty();
   void close();  // restores; idempotent
 
@@ -30,7 +32,7 @@ class Tty {
 
   // Signals seen since the last call.
   bool take_resize();
-  bool take_quit();  // SIGTERM, SIGHUP, SIGINT
+  bool take_quit();  // SIGTERM, SIGHUP, SIGINT and the other ending signals
   // The process went on after a stop: the terminal is raw again, but its
   // screen must be set up and drawn afresh.
   bool take_continue();

@@ -23,6 +23,8 @@ WaitNext after_turn(const WaitTurn& turn) {
     // Only Ctrl+C or a signal ends the wait for a larger terminal.
     return turn.quit || turn.ctrl_c ? WaitNext::end_hold : WaitNext::go_on;
   }
+  // A quit goes to the program at once: it ends the run at its next check.
+  if (turn.quit) return WaitNext::back_to_program;
   if (turn.delivered && turn.wake_on_input) return WaitNext::back_to_program;
   return turn.deadline_passed ? WaitNext::back_to_program : WaitNext::go_on;
 }

@@ -18,7 +18,7 @@ int input_timeout_ms(std::optional<std::int64_t> sleep_left_ms, bool holding,
 // What came of one turn of the wait.
 struct WaitTurn {
   bool holding = false;        // the terminal is too small for the page
-  bool quit = false;           // a signal asks the run to end
+  bool quit = false;           // a signal asks the run to end (now or in an earlier turn)
   bool ctrl_c = false;         // Ctrl+C came from the terminal
   bool delivered = false;      // a key reached the program's keyboard
   bool wake_on_input = false;  // the program waits for a key

@@ -56,5 +56,13 @@ TEST(TerminalWait, BackToTheProgramOnAKeyItWaitsForOrAtTheDeadline) {
   EXPECT_EQ(after_turn(t), WaitNext::back_to_program);
 }
 
+TEST(TerminalWait, AQuitCutsAnyWaitShort) {
+  WaitTurn t;
+  t.quit = true;
+  EXPECT_EQ(after_turn(t), WaitNext::back_to_program);  // a delay with its deadline ahead
+  t.wake_on_input = true;
+  EXPECT_EQ(after_turn(t), WaitNext::back_to_program);  // a wait for a key
+}
+
 }  // namespace
 }  // namespace hosts::terminal

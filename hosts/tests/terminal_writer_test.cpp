@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "hosts/terminal/screen_model.h"
 #include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/too_small.h"
 #include "pc/text_page.h"
 #include "pc/vga.h"
 
@@ -179,6 +182,201 @@ TEST(TerminalWriter, NearestColours) {
 
 namespace hosts::terminal {
 namespace {
+
+// The parameters of every SGR sequence in `out`, one list each.
+std::vector<std::vector<int>> sgr_lists(const std::string& out) {
+  std::vector<std::vector<int>> lists;
+  for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
+    std::size_t j = i + 2;
+    while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';'))
+      ++j;
+    if (j >= out.size() || out[j] != 'm') continue;
+    std::vector<int>& list = lists.emplace_back();
+    int v = 0;
+    for (std::size_t k = i + 2; k <= j; ++k) {
+      if (out[k] == ';' || out[k] == 'm') {
+        list.push_back(v);
+        v = 0;
+      } else {
+        v = v * 10 + (out[k] - '0');
+      }
+    }
+  }
+  return lists;
+}
+
+// Whether every SGR in `out` uses only the 16 colours' codes (and 0, 1, 5, 7).
+bool only_16_colour_codes(const std::string& out) {
+  for (const auto& list : sgr_lists(out)) {
+    for (int v : list) {
+      const bool colour16 = (v >= 30 && v <= 37) || (v >= 40 && v <= 47) || (v >= 90 && v <= 97) ||
+                            (v >= 100 && v <= 107);
+      if (!colour16 && v != 0 && v != 1 && v != 5 && v != 7) return false;
+    }
+  }
+  return true;
+}
+
+// Mode 13h with a gradient through many of the 256 colours.
+pc::Vga gradient_picture() {
+  pc::Vga vga;
+  vga.set_mode(0x13);
+  std::uint8_t rgb[256 * 3];
+  for (int i = 0; i < 256; ++i) {
+    rgb[i * 3] = static_cast<std::uint8_t>(i >> 2);
+    rgb[i * 3 + 1] = static_cast<std::uint8_t>((255 - i) >> 2);
+    rgb[i * 3 + 2] = static_cast<std::uint8_t>((i * 4 & 255) >> 2);
+  }
+  vga.set_dac_block(0, 256, rgb);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      vga.a000()[static_cast<std::uint16_t>(y * 320 + x)] = static_cast<std::uint8_t>(x + y);
+  return vga;
+}
+
+TEST(TerminalGraphics, PicturesKeepToTheChosenColours) {
+  const pc::Vga vga = gradient_picture();
+  Grid g;
+  build_graphics_grid(vga, 80, 25, g);
+  for (ColorMode mode : {ColorMode::c16, ColorMode::palette}) {
+    ScreenWriter w({mode, true});
+    std::string out;
+    w.draw(g, 1, 1, out);
+    EXPECT_TRUE(only_16_colour_codes(out)) << static_cast<int>(mode);
+    std::set<std::vector<int>> styles;
+    for (const auto& l : sgr_lists(out)) styles.insert(l);
+    EXPECT_GT(styles.size(), 8u) << "a gradient shows in many of the 16";
+  }
+  ScreenWriter w256({ColorMode::c256, true});
+  std::string out;
+  w256.draw(g, 1, 1, out);
+  for (const auto& list : sgr_lists(out)) {
+    for (std::size_t k = 0; k + 1 < list.size(); ++k)
+      if (list[k] == 38 || list[k] == 48) {
+        EXPECT_EQ(list[k + 1], 5) << out;
+      }
+  }
+}
+
+TEST(TerminalGraphics, A16ColourFadeStepsThroughTheColoursToBlack) {
+  pc::Vga vga = gradient_picture();
+  std::uint8_t start[256 * 3];
+  std::copy(vga.dac().begin(), vga.dac().begin() + 256 * 3, start);
+  ScreenWriter w({ColorMode::c16, true});
+  Grid g;
+  std::set<std::vector<int>> seen;
+  std::string last;
+  for (int step = 8; step >= 0; --step) {
+    std::uint8_t rgb[256 * 3];
+    for (int i = 0; i < 256 * 3; ++i) rgb[i] = static_cast<std::uint8_t>(start[i] * step / 8);
+    vga.set_dac_block(0, 256, rgb);
+    build_graphics_grid(vga, 80, 25, g);
+    w.invalidate();
+    last.clear();
+    w.draw(g, 1, 1, last);
+    ASSERT_TRUE(only_16_colour_codes(last)) << "step " << step;
+    for (const auto& l : sgr_lists(last)) seen.insert(l);
+  }
+  // The last step is black through and through.
+  for (const auto& l : sgr_lists(last)) EXPECT_EQ(l, (std::vector<int>{0, 40})) << last;
+  EXPECT_GT(seen.size(), 12u);
+}
+
+TEST(TerminalGraphics, PaletteModeGivesTheTerminalItsColoursBackForAPicture) {
+  for (PaletteStyle style : {PaletteStyle::osc4, PaletteStyle::linux_console}) {
+    Page page;
+    page.put(0, 0, 'A', 0x07);
+    std::uint8_t red[3] = {63, 0, 0};
+    page.vga.set_dac_block(7, 1, red);
+    WriterOptions o;
+    o.colors = ColorMode::palette;
+    o.palette = style;
+    ScreenWriter w(o);
+    std::string out;
+    w.draw(page.grid(), 1, 1, out);
+    const bool linux_style = style == PaletteStyle::linux_console;
+    EXPECT_NE(out.find(linux_style ? "\x1b]P7ff0000" : "\x1b]4;7;rgb:ff/00/00\x1b\\"),
+              std::string::npos)
+        << out;
+    Grid g;
+    build_graphics_grid(gradient_picture(), 80, 25, g);
+    out.clear();
+    w.draw(g, 1, 1, out);
+    EXPECT_EQ(out.rfind(linux_style ? "\x1b]R" : "\x1b]104\x1b\\", 0), 0u) << out;
+    EXPECT_EQ(w.palette_reset(), "");  // nothing left to put back
+  }
+}
+
+TEST(TerminalMono, BoldReverseAndLitHalvesWithoutColours) {
+  Page page;
+  page.put(0, 0, 'A', 0x0F);  // bright white on black: bold
+  page.put(1, 0, 'B', 0x70);  // black on light grey: reversed
+  page.put(2, 0, 'C', 0x11);  // blue on blue: not seen
+  page.put(3, 0, ' ', 0x70);  // a light background alone: reversed
+  ScreenWriter w({ColorMode::mono, true});
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_NE(out.find("\x1b[0;1mA"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[0;7mB"), std::string::npos) << out;
+  EXPECT_EQ(out.find('C'), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[0;7m "), std::string::npos) << out;
+  for (const auto& l : sgr_lists(out))
+    for (int v : l) EXPECT_TRUE(v == 0 || v == 1 || v == 5 || v == 7) << out;
+  // A picture: dark above, lit below, as a lower half block with no colour.
+  pc::Vga vga;
+  vga.set_mode(0x13);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      vga.a000()[static_cast<std::uint16_t>(y * 320 + x)] = y < 100 ? 0 : 15;
+  Grid g;
+  build_graphics_grid(vga, 80, 25, g);  // the middle in row 13, between its halves
+  out.clear();
+  w.draw(g, 1, 1, out);
+  const std::string lower = "\xe2\x96\x84", full = "\xe2\x96\x88";  // ▄ █
+  const auto at = [&](int row) { return out.find("\x1b[" + std::to_string(row) + ";"); };
+  ASSERT_NE(out.find(full), std::string::npos);
+  EXPECT_EQ(out.find(full), out.find(full, at(14))) << "no lit cells above row 14";
+  EXPECT_GT(out.find(lower), at(13));
+  EXPECT_LT(out.find(lower), at(14));
+  for (const auto& l : sgr_lists(out)) EXPECT_EQ(l, std::vector<int>{0}) << out;
+}
+
+TEST(TerminalTooSmall, MessageInExplicitColoursAndResetAfter) {
+  struct Case {
+    ColorMode mode;
+    const char* style;  // set before the text
+  };
+  const Case cases[] = {
+      {ColorMode::truecolor, "\x1b[0;38;2;170;170;170;48;2;0;0;0m"},
+      {ColorMode::c256, "\x1b[0;38;5;250;48;5;16m"},
+      {ColorMode::c16, "\x1b[0;37;40m"},
+      {ColorMode::palette, "\x1b[0;37;40m"},
+      {ColorMode::mono, "\x1b[0m"},  // no colours: the terminal's own pair
+  };
+  for (const Case& c : cases) {
+    ScreenWriter w({c.mode, true});
+    // A screen drawn first, its palette faded in palette mode.
+    Page page;
+    std::uint8_t black[3] = {0, 0, 0};
+    page.vga.set_dac_block(7, 1, black);
+    page.put(0, 0, 'x', 0x07);
+    std::string drawn;
+    w.draw(page.grid(), 1, 1, drawn);
+    const std::string out = too_small_screen(w, 40, 10);
+    const auto text = out.find("This program needs");
+    ASSERT_NE(text, std::string::npos);
+    const auto style = out.rfind(c.style, text);
+    ASSERT_NE(style, std::string::npos) << static_cast<int>(c.mode) << ": " << out;
+    // No other colour until the reset at the end.
+    const std::size_t after = style + std::string(c.style).size();
+    EXPECT_TRUE(sgr_lists(out.substr(after, out.size() - 4 - after)).empty()) << out;
+    EXPECT_TRUE(out.ends_with("\x1b[0m"));
+    // The faded palette is put back before the message.
+    if (c.mode == ColorMode::palette) {
+      EXPECT_EQ(out.rfind("\x1b]104\x1b\\", 0), 0u) << out;
+    }
+  }
+}
 
 TEST(TerminalGraphics, Mode13hBecomesHalfBlocksAt4To3) {
   pc::Vga vga;

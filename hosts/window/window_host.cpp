@@ -11,6 +11,7 @@
 #include "hosts/window/changed_rows.h"
 #include "hosts/window/gl_choice.h"
 #include "hosts/window/key_translator.h"
+#include "hosts/window/window_manager.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
 
@@ -213,9 +214,30 @@ class WindowHost final : public pc::Host {
     return delivered;
   }
 
+  // The window's size and place are kept on the way to the whole screen and
+  // put back on the way out: without a window manager nobody else does, and
+  // SDL would go on drawing for the whole screen in a window of the old size.
   void toggle_fullscreen() {
     fullscreen_ = !fullscreen_;
-    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (fullscreen_) {
+      SDL_GetWindowSize(window_, &windowed_.w, &windowed_.h);
+      SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+      // With no window manager to grant the request, the window itself is
+      // made as large as its display.
+      managed_fullscreen_ = has_window_manager(window_);
+      SDL_Rect screen{};
+      if (managed_fullscreen_) {
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+      } else if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &screen) ==
+                 0) {
+        SDL_SetWindowPosition(window_, screen.x, screen.y);
+        SDL_SetWindowSize(window_, screen.w, screen.h);
+      }
+    } else {
+      if (managed_fullscreen_) SDL_SetWindowFullscreen(window_, 0);
+      SDL_SetWindowSize(window_, windowed_.w, windowed_.h);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
     show_frame();
   }
 
@@ -289,6 +311,8 @@ class WindowHost final : public pc::Host {
   std::vector<KeyOut> keys_;
   std::unique_ptr<audio::SoundDevice> audio_;
   bool fullscreen_ = false;
+  SDL_Rect windowed_{};              // the window's place and size before the whole screen
+  bool managed_fullscreen_ = false;  // the whole screen through the window manager
   bool closed_ = false;
 };
 

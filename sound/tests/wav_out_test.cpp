@@ -84,4 +84,25 @@ TEST(WavOut, OneRatePerRecording) {
   EXPECT_EQ(hosts::audio::make_wav_out("/nonexistent-dir/x.wav"), nullptr);
 }
 
+// A write that fails ends the recording with its reason, once; a file that
+// cannot be created is refused with its reason.
+TEST(WavOut, AFailedWriteIsReportedWithItsReason) {
+  Counter source;
+  std::string error;
+  auto out = hosts::audio::make_wav_out("/dev/full", &error);
+  ASSERT_NE(out, nullptr) << error;
+  try {
+    out->start(10000, &source);
+    out->time_passed(0, 100'000);
+    ADD_FAILURE() << "the write to a full device went through";
+  } catch (const hosts::audio::RecordingError& e) {
+    EXPECT_EQ(std::string(e.what()), "recording /dev/full: cannot write: No space left on device");
+  }
+  out->stop();
+  EXPECT_TRUE(out->finish(&error));  // reported already
+
+  EXPECT_EQ(hosts::audio::make_wav_out("/nonexistent-dir/x.wav", &error), nullptr);
+  EXPECT_EQ(error, "No such file or directory");
+}
+
 }  // namespace

@@ -60,6 +60,7 @@ Program member() {
   };
   p.keys = member_keys;
   p.exit_code = 0;
+  p.tune = "QORapp.dat";
   p.install_tune = [](testkit::Pc& pc) { copy_tune(pc, "QORapp.dat"); };
   p.run = [](testkit::Pc& pc) {
     const membertest::RunResult r = membertest::run_memberapp(pc);
@@ -81,6 +82,7 @@ Program board() {
   };
   p.keys = board_keys;
   p.exit_code = 0;
+  p.tune = "VEXO.dat";
   p.install_tune = [](testkit::Pc& pc) { copy_tune(pc, "VEXO.dat"); };
   p.run = [](testkit::Pc& pc) {
     boardapp::Program program(pc.machine());

@@ -27,6 +27,7 @@ struct Program {
   // Keys from the start (with the PC speaker) through n applications to the end.
   std::function<std::string(int)> keys;
   int exit_code = 0;  // of a run with music that ends normally
+  std::string tune;   // its file name, as the program asks for it
   // Puts the tune in the PC's directory.
   std::function<void(testkit::Pc&)> install_tune;
   std::function<InProcessRun(testkit::Pc&)> run;

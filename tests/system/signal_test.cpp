@@ -1,14 +1,21 @@
 // Signals at random moments of a terminal-host run, in a tmux pane of
-// 80 x 25: SIGINT, SIGTERM and SIGHUP each end the program as Ctrl+Break
-// does (exit code 255), and afterwards the terminal's settings (stty -g)
+// 80 x 25: SIGINT, SIGTERM, SIGHUP and the other signals that would end the
+// process each end the program as Ctrl+Break does (exit code 255), SIGPIPE
+// and SIGXFSZ are ignored, and afterwards the terminal's settings (stty -g)
 // are what they were before the program started.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -47,8 +54,10 @@ std::string wait_for_file(const fs::path& path, std::chrono::milliseconds limit)
 // A tmux server of its own, one pane of 80 x 25 running a shell command.
 class Pane {
  public:
-  Pane(const std::string& command) : socket_("bbs-signal-" + std::to_string(getpid())) {
-    const std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -x 80 -y 25 " +
+  explicit Pane(const std::string& command, int columns = 80, int rows = 25)
+      : socket_("bbs-signal-" + std::to_string(getpid())) {
+    const std::string cmd = "tmux -L " + socket_ + " -f /dev/null new-session -d -x " +
+                            std::to_string(columns) + " -y " + std::to_string(rows) + " " +
                             quoted(command) + " >/dev/null 2>&1";
     started_ = std::system(cmd.c_str()) == 0;
   }
@@ -71,18 +80,41 @@ class Pane {
 struct Signal {
   int number;
   const char* name;
+  bool ends = true;  // false: ignored, the run goes on
 };
+
+// The program's pid: the child of the shell whose pid is in `shell_file`.
+std::string child_of_shell(const fs::path& shell_file) {
+  const std::string shell = wait_for_file(shell_file, 5000ms);
+  if (shell.empty()) return {};
+  std::string child;
+  const auto until = std::chrono::steady_clock::now() + 5s;
+  while (child.empty() && std::chrono::steady_clock::now() < until) {
+    child = trimmed(read_file("/proc/" + shell + "/task/" + shell + "/children"));
+    if (child.empty()) std::this_thread::sleep_for(1ms);
+  }
+  return child;
+}
+
+const Program* memberapp() {
+  static const auto all = programs();
+  const auto it =
+      std::find_if(all.begin(), all.end(), [](const Program& p) { return p.name == "memberapp"; });
+  return it == all.end() ? nullptr : &*it;
+}
 
 TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
   if (!have_tmux()) GTEST_SKIP() << "tmux cannot run here";
-  const auto all = programs();
-  const auto member =
-      std::find_if(all.begin(), all.end(), [](const Program& p) { return p.name == "memberapp"; });
-  if (member == all.end()) GTEST_SKIP() << "memberapp is not built";
+  const Program* member = memberapp();
+  if (!member) GTEST_SKIP() << "memberapp is not built";
 
   std::mt19937 random(20261222);  // the same moments on every run
   std::uniform_int_distribution<int> moment_ms(0, 2500);
-  const Signal signals[] = {{SIGINT, "SIGINT"}, {SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}};
+  const Signal signals[] = {{SIGINT, "SIGINT"},          {SIGTERM, "SIGTERM"},
+                            {SIGHUP, "SIGHUP"},          {SIGUSR1, "SIGUSR1"},
+                            {SIGUSR2, "SIGUSR2"},        {SIGALRM, "SIGALRM"},
+                            {SIGVTALRM, "SIGVTALRM"},    {SIGPROF, "SIGPROF"},
+                            {SIGPIPE, "SIGPIPE", false}, {SIGXFSZ, "SIGXFSZ", false}};
   for (const Signal& sig : signals) {
     for (int round = 0; round < 3; ++round) {
       const int at_ms = round == 0 ? 5 : moment_ms(random);  // the first at start-up
@@ -97,15 +129,7 @@ TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
           " --video=terminal --audio=none 2> err; echo $? > code; stty -g > after";
       Pane pane("sh -c " + Pane::quoted(script));
       ASSERT_TRUE(pane.started());
-      const std::string shell = wait_for_file(d / "shell", 5000ms);
-      ASSERT_FALSE(shell.empty());
-      // The program is the shell's child.
-      std::string child;
-      const auto until = std::chrono::steady_clock::now() + 5s;
-      while (child.empty() && std::chrono::steady_clock::now() < until) {
-        child = trimmed(read_file("/proc/" + shell + "/task/" + shell + "/children"));
-        if (child.empty()) std::this_thread::sleep_for(1ms);
-      }
+      const std::string child = child_of_shell(d / "shell");
       ASSERT_FALSE(child.empty());
       if (in_show) {
         std::this_thread::sleep_for(300ms);
@@ -113,6 +137,13 @@ TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(at_ms));
       ASSERT_EQ(kill(std::stoi(child), sig.number), 0);
+      if (!sig.ends) {
+        // Still running a while later (unless it came before the handlers),
+        // then ended by SIGTERM.
+        std::this_thread::sleep_for(300ms);
+        EXPECT_TRUE(read_file(d / "code").empty() || at_ms < 300) << "ended by " << sig.name;
+        kill(std::stoi(child), SIGTERM);
+      }
 
       const std::string code = wait_for_file(d / "code", 10000ms);
       ASSERT_FALSE(code.empty()) << "the program did not end";
@@ -126,6 +157,84 @@ TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
         EXPECT_TRUE(code == "255" || code == std::to_string(128 + sig.number)) << code;
     }
   }
+}
+
+// While the page waits for a larger terminal, a signal ends the run at once,
+// as everywhere else, and the terminal's settings come back.
+TEST(TerminalSignals, SignalsEndTheHoldOfATerminalTooSmall) {
+  if (!have_tmux()) GTEST_SKIP() << "tmux cannot run here";
+  const Program* member = memberapp();
+  if (!member) GTEST_SKIP() << "memberapp is not built";
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    ScratchDir dir;
+    const fs::path d = dir.path();
+    const std::string script =
+        "cd " + Pane::quoted(d.string()) + " && stty -g > before && echo $$ > shell && " +
+        Pane::quoted(member->binary) +
+        " --video=terminal --audio=none 2> err; echo $? > code; stty -g > after";
+    Pane pane("sh -c " + Pane::quoted(script), 60, 20);
+    ASSERT_TRUE(pane.started());
+    const std::string child = child_of_shell(d / "shell");
+    ASSERT_FALSE(child.empty());
+    std::this_thread::sleep_for(800ms);  // the hold's message is up
+    ASSERT_TRUE(read_file(d / "code").empty());
+    ASSERT_EQ(kill(std::stoi(child), sig), 0);
+    const std::string code = wait_for_file(d / "code", 5000ms);
+    EXPECT_EQ(code, "255") << read_file(d / "err");
+    wait_for_file(d / "after", 2000ms);
+    EXPECT_EQ(read_file(d / "after"), read_file(d / "before"));
+  }
+}
+
+// A terminal that stops reading (a pty nobody drains) holds no write for
+// ever: one SIGTERM ends the run with 255 and the settings come back.
+TEST(TerminalSignals, OneSignalEndsARunWhoseTerminalStoppedReading) {
+  const std::string intro = std::string(BBS_BIN_DIR) + "/intro";
+  if (!fs::exists(intro)) GTEST_SKIP() << "intro is not built";
+  int master = -1, slave = -1;
+  struct winsize size {};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  struct termios before {};
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  ScratchDir dir;
+  const fs::path err = dir.path() / "err";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(slave, 0), dup2(slave, 1), dup2(err_fd, 2);
+    close(master);
+    execl(intro.c_str(), intro.c_str(), "--video=terminal", "--audio=none", nullptr);
+    _exit(127);
+  }
+  // The show draws far more than the pty holds: its writes are stuck.
+  std::this_thread::sleep_for(2s);
+  ASSERT_EQ(kill(pid, SIGTERM), 0);
+  int status = 0;
+  pid_t got = 0;
+  const auto until = std::chrono::steady_clock::now() + 10s;
+  while ((got = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(10ms);
+  if (got == 0) {  // the harness's guard
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    FAIL() << "one SIGTERM did not end the run";
+  }
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << read_file(err);
+  struct termios after {};
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_cflag, before.c_cflag);
+  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
+  close(master);
+  close(slave);
 }
 
 // A run-time error in the terminal host (the file's write fails, as on a

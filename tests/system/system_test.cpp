@@ -3,13 +3,21 @@
 // disk, a read-only directory, the directory deleted under the program, no
 // free file handles), each ending with the run-time report, its number as
 // the exit code and the tune stopped.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <thread>
 
 #include "app_scripts.h"
@@ -29,7 +37,8 @@ class System : public testing::TestWithParam<Program> {
   // The program as a process in dir/run, keys from dir/keys, no sound device
   // unless `extra` names one.
   ProcessResult run(const ScratchDir& dir, const std::string& keys,
-                    std::vector<std::string> extra = {}, std::function<int()> in_child = nullptr) {
+                    std::vector<std::string> extra = {}, std::function<int()> in_child = nullptr,
+                    std::function<void(int)> started = nullptr) {
     write_file(dir.path() / "keys", keys);
     ProcessSpec spec;
     spec.argv = {program().binary, "--video=none", "--clock=virtual",
@@ -42,6 +51,7 @@ class System : public testing::TestWithParam<Program> {
     spec.dir = dir.path() / "run";
     fs::create_directories(spec.dir);
     spec.in_child = std::move(in_child);
+    spec.started = std::move(started);
     return run_process(spec);
   }
 };
@@ -129,6 +139,105 @@ TEST_P(System, FullDiskGivesError101AndTheRecordingIsClosed) {
   EXPECT_TRUE(audible);  // the tune played up to the fault
 }
 
+// A recording that reaches the file-size limit ends the run with exit code
+// 70 and the reason; the limit's signal does not kill the process, and the
+// file is a whole WAV of the samples it holds (a half sample cut off).
+TEST_P(System, RecordingPastTheFileSizeLimitEndsTheRunWithAWholeWav) {
+  ScratchDir dir;
+  const fs::path wav = dir.path() / "tune.wav";
+  constexpr rlim_t limit = 100001;
+  const ProcessResult r = run(dir, program().keys(1), {"--audio=" + wav.string()}, [] {
+    const struct rlimit l { limit, limit };
+    return setrlimit(RLIMIT_FSIZE, &l) == 0 ? 0 : 77;
+  });
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 70) << r.err;
+  EXPECT_NE(r.err.find("recording " + wav.string() + ": cannot write: File too large"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(wav_complete(wav));
+  EXPECT_EQ(fs::file_size(wav), limit - 1);
+}
+
+// A recording that names an input of the run, through a link or a name in
+// another case, is refused before anything runs and the input is untouched.
+TEST_P(System, ARecordingThatIsAnInputOfTheRunIsRefused) {
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& run_dir)> make;  // makes run_dir/rec.wav
+  };
+  const std::string tune = program().tune;
+  const Case cases[] = {
+      {"a link to the tune",
+       [&](const fs::path& d) {
+         fs::copy_file(fs::path(BBS_TUNE_DIR) / tune, d / tune);
+         fs::create_symlink(tune, d / "rec.wav");
+       }},
+      {"a link to the tune under another case",
+       [&](const fs::path& d) {
+         std::string upper = tune;
+         for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+         fs::copy_file(fs::path(BBS_TUNE_DIR) / tune, d / upper);
+         fs::create_symlink(upper, d / "rec.wav");
+       }},
+      {"a hard link of the key script",
+       [&](const fs::path& d) { fs::create_hard_link(d.parent_path() / "keys", d / "rec.wav"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "run");
+    write_file(dir.path() / "keys", program().keys(1));
+    c.make(dir.path() / "run");
+    const std::string before = read_file(dir.path() / "run" / "rec.wav");
+    ASSERT_FALSE(before.empty());
+    const ProcessResult r = run(dir, program().keys(1), {"--audio=rec.wav"});
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_NE(r.err.find("an input of this run"), std::string::npos) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "run" / "rec.wav"), before);
+  }
+}
+
+// A FIFO nobody reads is refused at once; one whose reader stops reading is
+// waited for until a single SIGTERM, which ends the run as Ctrl+Break.
+TEST_P(System, ARecordingIntoAFifoNeverHoldsTheRun) {
+  ScratchDir dir;
+  fs::create_directories(dir.path() / "run");
+  const fs::path fifo = dir.path() / "run" / "pipe.wav";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const ProcessResult refused = run(dir, program().keys(1), {"--audio=pipe.wav"});
+  EXPECT_EQ(refused.exit_code, 2) << refused.err;
+  EXPECT_NE(refused.err.find("a FIFO that nothing reads"), std::string::npos) << refused.err;
+
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  bool filled = false;
+  const ProcessResult r = run(dir, program().keys(1), {"--audio=pipe.wav"}, nullptr, [&](int pid) {
+    // Until the pipe is full and the program waits on it: the queue stops growing.
+    int queued = 0, last = -1, same = 0;
+    for (int i = 0; i < 200 && !filled; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ioctl(reader, FIONREAD, &queued);
+      same = queued == last ? same + 1 : 0;
+      last = queued;
+      filled = queued > 32768 && same >= 4;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    kill(pid, SIGTERM);
+    // The harness's guard: a run still held after 30 s is killed.
+    std::thread([pid, done] {
+      std::this_thread::sleep_for(std::chrono::seconds(30));
+      if (!*done) kill(pid, SIGKILL);
+    }).detach();
+  });
+  *done = true;
+  close(reader);
+  EXPECT_TRUE(filled);
+  EXPECT_EQ(r.signal, 0);
+  EXPECT_EQ(r.exit_code, 255) << r.err;
+}
+
 TEST_P(System, ReadOnlyDirectoryGivesError150) {
   ScratchDir dir;
   const fs::path screen = dir.path() / "screen.txt", why = dir.path() / "why";
@@ -188,10 +297,19 @@ TEST(SystemMember, AnInterruptedApplicationKeepsTheEarlierFileAndItsFragment) {
 }
 
 // A signal in the middle of a real-time run ends it as Ctrl+Break: exit code
-// 255, the tune stopped and its recording closed.
+// 255, the tune stopped and its recording closed.  SIGPIPE and SIGXFSZ are
+// ignored (the write they stand for fails where it is made): the run goes on
+// until a SIGTERM.
 TEST_P(System, SignalsEndARealTimeRunWithTheRecordingClosed) {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
-    SCOPED_TRACE(strsignal(sig));
+  struct Case {
+    int sig;
+    bool ends;
+  };
+  const Case cases[] = {{SIGINT, true},   {SIGTERM, true}, {SIGHUP, true},    {SIGUSR1, true},
+                        {SIGUSR2, true},  {SIGALRM, true}, {SIGVTALRM, true}, {SIGPROF, true},
+                        {SIGPIPE, false}, {SIGXFSZ, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(strsignal(c.sig));
     ScratchDir dir;
     write_file(dir.path() / "keys", program().keys(1));
     const fs::path wav = dir.path() / "tune.wav";
@@ -199,12 +317,22 @@ TEST_P(System, SignalsEndARealTimeRunWithTheRecordingClosed) {
     spec.argv = {program().binary, "--video=none", "--clock=real", "--audio=" + wav.string(),
                  "--keys=" + (dir.path() / "keys").string()};
     spec.dir = dir.path();
-    spec.started = [sig](int pid) {
+    bool alive_after = false;
+    spec.started = [&](int pid) {
       std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the tune is playing
-      kill(pid, sig);
+      kill(pid, c.sig);
+      if (c.ends) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      alive_after =
+          kill(pid, 0) == 0 &&
+          read_file("/proc/" + std::to_string(pid) + "/stat").find(") Z") == std::string::npos;
+      kill(pid, SIGTERM);
     };
     const ProcessResult r = run_process(spec);
     EXPECT_EQ(r.exit_code, 255) << r.err;
+    if (!c.ends) {
+      EXPECT_TRUE(alive_after);
+    }
     bool audible = false;
     EXPECT_TRUE(wav_complete(wav, &audible));
     EXPECT_TRUE(audible);

@@ -95,7 +95,8 @@ class EditorKeys : public testing::TestWithParam<std::tuple<Variant, EditCase>> 
 
 // While the field waits for its next key: the editing look and the cursor.
 TEST_P(EditorKeys, EditingLookAndCursor) {
-  const auto& [variant, c] = GetParam();
+  const Variant variant = std::get<0>(GetParam());
+  const EditCase& c = std::get<1>(GetParam());
   testkit::Pc pc(c.keys);
   pc::ShortString answer(255);
   int code = pc.run([&](pc::Machine& m) {
@@ -115,7 +116,8 @@ TEST_P(EditorKeys, EditingLookAndCursor) {
 
 // Enter and Esc both end the field with the answer as typed and its final look.
 TEST_P(EditorKeys, EnterAndEscEndWithFinalLook) {
-  const auto& [variant, c] = GetParam();
+  const Variant variant = std::get<0>(GetParam());
+  const EditCase& c = std::get<1>(GetParam());
   pc::TextScreen page_after_enter{};
   for (bool esc : {false, true}) {
     SCOPED_TRACE(esc ? "Esc" : "Enter");

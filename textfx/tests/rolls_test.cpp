@@ -93,7 +93,8 @@ struct RiseCase {
 class RiseIn : public testing::TestWithParam<RiseCase> {};
 
 TEST_P(RiseIn, TopRowsEndAtTheBottom) {
-  const auto [rows, delay_ms] = GetParam();
+  const int rows = GetParam().rows;
+  const std::uint16_t delay_ms = GetParam().delay_ms;
   const pc::TextScreen old_screen = pattern_screen(true, 0x10);
   const pc::TextScreen image = pattern_screen(false, 0x40);
   testkit::Pc pc;

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "check.h"
+#include "default_font.h"
 #include "end_screen.h"
 #include "glyph_map.h"
 #include "kit_error.h"
@@ -20,9 +21,7 @@ using namespace intro;
 namespace {
 
 std::string read_text_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw KitError(path.string() + ": cannot open");
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return read_kit_input(path, max_text_source_bytes);
 }
 
 void write_text_file(const std::filesystem::path& path, const std::string& text) {
@@ -133,7 +132,30 @@ std::string escape(const std::string& bytes) {
   return out;
 }
 
-void build_block(const BuildOptions& o, Block& b) {
+namespace {
+
+bool takes_default_font(const BuildOptions& o) {
+  return !o.picture.empty() && o.base.empty() && o.font.empty();
+}
+
+}  // namespace
+
+PartNames part_names(const BuildOptions& o) {
+  auto name = [&](const std::filesystem::path& given, const char* option) {
+    if (!given.empty()) return given.string();
+    if (!o.base.empty()) return o.base.string();
+    return std::string(option) + " (not given)";
+  };
+  PartNames n{name(o.picture, "--picture"), name(o.font, "--font"), name(o.glyphs, "--glyphs"),
+              name(o.text, "--text")};
+  if (takes_default_font(o)) {
+    n.font = "the default font";
+    if (o.glyphs.empty()) n.glyphs = "the default font's glyph map";
+  }
+  return n;
+}
+
+std::vector<Advice> build_block(const BuildOptions& o, Block& b) {
   if (!o.base.empty()) {
     std::string error;
     if (!read_block_file(o.base, b, &error)) throw KitError(error);
@@ -221,6 +243,9 @@ void build_block(const BuildOptions& o, Block& b) {
   word_option(o.slide_in_step, data_at::slide_in_step, "--slide-in-step");
   word_option(o.slide_out_step, data_at::slide_out_step, "--slide-out-step");
   word_option(o.speed, data_at::scroll_speed, "--speed");
+  // Before the band, whose rows follow the glyph height.
+  std::vector<Advice> advice;
+  if (takes_default_font(o)) advice = place_default_font(b, o.glyphs.empty(), part_names(o));
   if (o.band || o.band_given) {
     std::string kind = o.band.value_or("straight");
     BandTables t;
@@ -262,12 +287,27 @@ void build_block(const BuildOptions& o, Block& b) {
     }
   }
   sync_windows(b);
+  return advice;
 }
 
 void dump_block(const Block& block, const std::filesystem::path& dir) {
   Block b = block;
-  std::filesystem::create_directories(dir);
+  std::error_code ec;
+  if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
+    throw KitError(dir.string() + ": not a directory");
+  std::filesystem::create_directories(dir, ec);
+  if (ec) throw KitError(dir.string() + ": cannot make the directory: " + ec.message());
   std::string error;
+  // Each text part is read back as build reads it before it is written.
+  auto write_part = [&](const char* name, const std::string& text, auto read_back) {
+    const std::string file = (dir / name).string();
+    try {
+      read_back(text, file);
+    } catch (const KitError& e) {
+      throw KitError(file + ": not written: build would refuse it (" + e.what() + ")");
+    }
+    write_text_file(dir / name, text);
+  };
   IndexedImage pic;
   pic.width = 320, pic.height = 200;
   for (int c = 0; c < 256; ++c)
@@ -289,13 +329,15 @@ void dump_block(const Block& block, const std::filesystem::path& dir) {
   map.height = b.word(data_at::glyph_height);
   for (int c = 0; c < 256; ++c)
     map.offsets[c] = b.word(static_cast<std::uint16_t>(data_at::glyph_offsets + 2 * c));
-  write_text_file(dir / "glyphs.map", format_glyph_map(map));
+  write_part("glyphs.map", format_glyph_map(map),
+             [](const std::string& s, const std::string& f) { parse_glyph_map(s, f); });
 
   std::vector<std::uint8_t> text(scroll_text_bytes);
   for (int i = 0; i < scroll_text_bytes; ++i)
     text[static_cast<std::size_t>(i)] =
         b.byte(static_cast<std::uint16_t>(data_at::scroll_text + i));
-  write_text_file(dir / "scroll.txt", format_markup(text));
+  write_part("scroll.txt", format_markup(text),
+             [](const std::string& s, const std::string& f) { parse_markup(s, f); });
 
   std::string end(end_screen_bytes, '\0');
   for (int i = 0; i < end_screen_bytes; ++i)
@@ -310,15 +352,18 @@ void dump_block(const Block& block, const std::filesystem::path& dir) {
   for (int x = 0; x < width; ++x)
     t.column_offsets.push_back(
         b.word(static_cast<std::uint16_t>(data_at::band_column_offsets + 2 * x)));
-  if (!t.column_offsets.empty()) write_text_file(dir / "band.txt", format_band(t));
+  if (!t.column_offsets.empty())
+    write_part("band.txt", format_band(t),
+               [](const std::string& s, const std::string& f) { parse_band(s, f); });
 
   std::array<std::uint8_t, 160> order{};
   for (int i = 0; i < order_bytes; ++i)
     order[i] = b.byte(static_cast<std::uint16_t>(data_at::dissolve_in_order + i));
-  write_text_file(dir / "dissolve_in.txt", format_order(order));
+  auto read_order = [](const std::string& s, const std::string& f) { parse_order(s, f); };
+  write_part("dissolve_in.txt", format_order(order), read_order);
   for (int i = 0; i < order_bytes; ++i)
     order[i] = b.byte(static_cast<std::uint16_t>(data_at::dissolve_out_order + i));
-  write_text_file(dir / "dissolve_out.txt", format_order(order));
+  write_part("dissolve_out.txt", format_order(order), read_order);
 
   std::string closing;
   for (int i = 0; i < closing_text_bytes; ++i) {

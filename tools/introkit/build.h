@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "advice.h"
 #include "geometry.h"
 #include "intro/block.h"
 
@@ -27,8 +29,14 @@ struct BuildOptions {
   std::optional<std::string> signature;
 };
 
-// Throws KitError naming the file and place of bad input.
-void build_block(const BuildOptions& options, intro::Block& block);
+// Throws KitError naming the file and place of bad input.  A picture
+// without a base block or a font gets the default font (default_font.h);
+// what that did comes back as advice.
+std::vector<Advice> build_block(const BuildOptions& options, intro::Block& block);
+
+// The names of the block's parts in advice: the files given, or the base
+// block, or what the tool put there.
+PartNames part_names(const BuildOptions& options);
 
 // Writes picture.png, font.png, glyphs.map, scroll.txt, end.bin, band.txt,
 // dissolve_in.txt, dissolve_out.txt and show.ini (the options that rebuild

@@ -1,8 +1,7 @@
 #include "end_screen.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <vector>
 
 #include "art/error.h"
 #include "art/formats.h"
@@ -15,9 +14,7 @@ namespace introkit {
 namespace {
 
 std::string read_all(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw KitError(path.string() + ": cannot open");
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return read_kit_input(path, max_text_source_bytes);
 }
 
 }  // namespace

@@ -5,10 +5,14 @@
 // Bad input ends with one line naming the file and place, and exit code 2.
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <fstream>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <sstream>
 
+#include "advice.h"
+#include "app/data_files.h"
 #include "build.h"
 #include "check.h"
 #include "kit_error.h"
@@ -28,8 +32,7 @@ std::filesystem::path resolve(const std::filesystem::path& p,
 // line does not give itself.
 std::vector<std::string> config_arguments(const std::string& file,
                                           const std::vector<std::string>& given) {
-  std::ifstream in(file);
-  if (!in) throw introkit::KitError(file + ": cannot open");
+  std::istringstream in(introkit::read_kit_input(file, introkit::max_config_bytes));
   std::vector<std::string> out;
   std::string line;
   int line_no = 0;
@@ -58,12 +61,29 @@ std::vector<std::string> config_arguments(const std::string& file,
   return out;
 }
 
+// A number from `lo` to `hi`, NaN and the infinities refused (a check that
+// CLI11's own ranges let NaN through).
+CLI::Validator number_from(double lo, double hi) {
+  std::ostringstream range;
+  range << "a number from " << lo << " to " << hi;
+  const std::string words = range.str();
+  return CLI::Validator(
+      [lo, hi, words](std::string& s) -> std::string {
+        char* end = nullptr;
+        const double v = std::strtod(s.c_str(), &end);
+        if (s.empty() || end != s.c_str() + s.size() || !std::isfinite(v) || v < lo || v > hi)
+          return "\"" + s + "\" is not " + words;
+        return {};
+      },
+      "NUMBER");
+}
+
 // What `build` was given.  Paths stay as given until the config file's
 // directory is known; a number left out stays none.
 struct BuildArgs {
   std::string config, out_file;
   std::string base, picture, font, glyphs, text, end_screen;
-  std::string settings = BBS_DEFAULT_SETTINGS;
+  std::string settings;  // empty: the shipped settings.conf
   std::optional<int> end_size, slide_in, slide_out, speed;
   std::string closing, signature;  // used when given, even empty
   std::string start, entry, exit_effect;
@@ -91,10 +111,9 @@ void add_build_options(CLI::App& build, BuildArgs& a) {
   build.add_option("--text", a.text, "Scroll text with {markup}");
   build.add_option("--end-screen", a.end_screen,
                    "End screen: .bin (80 x 25 cells), .ans or a .screen source");
-  build
-      .add_option("--settings", a.settings,
-                  "Settings file for the place lines of a .screen end screen")
-      ->capture_default_str();
+  build.add_option("--settings", a.settings,
+                   "Settings file for the place lines of a .screen end screen (default: the "
+                   "settings.conf shipped with the programs)");
   build.add_option("--end-size", a.end_size,
                    "Bytes of the end screen to show (default: the whole screen)");
   build.add_option("--closing", a.closing,
@@ -108,17 +127,24 @@ void add_build_options(CLI::App& build, BuildArgs& a) {
   build.add_option("--speed", a.speed, "Scroll speed at the start, pixels a frame");
   build.add_option("--band", a.band, "Band shape: straight, slant, wave, or a band table file");
   introkit::BandSpec& band = a.direct.band_spec;
-  build.add_option("--band-top", band.top, "Screen row of the band's top at its left end");
-  build.add_option("--band-left", band.left, "Screen column of the band's left end");
-  build.add_option("--band-width", band.width, "Visible pixels of each band row");
-  build.add_option("--band-rise", band.rise, "Slant: rows the band climbs from left to right");
-  build.add_option("--band-amplitude", band.amplitude, "Wave: rows up and down");
-  build.add_option("--band-period", band.period, "Wave: columns of one wave");
+  build.add_option("--band-top", band.top, "Screen row of the band's top at its left end")
+      ->check(number_from(0, 199));
+  build.add_option("--band-left", band.left, "Screen column of the band's left end")
+      ->check(number_from(0, 319));
+  build.add_option("--band-width", band.width, "Visible pixels of each band row")
+      ->check(number_from(1, 320));
+  build.add_option("--band-rise", band.rise, "Slant: rows the band climbs from left to right")
+      ->check(number_from(-200, 200));
+  build.add_option("--band-amplitude", band.amplitude, "Wave: rows up and down")
+      ->check(number_from(-200, 200));
+  build.add_option("--band-period", band.period, "Wave: columns of one wave")
+      ->check(number_from(1, 65535));
   build.add_option("--dissolve-in", a.dissolve_in,
                    "Dissolve-in order: rows, spiral, random, zero, or a file");
   build.add_option("--dissolve-out", a.dissolve_out,
                    "Dissolve-out order: rows, spiral, random, zero, or a file");
-  build.add_option("--seed", a.direct.seed, "Seed of the random dissolve orders");
+  build.add_option("--seed", a.direct.seed, "Seed of the random dissolve orders")
+      ->check(number_from(0, 4294967295.0));
   build.add_option("--signature", a.signature, "The block's signature text (32 bytes)");
 }
 
@@ -147,7 +173,7 @@ introkit::BuildOptions build_options(const BuildArgs& a, const CLI::App& build) 
   auto path = [&](const std::string& s) { return resolve(s, config_dir); };
   o.base = path(a.base), o.picture = path(a.picture), o.font = path(a.font);
   o.glyphs = path(a.glyphs), o.text = path(a.text), o.end_screen = path(a.end_screen);
-  o.settings = path(a.settings);
+  o.settings = a.settings.empty() ? data_files::locate("settings.conf") : path(a.settings);
   o.end_size = a.end_size;
   if (build.count("--closing")) o.closing = a.closing;
   if (!a.start.empty()) o.start = a.start;
@@ -173,12 +199,16 @@ introkit::BuildOptions build_options(const BuildArgs& a, const CLI::App& build) 
   return o;
 }
 
-// Builds and writes the block; the check's findings are warnings.
+// Builds and writes the block; the check's findings and the advice are
+// warnings, which leave the exit code as it is.
 int run_build(const introkit::BuildOptions& o, const std::string& out_file) {
   auto block = std::make_unique<intro::Block>();
-  introkit::build_block(o, *block);
+  std::vector<introkit::Advice> advice = introkit::build_block(o, *block);
   for (const std::string& line : introkit::check_block(*block))
     std::cerr << "introkit: warning: " << line << "\n";
+  for (const introkit::Advice& a : introkit::advise(*block, introkit::part_names(o)))
+    advice.push_back(a);
+  for (const introkit::Advice& a : advice) std::cerr << introkit::format_advice(a) << "\n";
   std::string error;
   if (!intro::write_block_file(out_file, *block, &error)) throw introkit::KitError(error);
   return 0;
@@ -191,10 +221,14 @@ std::unique_ptr<intro::Block> read_block(const std::string& file) {
   return block;
 }
 
-// Exit code 1 when the block is outside the limits.
+// Exit code 1 when the block is outside the limits; the advice goes to
+// standard error as warnings and leaves the exit code 0.
 int run_check(const std::string& file) {
-  const auto report = introkit::check_block(*read_block(file));
+  const std::unique_ptr<intro::Block> block = read_block(file);
+  const auto report = introkit::check_block(*block);
   for (const std::string& line : report) std::cout << file << ": " << line << "\n";
+  for (const introkit::Advice& a : introkit::advise(*block, {file, file, file, file}))
+    std::cerr << introkit::format_advice(a) << "\n";
   return report.empty() ? 0 : 1;
 }
 
@@ -216,7 +250,9 @@ int main(int argc, char** argv) {
 
   std::string check_file;
   CLI::App* check =
-      app.add_subcommand("check", "Report every value of a block outside the content limits");
+      app.add_subcommand("check",
+                         "Report every value of a block outside the content limits (exit 1), "
+                         "and warn of what keeps the show from being seen (exit 0)");
   check->add_option("block", check_file, "Block file")->required();
 
   std::string dump_file, dump_dir;
@@ -240,5 +276,11 @@ int main(int argc, char** argv) {
   } catch (const introkit::KitError& e) {
     std::cerr << "introkit: " << e.what() << "\n";
     return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "introkit: internal error: " << e.what() << "\n";
+    return 70;
+  } catch (...) {
+    std::cerr << "introkit: internal error\n";
+    return 70;
   }
 }

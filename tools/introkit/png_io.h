@@ -21,6 +21,9 @@ struct IndexedImage {
 // other image gets a palette of its distinct colours in order of first
 // appearance.  Errors name the file (and the first pixel past 256 colours).
 bool read_indexed_png(const std::filesystem::path& path, IndexedImage& image, std::string* error);
+// The same from PNG bytes in memory; `path` names them in errors.
+bool read_indexed_png(const std::uint8_t* data, std::size_t size, const std::filesystem::path& path,
+                      IndexedImage& image, std::string* error);
 bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& image,
                        std::string* error);
 

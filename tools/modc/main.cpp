@@ -6,13 +6,15 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
+#include "pc/input_file.h"
 #include "tools/modc/mod_writer.h"
 #include "tools/modc/synth.h"
 #include "tools/modc/tune_source.h"
 
 namespace {
+
+constexpr std::size_t max_tune_source_bytes = 1024 * 1024;
 
 // Speed and tempo go into free effect slots of the first row played.
 void set_timing(modc::Song& song) {
@@ -37,12 +39,13 @@ int main(int argc, char** argv) {
     std::cerr << "usage: modc TUNE_SOURCE OUTPUT.dat\n";
     return 2;
   }
+  std::string text, why;
+  if (!pc::read_input_file(argv[1], max_tune_source_bytes, text, &why)) {
+    std::cerr << "modc: " << argv[1] << ": cannot read: " << why << "\n";
+    return 2;
+  }
   try {
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) throw std::runtime_error(std::string(argv[1]) + ": cannot read");
-    std::stringstream text;
-    text << in.rdbuf();
-    modc::Song song = modc::parse_tune(text.str(), argv[1]);
+    modc::Song song = modc::parse_tune(text, argv[1]);
     set_timing(song);
     std::vector<modc::SampleData> samples;
     for (const auto& spec : song.samples) samples.push_back(modc::synthesise(spec));
@@ -51,10 +54,18 @@ int main(int argc, char** argv) {
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error(std::string(argv[2]) + ": cannot write");
-  } catch (const std::exception& e) {
+  } catch (const std::runtime_error& e) {  // a fault in the source
     std::cerr << "modc: " << e.what() << "\n";
     std::remove(argv[2]);
     return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "modc: internal error: " << e.what() << "\n";
+    std::remove(argv[2]);
+    return 70;
+  } catch (...) {
+    std::cerr << "modc: internal error\n";
+    std::remove(argv[2]);
+    return 70;
   }
   return 0;
 }

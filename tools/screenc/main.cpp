@@ -113,11 +113,16 @@ int run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Args args = parse_args(argc, argv);
   try {
-    return run(args);
+    return run(parse_args(argc, argv));
   } catch (const artfmt::ArtError& e) {
     std::fprintf(stderr, "%s\n", e.what());
     return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "screenc: internal error: %s\n", e.what());
+    return 70;
+  } catch (...) {
+    std::fprintf(stderr, "screenc: internal error\n");
+    return 70;
   }
 }

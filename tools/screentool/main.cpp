@@ -6,7 +6,8 @@
 //
 // Export writes the screen as the program shows it, settings placed.  Import
 // over an existing OUT.screen keeps that source's name, keys and `place` lines
-// and takes the placed settings out again (--fresh starts a new source).
+// and takes the placed settings out again (--fresh starts a new source); art
+// that comes back unchanged leaves the source untouched.
 // A fault stops it with "file:line:column: message" and exit code 2.
 #include <cctype>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/data_files.h"
 #include "app/snapshot.h"
 #include "art/error.h"
 #include "art/formats.h"
@@ -35,10 +37,26 @@ constexpr const char* usage_text =
     "FILE]\n"
     "       screentool png IN.{screen,bin,ans,xb} OUT.png [--settings FILE]\n";
 
+constexpr const char* details_text =
+    "\n"
+    "  export    write a screen source as the programs show it (.png: rendered)\n"
+    "  import    take an editor's file back into a screen source; over an\n"
+    "            existing source its name, keys and place lines are kept\n"
+    "  png       render any screen as the programs show it\n"
+    "  --name NAME      the name of an imported screen\n"
+    "  --fresh          import into a new source, ignoring an existing OUT.screen\n"
+    "  --settings FILE  the texts of the place lines (default: the settings.conf\n"
+    "                   shipped with the programs)\n";
+
 struct Args {
-  std::string command, in, out, name, settings = BBS_DEFAULT_SETTINGS;
+  std::string command, in, out, name, settings;  // empty: the shipped settings.conf
   bool fresh = false;
 };
+
+artfmt::Settings load_settings(const Args& a) {
+  return artfmt::Settings::load(a.settings.empty() ? data_files::locate("settings.conf").string()
+                                                   : a.settings);
+}
 
 [[noreturn]] void usage(const std::string& why) {
   std::fprintf(stderr, "screentool: %s\n%s", why.c_str(), usage_text);
@@ -52,6 +70,7 @@ Args parse_args(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::fputs(usage_text, stdout);
+      std::fputs(details_text, stdout);
       std::exit(0);
     } else if (arg == "--name" || arg == "--settings") {
       if (i + 1 >= argc) usage(arg + " needs a value");
@@ -81,8 +100,8 @@ void write_file(const std::string& path, const std::string& bytes) {
   if (!out.flush()) throw ArtError(path, "cannot write the file");
 }
 
-void warn(const std::vector<std::string>& warnings) {
-  for (const auto& w : warnings) std::fprintf(stderr, "screentool: warning: %s\n", w.c_str());
+void warn(const std::vector<std::string>& warnings, const char* kind = "warning") {
+  for (const auto& w : warnings) std::fprintf(stderr, "screentool: %s: %s\n", kind, w.c_str());
 }
 
 artfmt::ArtFormat art_format(const std::string& path) {
@@ -97,9 +116,11 @@ artfmt::ArtFile load_any(const std::string& path, const Args& a, int* chars_line
   if (has_extension(path, ".screen")) {
     const artfmt::ScreenSource src = artfmt::load_screen(path);
     if (chars_line) *chars_line = src.chars_line;
-    return {artfmt::compose(src, artfmt::Settings::load(a.settings)), src.info, {}};
+    return {artfmt::compose(src, load_settings(a)), src.info, {}, {}};
   }
-  artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(path), art_format(path), path);
+  artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(path, artfmt::max_art_file_bytes),
+                                       art_format(path), path);
+  warn(f.notes, "note");
   warn(f.warnings);
   return f;
 }
@@ -122,6 +143,10 @@ std::string identifier_from(const std::string& path) {
   return s;
 }
 
+bool same_info(const artfmt::ScreenInfo& x, const artfmt::ScreenInfo& y) {
+  return x.title == y.title && x.author == y.author && x.group == y.group;
+}
+
 int run(const Args& a) {
   if (a.command == "export" || a.command == "png") {
     if (a.command == "export" && !has_extension(a.in, ".screen"))
@@ -140,7 +165,9 @@ int run(const Args& a) {
   }
   if (a.command == "import") {
     if (!has_extension(a.out, ".screen")) usage("import writes a .screen source");
-    artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(a.in), art_format(a.in), a.in);
+    artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(a.in, artfmt::max_art_file_bytes),
+                                         art_format(a.in), a.in);
+    warn(f.notes, "note");
     warn(f.warnings);
     artfmt::ScreenWriteOptions options;
     options.name = a.name.empty() ? identifier_from(a.out) : a.name;
@@ -148,11 +175,17 @@ int run(const Args& a) {
     artfmt::ScreenSource base;
     if (!a.fresh && std::filesystem::exists(a.out)) {
       base = artfmt::load_screen(a.out);
+      const std::string base_name = base.name;
       if (!a.name.empty()) base.name = a.name;
       std::vector<std::string> warnings;
-      f.cells =
-          artfmt::restore_placements(f.cells, base, artfmt::Settings::load(a.settings), &warnings);
+      f.cells = artfmt::restore_placements(f.cells, base, load_settings(a), &warnings);
       warn(warnings);
+      // Art that comes back as it went out leaves the source as its author
+      // wrote it, comments and spelling included.
+      if (f.cells == base.grid && same_info(f.info, base.info) &&
+          (a.name.empty() || a.name == base_name)) {
+        return 0;
+      }
       options.base = &base;
     } else {
       options.comment =
@@ -167,11 +200,16 @@ int run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const Args args = parse_args(argc, argv);
   try {
-    return run(args);
+    return run(parse_args(argc, argv));
   } catch (const ArtError& e) {
     std::fprintf(stderr, "screentool: %s\n", e.what());
     return 2;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "screentool: internal error: %s\n", e.what());
+    return 70;
+  } catch (...) {
+    std::fprintf(stderr, "screentool: internal error\n");
+    return 70;
   }
 }

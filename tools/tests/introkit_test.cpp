@@ -6,9 +6,11 @@
 #include <fstream>
 #include <set>
 
+#include "advice.h"
 #include "app/snapshot.h"
 #include "build.h"
 #include "check.h"
+#include "default_font.h"
 #include "end_screen.h"
 #include "geometry.h"
 #include "glyph_map.h"
@@ -339,6 +341,281 @@ TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
   std::ifstream out(at("out.txt"));
   std::getline(out, line);
   EXPECT_EQ(line, at("odd.blk").string() + ": slide_in_step 7 does not divide 400");
+}
+
+// The tool as a process: its exit code and the first line of its errors.
+struct KitRun {
+  int exit_code;
+  std::string first_line;
+};
+
+KitRun run_introkit(const std::string& args, const std::filesystem::path& err) {
+  const std::string cmd = std::string(INTROKIT_PATH) + " " + args + " 2>" + err.string();
+  const int status = std::system(cmd.c_str());
+  std::ifstream in(err);
+  std::string line;
+  std::getline(in, line);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, line};
+}
+
+// A directory, or an endless device, where a file is read: one line naming
+// it and exit code 2, never an abort or a run out of memory; the reverse, a
+// file where dump writes its directory, too.
+TEST_F(KitFiles, InputsOfTheWrongKindAreOneLineAndExitCode2) {
+  std::filesystem::create_directory(at("dir"));
+  const std::string dir = at("dir").string();
+  const char* options[] = {"--text",    "--glyphs",      "--end-screen",
+                           "--band",    "--dissolve-in", "--dissolve-out",
+                           "--picture", "--font",        "--config"};
+  for (const char* option : options) {
+    for (const std::string& input : {dir, std::string("/dev/zero")}) {
+      SCOPED_TRACE(std::string(option) + " " + input);
+      const KitRun r =
+          run_introkit(std::string("build ") + option + " " + input + " -o " + at("x.blk").string(),
+                       at("err.txt"));
+      EXPECT_EQ(r.exit_code, 2);
+      const std::string why = input == dir ? "it is a directory" : "it is larger than";
+      EXPECT_EQ(r.first_line.rfind("introkit: " + input + ": cannot read: " + why, 0), 0u)
+          << r.first_line;
+      EXPECT_FALSE(std::filesystem::exists(at("x.blk")));
+    }
+  }
+  Block b;
+  init_carried(b);
+  ASSERT_TRUE(write_block_file(at("b.blk"), b, nullptr));
+  write_file(at("file"), "x");
+  const KitRun dump =
+      run_introkit("dump " + at("b.blk").string() + " -o " + at("file").string(), at("err.txt"));
+  EXPECT_EQ(dump.exit_code, 2);
+  EXPECT_EQ(dump.first_line, "introkit: " + at("file").string() + ": not a directory");
+}
+
+// The band's numbers are checked on the command line: NaN, the infinities
+// and values off the screen are refused with exit code 2.
+TEST_F(KitFiles, BandNumbersOutOfRangeAreRefused) {
+  const char* args[] = {"--band=wave --band-period=0",
+                        "--band=wave --band-period=nan",
+                        "--band=wave --band-amplitude=inf",
+                        "--band=slant --band-rise=1e308",
+                        "--band=slant --band-rise=-inf",
+                        "--band-top=-1",
+                        "--band-width=0",
+                        "--band-left=NaN",
+                        "--seed=-1"};
+  for (const char* arg : args) {
+    SCOPED_TRACE(arg);
+    const KitRun r =
+        run_introkit(std::string("build ") + arg + " -o " + at("x.blk").string(), at("err.txt"));
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.first_line.find("is not a number from"), std::string::npos) << r.first_line;
+    EXPECT_FALSE(std::filesystem::exists(at("x.blk")));
+  }
+}
+
+// A part that build would refuse is not written; dump says which and why.
+TEST_F(KitFiles, DumpNamesThePartBuildWouldRefuse) {
+  Block b;
+  init_carried(b);
+  b.set_word(data_at::glyph_width, 300);  // wider than a glyph map can say
+  EXPECT_EQ(error_of([&] { introkit::dump_block(b, at("parts")); }),
+            at("parts/glyphs.map").string() + ": not written: build would refuse it (" +
+                at("parts/glyphs.map").string() + ":2: \"300\" is not a number from 1 to 255)");
+  EXPECT_FALSE(std::filesystem::exists(at("parts/glyphs.map")));
+}
+
+std::string joined(const std::vector<introkit::Advice>& advice) {
+  std::string s;
+  for (const introkit::Advice& a : advice) s += introkit::format_advice(a) + "\n";
+  return s;
+}
+
+// Each pitfall of a show that is inside the limits but will not be seen, on
+// the default show, which has none.
+TEST(Advice, WarnsOfAShowThatWillNotBeSeen) {
+  const introkit::PartNames names{"pic.png", "font.png", "glyphs.map", "s.txt"};
+  EXPECT_EQ(joined(introkit::advise(default_block(), names)), "");
+  auto set_rgb = [](Block& b, int first, int last, std::array<std::uint8_t, 3> rgb) {
+    for (int c = first; c <= last; ++c)
+      for (int k = 0; k < 3; ++k) b.palette(3 * c + k) = rgb[static_cast<std::size_t>(k)];
+  };
+  const struct {
+    const char* what;
+    std::function<void(Block&)> change;
+    std::string warning;
+  } cases[] = {
+      {"font left black",
+       [&](Block& b) {
+         set_rgb(b, 100, 104, {0, 0, 0});
+       },
+       "introkit: warning: pic.png: the picture's palette leaves the font's colours 100 to 104 "
+       "black (no pixel of the picture uses them), so the scroll text does not show: give them "
+       "colours in the picture's palette, or draw the font (font.png) in colours the picture "
+       "gives\n"},
+      {"inks as the background",
+       [&](Block& b) {
+         set_rgb(b, 101, 104, {3, 0, 10});
+       },
+       "introkit: warning: pic.png: the font's colours 101 to 104 have the same colour as the "
+       "band's background (colour 100) in the picture's palette, so the scroll text does not "
+       "show: give them other colours in the picture's palette, or draw the font (font.png) in "
+       "colours that differ from its background\n"},
+      {"blank sheet",
+       [](Block& b) {
+         for (int y = 0; y < sheet_height; ++y)
+           for (int x = 0; x < sheet_width; ++x) b.sheet(x, y) = 0;
+       },
+       "introkit: warning: font.png: the font sheet has no pixel of any colour but 0, so the "
+       "scroll text is a blank band: draw the glyphs in other colours (a build from a picture "
+       "without --base or --font takes the default font)\n"},
+      {"no glyph", [](Block& b) { set_text(b, "HI~{char 200}~ {restart}"); },
+       "introkit: warning: s.txt: the scroll text's characters \"~\" and {char 200} have no glyph "
+       "in the font (the glyph map (glyphs.map) gives them none or a blank cell), so they scroll "
+       "by as blank cells: add them to the font sheet and the glyph map, or leave them out\n"},
+      {"cycle on nothing", [](Block& b) { set_text(b, "HI{cycle 200 210 1}{restart}"); },
+       "introkit: warning: s.txt: {cycle 200 210 1} (byte 2 of the scroll text) turns colours "
+       "200 to 209, which no pixel of the picture or the font uses, so it changes nothing on the "
+       "screen: cycle colours the picture is drawn in, or leave it out\n"},
+      {"copy of black",
+       [&](Block& b) {
+         set_rgb(b, 200, 214, {0, 0, 0});
+       },
+       "introkit: warning: s.txt: {copy 200 205 100} (byte 249 of the scroll text) copies colours "
+       "200 to 204, which the picture's palette (pic.png) leaves black, onto colours 100 to 104, "
+       "so what is drawn in them turns black: give those entries colours in the picture's "
+       "palette, or copy from colours it gives\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto b = std::make_unique<Block>(default_block());
+    c.change(*b);
+    const std::string all = joined(introkit::advise(*b, names));
+    EXPECT_NE(all.find(c.warning), std::string::npos) << all;
+  }
+}
+
+struct DefaultFontFiles : KitFiles {
+  // A 320 x 200 picture drawn in `colours` (in turn), with a palette of 256
+  // entries none of which is black.
+  void picture(const std::string& name, const std::vector<int>& colours) {
+    introkit::IndexedImage img;
+    img.width = 320, img.height = 200;
+    for (int i = 0; i < 64000; ++i)
+      img.pixels.push_back(
+          static_cast<std::uint8_t>(colours[static_cast<std::size_t>(i) % colours.size()]));
+    for (int c = 0; c < 256; ++c) img.palette.push_back({static_cast<std::uint8_t>(c), 200, 100});
+    ASSERT_TRUE(introkit::write_indexed_png(at(name), img, nullptr));
+  }
+  static std::vector<int> all_but(const std::set<int>& left_out) {
+    std::vector<int> v;
+    for (int c = 0; c < 256; ++c)
+      if (!left_out.count(c)) v.push_back(c);
+    return v;
+  }
+  std::string text_bytes(const Block& b, int count) {
+    std::string s;
+    for (int i = 0; i < count; ++i)
+      s += std::to_string(b.byte(static_cast<std::uint16_t>(data_at::scroll_text + i))) + " ";
+    return s;
+  }
+};
+
+// A picture brought without a font gets the default one in entries no pixel
+// uses, its colours with it, and the scroll text's commands on them follow.
+TEST_F(DefaultFontFiles, GoesIntoFreeEntriesWithTheTextsCommands) {
+  const introkit::IndexedImage& font = introkit::default_font().sheet;
+  write_file(at("s.txt"), "{cycle 101 104 3}HI{copy 100 105 100}{copy 200 205 100}");
+  std::vector<int> first_150;
+  for (int c = 0; c < 150; ++c) first_150.push_back(c);
+  picture("busy.png", first_150);
+  introkit::BuildOptions o;
+  o.picture = at("busy.png"), o.text = at("s.txt");
+  auto b = std::make_unique<Block>();
+  EXPECT_EQ(joined(introkit::build_block(o, *b)),
+            "introkit: note: " + at("busy.png").string() +
+                ": no --font: the default font is used, in colours 150 to 154 of the palette (no "
+                "pixel of the picture uses them)\n"
+                "introkit: note: " +
+                at("s.txt").string() +
+                ": 3 colour commands of the scroll text on the default font's colours 100 to 104 "
+                "now work on its colours 150 to 154\n");
+  EXPECT_EQ(text_bytes(*b, 15), "250 151 154 3 72 73 253 150 155 150 253 200 205 150 231 ");
+  for (int y = 0; y < 200; y += 7)
+    for (int x = 0; x < 320; x += 3)
+      ASSERT_EQ(b->sheet(x, y), font.pixels[static_cast<std::size_t>(y * 320 + x)] + 50);
+  for (int k = 0; k < 15; ++k)
+    EXPECT_EQ(b->palette(3 * 150 + k),
+              default_block()
+                  .picture[static_cast<std::uint16_t>(picture_at::picture_palette + 3 * 100 + k)]);
+  EXPECT_EQ(b->word(data_at::glyph_offsets + 2 * 'H'),
+            default_block().word(data_at::glyph_offsets + 2 * 'H'));
+  EXPECT_EQ(joined(introkit::advise(*b, introkit::part_names(o))), "");
+
+  // Free entries not in a row: the font goes there, a range over it cannot.
+  picture("gaps.png", all_but({10, 20, 30, 40, 50}));
+  o.picture = at("gaps.png");
+  const std::string gaps = joined(introkit::build_block(o, *b));
+  EXPECT_NE(gaps.find("in colours 10, 20, 30, 40 and 50 of the palette"), std::string::npos)
+      << gaps;
+  EXPECT_NE(gaps.find("introkit: warning: " + at("s.txt").string() +
+                      ": {cycle 101 104 3} (byte 0 of the scroll text) is on the default font's "
+                      "colours and others, or on colours that no longer lie in a row, and stays "
+                      "as it is: change it to the font's new colours 10, 20, 30, 40 and 50\n"),
+            std::string::npos)
+      << gaps;
+  EXPECT_EQ(text_bytes(*b, 4), "250 101 104 3 ");
+
+  // No room: said, and the font stays in its own colours.
+  picture("full.png", all_but({7, 9}));
+  o.picture = at("full.png");
+  EXPECT_EQ(joined(introkit::build_block(o, *b)),
+            "introkit: warning: " + at("full.png").string() +
+                ": the default font needs 5 palette entries that no pixel of the picture uses, "
+                "and the picture leaves only 2 free: the font stays in its colours 100 to 104, "
+                "with the colours the picture gives them; leave entries unused in the picture, "
+                "or give --font with a font sheet drawn in the picture's colours\n");
+  EXPECT_EQ(b->sheet(1, 1), font.pixels[321]);
+}
+
+// The pitfall as an artist meets it: a 50-colour picture over the default
+// show leaves its font black, which build and check both say (check still
+// exits 0); without the base the default font comes in its own colours.
+TEST_F(KitFiles, PictureThatHidesTheFontIsWarnedOf) {
+  ASSERT_TRUE(write_block_file(at("default.blk"), default_block(), nullptr));
+  write_png("pic.png", 320, 200, 50);
+  write_file(at("s.txt"), "HELLO");
+  auto run = [&](const std::string& args, std::string& err) {
+    const std::string cmd = std::string(INTROKIT_PATH) + " " + args + " >" +
+                            at("out.txt").string() + " 2>" + at("err.txt").string();
+    const int status = WEXITSTATUS(std::system(cmd.c_str()));
+    std::ifstream in(at("err.txt")), out(at("out.txt"));
+    err = std::string((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(out)), {}), "") << args;
+    return status;
+  };
+  const std::string black =
+      ": the picture's palette leaves the font's colours 100 to 104 black (no pixel of the "
+      "picture uses them), so the scroll text does not show";
+  std::string err;
+  EXPECT_EQ(
+      run("build --base " + at("default.blk").string() + " --picture " + at("pic.png").string() +
+              " --text " + at("s.txt").string() + " -o " + at("a.blk").string(),
+          err),
+      0);
+  EXPECT_NE(err.find("introkit: warning: " + at("pic.png").string() + black), std::string::npos)
+      << err;
+  EXPECT_EQ(run("check " + at("a.blk").string(), err), 0);
+  EXPECT_NE(err.find("introkit: warning: " + at("a.blk").string() + black), std::string::npos)
+      << err;
+
+  EXPECT_EQ(run("build --picture " + at("pic.png").string() + " --text " + at("s.txt").string() +
+                    " -o " + at("b.blk").string(),
+                err),
+            0);
+  EXPECT_EQ(err, "introkit: note: " + at("pic.png").string() +
+                     ": no --font: the default font is used, in colours 100 to 104 of the palette "
+                     "(no pixel of the picture uses them)\n");
+  EXPECT_EQ(run("check " + at("b.blk").string(), err), 0);
+  EXPECT_EQ(err, "");
 }
 
 TEST(BlockFile, FieldsLieAtTheirImageOffsets) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -72,6 +74,46 @@ TEST_F(ScreenTool, ImportOfAnExportIsTheSameSource) {
   EXPECT_EQ(read(path("c.bin")).substr(0, 4000), read(path("a.bin")).substr(0, 4000));
 }
 
+// Every shipped screen source comes back to the byte from each format that
+// holds its characters; one that .ANS cannot hold is refused on export.
+TEST_F(ScreenTool, ShippedSourcesSurviveAnUnchangedRoundTrip) {
+  std::vector<fs::path> sources;
+  for (const auto& e : fs::recursive_directory_iterator(BBS_CONTENT_DIR "/screens"))
+    if (e.path().extension() == ".screen") sources.push_back(e.path());
+  sources.push_back(BBS_CONTENT_DIR "/intro/end_screen.screen");
+  ASSERT_GE(sources.size(), 18u);
+  for (const fs::path& source : sources) {
+    const std::string original = read(source.string());
+    for (const char* ext : {".xb", ".bin", ".ans"}) {
+      SCOPED_TRACE(source.string() + " through " + ext);
+      const std::string copy = path(source.filename().string());
+      write(source.filename().string(), original);
+      const std::string art = path("art") + ext;
+      const ToolRun out = run("export " + copy + " " + art);
+      if (out.exit_code != 0 && std::string(ext) == ".ans" &&
+          out.err.find("is a control code in .ANS files") != std::string::npos) {
+        continue;
+      }
+      ASSERT_EQ(out.exit_code, 0) << out.err;
+      const ToolRun in = run("import " + art + " " + copy);
+      ASSERT_EQ(in.exit_code, 0) << in.err;
+      EXPECT_EQ(in.err, "");
+      EXPECT_TRUE(read(copy) == original) << read(copy);
+    }
+  }
+}
+
+TEST_F(ScreenTool, Utf8AnsImportsWithANote) {
+  write("u.ans", "\x1B[1;33mcaf\xC3\xA9 \xE2\x96\x88\r\n");
+  const ToolRun r = run("import " + path("u.ans") + " " + path("u.screen") + " --fresh");
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.err, "screentool: note: " + path("u.ans") +
+                       ": read as UTF-8 (the art is UTF-8 with characters beyond ASCII) and taken "
+                       "to the CP437 characters it shows\n");
+  EXPECT_NE(read(path("u.screen")).find("\nchars\ncaf\xC3\xA9 \xE2\x96\x88\n"), std::string::npos)
+      << read(path("u.screen"));
+}
+
 TEST_F(ScreenTool, AnsRoundTripKeepsThePlacedSettingAPlace) {
   write("settings.conf", "phone = \"(555) 013-3370\"\n");
   std::string src = "screen handoff_screen\nfill F\nchars\nCall:\n";
@@ -115,6 +157,27 @@ TEST_F(ScreenTool, FaultsExitWithCodeTwoAndNameThePlace) {
   EXPECT_EQ(control.exit_code, 2);
   EXPECT_NE(control.err.find(fixture + ":9:11: character 0x0A"), std::string::npos) << control.err;
   EXPECT_EQ(run("frobnicate a b").exit_code, 2);
+}
+
+// An endless device or a directory as an input: one line, exit code 2.
+TEST_F(ScreenTool, InputsOfTheWrongKindAreRefusedAtOnce) {
+  fs::create_directory(path("d.screen"));
+  fs::create_directory(path("d.bin"));
+  fs::create_symlink("/dev/zero", path("zero.bin"));
+  const std::pair<std::string, std::string> cases[] = {
+      {"import " + path("zero.bin") + " " + path("a.screen"),
+       path("zero.bin") + ": cannot read the file: it is larger than 4 MiB"},
+      {"png " + path("d.screen") + " " + path("a.png"),
+       path("d.screen") + ": cannot read the file: it is a directory"},
+      {"import " + path("d.bin") + " " + path("b.screen"),
+       path("d.bin") + ": cannot read the file: it is a directory"},
+  };
+  for (const auto& [args, message] : cases) {
+    const ToolRun r = run(args);
+    EXPECT_EQ(r.exit_code, 2) << args;
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  }
 }
 
 }  // namespace

@@ -165,8 +165,10 @@ std::string colour_difference(const std::vector<std::string>& sgr_lines, const s
 void drive(const std::string& program, const std::string& args, const std::vector<Step>& steps,
            const testkit::TempDir& tmux_dir, const testkit::TempDir& headless_dir,
            int expected_exit) {
-  TmuxPane pane("'" + (bin_dir / program).string() + "' --video=terminal --audio=none " + args,
-                tmux_dir.path());
+  // 24-bit colours, which the comparison reads (tmux's own TERM gives 16).
+  TmuxPane pane(
+      "'" + (bin_dir / program).string() + "' --video=terminal --audio=none --colors=24bit " + args,
+      tmux_dir.path());
   for (std::size_t k = 0; k <= steps.size(); ++k) {
     if (k > 0) {
       if (!steps[k - 1].text.empty()) pane.send({steps[k - 1].text}, true);

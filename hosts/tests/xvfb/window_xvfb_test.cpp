@@ -278,6 +278,63 @@ TEST(WindowXvfb, KeyEventsReachTheProgramAsPcKeys) {
   }
 }
 
+std::string describe(const X11Geometry& g) {
+  return std::to_string(g.width) + "x" + std::to_string(g.height) + "+" + std::to_string(g.x) +
+         "+" + std::to_string(g.y);
+}
+
+// With no window manager (as here) as with one: Alt+Enter goes to the whole
+// screen and back, as often as it is pressed, and the window comes back at
+// its size and place with the picture at its scale, as it started.
+TEST(WindowXvfb, AltEnterTwiceGivesBackTheWindowAsItWas) {
+  SKIP_WITHOUT_XVFB();
+  struct Look {
+    X11Geometry at;
+    Comparison picture;
+  };
+  std::vector<Look> looks;
+  std::vector<Look> full;
+  const int code =
+      run({"--video=window", "--scale=1", "--no-hold", "--audio=none"}, [&](pc::Machine& m) {
+        draw_gradient(m);
+        const pc::Frame want = pc::render(m.vga(), m.clock().frame());
+        // A loaded X server may take a moment: look a few times.
+        auto look = [&](const X11Geometry* like) {
+          Look l;
+          for (int attempt = 0; attempt < 20; ++attempt) {
+            m.delay_ms(100);
+            l.at = x11_geometry(program_window());
+            l.picture = compare(want, screenshot(program_window()));
+            if (l.picture.mismatches == 0 && (!like || l.at == *like)) break;
+          }
+          looks.push_back(l);
+        };
+        look(nullptr);
+        const X11Geometry start = looks[0].at;
+        for (int round = 0; round < 3; ++round) {
+          push_key(SDL_SCANCODE_RETURN, KMOD_LALT, nullptr);
+          m.delay_ms(300);
+          full.push_back(
+              {x11_geometry(program_window()), compare(want, screenshot(program_window()))});
+          push_key(SDL_SCANCODE_RETURN, KMOD_LALT, nullptr);
+          look(&start);
+        }
+      });
+  EXPECT_EQ(code, 0);
+  ASSERT_EQ(looks.size(), 4u);
+  EXPECT_EQ(looks[0].at.width, 640);
+  EXPECT_EQ(looks[0].at.height, 480);
+  EXPECT_EQ(looks[0].picture.mismatches, 0) << looks[0].picture.first;
+  for (std::size_t i = 1; i < looks.size(); ++i) {
+    EXPECT_EQ(describe(looks[i].at), describe(looks[0].at)) << "after " << i << " round trips";
+    EXPECT_EQ(looks[i].picture.mismatches, 0) << "after " << i << ": " << looks[i].picture.first;
+  }
+  for (const Look& l : full) {
+    EXPECT_EQ(describe(l.at), "1280x1024+0+0") << "the whole screen";
+    EXPECT_EQ(l.picture.mismatches, 0) << "on the whole screen: " << l.picture.first;
+  }
+}
+
 // The text page as a machine holds it.
 std::vector<std::uint8_t> text_page(const pc::Machine& m) {
   std::vector<std::uint8_t> page(80 * 25 * 2);

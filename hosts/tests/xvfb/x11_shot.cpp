@@ -28,3 +28,20 @@ pc::Frame screenshot(SDL_Window* window) {
   XCloseDisplay(display);
   return shot;
 }
+
+X11Geometry x11_geometry(SDL_Window* window) {
+  X11Geometry g;
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return g;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return g;
+  XWindowAttributes attributes;
+  XGetWindowAttributes(display, wm.info.x11.window, &attributes);
+  Window child;
+  XTranslateCoordinates(display, wm.info.x11.window, attributes.root, 0, 0, &g.x, &g.y, &child);
+  g.width = attributes.width;
+  g.height = attributes.height;
+  XCloseDisplay(display);
+  return g;
+}

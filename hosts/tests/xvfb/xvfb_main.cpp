@@ -45,7 +45,9 @@ bool on_path(const char* name) {
 // memory to the end of the process (some of it in libraries unloaded by
 // then, beyond any suppression by name), so leak checking stays off in
 // this binary.  The hosts' own code is leak-checked by the unit tests.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options() {
+  return "detect_leaks=0";
+}
 
 int main(int argc, char** argv) {
   const char* marker = std::getenv("BBS_UNDER_XVFB");
@@ -55,9 +57,9 @@ int main(int argc, char** argv) {
       // moment) each time a test closes its last window.
       setenv("BBS_UNDER_XVFB", "1", 1);
       unsetenv("WAYLAND_DISPLAY");
-      std::vector<char*> args = {const_cast<char*>("xvfb-run"), const_cast<char*>("-a"),
-                                 const_cast<char*>("-s"),
-                                 const_cast<char*>("-screen 0 1280x1024x24 -nolisten tcp -noreset")};
+      std::vector<char*> args = {
+          const_cast<char*>("xvfb-run"), const_cast<char*>("-a"), const_cast<char*>("-s"),
+          const_cast<char*>("-screen 0 1280x1024x24 -nolisten tcp -noreset")};
       for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
       args.push_back(nullptr);
       execvp("xvfb-run", args.data());

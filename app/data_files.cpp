@@ -1,0 +1,41 @@
+#include "app/data_files.h"
+
+namespace data_files {
+
+std::filesystem::path program_dir() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : exe.parent_path();
+}
+
+std::vector<std::filesystem::path> search_dirs(const std::filesystem::path& dir) {
+  if (dir.empty()) return {};
+  const std::filesystem::path up = dir.parent_path();
+  return {up / "share" / BBS_DATA_NAME, dir, up / "data"};
+}
+
+std::filesystem::path find(std::string_view name, const std::vector<std::filesystem::path>& dirs) {
+  for (const std::filesystem::path& d : dirs) {
+    std::error_code ec;
+    std::filesystem::path p = d / name;
+    if (std::filesystem::is_regular_file(p, ec)) return p;
+  }
+  return {};
+}
+
+std::filesystem::path first_dir(const std::vector<std::filesystem::path>& dirs) {
+  for (const std::filesystem::path& d : dirs) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(d, ec)) return d;
+  }
+  return {};
+}
+
+std::filesystem::path locate(std::string_view name) {
+  const std::vector<std::filesystem::path> dirs = search_dirs();
+  std::filesystem::path found = find(name, dirs);
+  if (!found.empty()) return found;
+  return dirs.empty() ? std::filesystem::path(name) : dirs.front() / name;
+}
+
+}  // namespace data_files

@@ -1,0 +1,68 @@
+// What a terminal can show and how it is asked for it, decided from its
+// terminfo entry, COLORTERM, the --colors choice and the terminal's answers
+// to the queries sent at the start.  Pure: the host reads the inputs.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "hosts/host_options.h"
+#include "hosts/terminal/screen_writer.h"
+
+namespace hosts::terminal {
+
+// What the terminfo entry for TERM says.
+struct TermCaps {
+  std::string name;                // TERM as given ("" when unset)
+  bool known = false;              // an entry was found for it
+  bool cursor_addressing = false;  // cup
+  int colors = -1;                 // colors#, -1 when absent
+  bool direct_color = false;       // the RGB flag, or 2^24 colours
+  bool alternate_screen = false;   // smcup
+  bool cursor_visibility = false;  // civis
+  bool linux_palette = false;      // initc is the Linux console's ESC ] P
+};
+
+// What the terminal answered.
+struct TermAnswers {
+  bool kitty_keyboard = false;  // a reply to CSI ? u
+};
+
+struct TerminalProfile {
+  WriterOptions writer;  // colours, palette style, cursor control
+  bool alternate_screen = false;
+  bool xterm_modes = false;  // xterm's private modes (NumLock keypad, cursor shape)
+  bool kitty_keyboard = false;
+};
+
+// Why the terminal host cannot run on this terminal, or "" when it can.
+std::string refusal(const TermCaps& caps);
+
+// The profile for a terminal that can run the host.  `requested` is the
+// --colors choice; automatic leaves the colours to TERM and COLORTERM.
+TerminalProfile choose_profile(const TermCaps& caps, std::string_view colorterm,
+                               const TermAnswers& answers, TerminalColors requested, bool utf8);
+
+// The replies a terminal sends to the start's queries (CSI ? u, then the
+// primary device attributes CSI c, whose reply ends the wait), taken out
+// of the bytes read while waiting.  Anything else read (keys typed ahead)
+// is kept in `other` for the key decoder.
+class ReplyScanner {
+ public:
+  void feed(std::string_view bytes);
+  // The bytes held back as a possible start of a reply go to `other`.
+  void flush();
+
+  bool kitty_keyboard() const { return kitty_; }
+  bool attributes_seen() const { return attributes_; }
+  std::string take_other() { return std::exchange(other_, {}); }
+
+ private:
+  std::string pending_;
+  std::string other_;
+  bool kitty_ = false;
+  bool attributes_ = false;
+};
+
+}  // namespace hosts::terminal

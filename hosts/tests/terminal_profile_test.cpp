@@ -1,0 +1,143 @@
+#include "hosts/terminal/terminal_profile.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hosts/terminal/terminfo_caps.h"
+
+namespace hosts::terminal {
+namespace {
+
+TermCaps caps(const char* name, int colors, bool alternate, bool civis, bool linux_palette = false,
+              bool direct = false) {
+  TermCaps c;
+  c.name = name;
+  c.known = true;
+  c.cursor_addressing = true;
+  c.colors = colors;
+  c.alternate_screen = alternate;
+  c.cursor_visibility = civis;
+  c.linux_palette = linux_palette;
+  c.direct_color = direct;
+  return c;
+}
+
+TEST(TerminalProfile, TermColortermAndAnswersChooseTheDefaults) {
+  TermCaps unknown;
+  unknown.name = "no-such-terminal";
+  const TermCaps xterm256 = caps("xterm-256color", 256, true, true);
+  const TermCaps xterm = caps("xterm", 8, true, true);
+  const TermCaps linux_console = caps("linux", 8, false, true, true);
+  const TermCaps vt100 = caps("vt100", -1, false, false);
+  const TermCaps vt220 = caps("vt220", -1, false, true);
+  const TermCaps direct = caps("xterm-direct", 1 << 24, true, true, false, true);
+  struct Case {
+    const TermCaps& term;
+    const char* colorterm;
+    bool kitty_answer;
+    TerminalColors requested;
+    ColorMode colors;
+    PaletteStyle palette;
+    bool alternate, cursor, xterm_modes;
+  };
+  using TC = TerminalColors;
+  using CM = ColorMode;
+  const PaletteStyle osc4 = PaletteStyle::osc4, lx = PaletteStyle::linux_console;
+  const Case cases[] = {
+      {xterm256, "", false, TC::automatic, CM::c256, osc4, true, true, true},
+      {xterm256, "truecolor", false, TC::automatic, CM::truecolor, osc4, true, true, true},
+      {xterm256, "24bit", true, TC::automatic, CM::truecolor, osc4, true, true, true},
+      {xterm256, "yes", false, TC::automatic, CM::c256, osc4, true, true, true},
+      {xterm256, "truecolor", false, TC::c16, CM::c16, osc4, true, true, true},
+      {xterm, "", false, TC::automatic, CM::c16, osc4, true, true, true},
+      {direct, "", false, TC::automatic, CM::truecolor, osc4, true, true, true},
+      {linux_console, "", false, TC::automatic, CM::palette, lx, false, true, false},
+      {linux_console, "truecolor", false, TC::automatic, CM::palette, lx, false, true, false},
+      {linux_console, "", false, TC::c256, CM::c256, lx, false, true, false},
+      {vt100, "", false, TC::automatic, CM::mono, osc4, false, false, false},
+      {vt100, "truecolor", false, TC::automatic, CM::mono, osc4, false, false, false},
+      {vt220, "", false, TC::automatic, CM::mono, osc4, false, true, false},
+      {vt220, "", false, TC::palette, CM::palette, osc4, false, true, false},
+      {unknown, "", false, TC::automatic, CM::c16, osc4, true, true, true},
+      {unknown, "truecolor", true, TC::automatic, CM::truecolor, osc4, true, true, true},
+  };
+  for (const Case& c : cases) {
+    for (bool utf8 : {true, false}) {
+      TermAnswers answers;
+      answers.kitty_keyboard = c.kitty_answer;
+      const TerminalProfile p = choose_profile(c.term, c.colorterm, answers, c.requested, utf8);
+      const std::string what = c.term.name + " COLORTERM=" + c.colorterm +
+                               " --colors=" + std::string(word_of(colors_words, c.requested));
+      EXPECT_EQ(p.writer.colors, c.colors) << what;
+      EXPECT_EQ(p.writer.utf8, utf8) << what;
+      EXPECT_EQ(p.writer.palette, c.palette) << what;
+      // CP437 output is for BBS terminals: none of xterm's screens or modes.
+      EXPECT_EQ(p.alternate_screen, c.alternate && utf8) << what;
+      EXPECT_EQ(p.writer.cursor_visibility, c.cursor) << what;
+      EXPECT_EQ(p.xterm_modes, c.xterm_modes && utf8) << what;
+      EXPECT_EQ(p.writer.cursor_shape, c.xterm_modes && utf8) << what;
+      EXPECT_EQ(p.kitty_keyboard, c.kitty_answer && utf8) << what;
+    }
+  }
+}
+
+TEST(TerminalProfile, OnlyATerminalThatCannotPlaceTheCursorIsRefused) {
+  TermCaps dumb;
+  dumb.name = "dumb";
+  dumb.known = true;
+  const std::string why = refusal(dumb);
+  EXPECT_NE(why.find("TERM=dumb"), std::string::npos) << why;
+  EXPECT_NE(why.find("--video=none"), std::string::npos) << why;
+  EXPECT_EQ(refusal(caps("vt100", -1, false, false)), "");
+  TermCaps unset;
+  EXPECT_EQ(refusal(unset), "");  // no TERM, or one without an entry: tried
+}
+
+TEST(TerminalProfile, TerminfoEntriesAreRead) {
+  const TermCaps dumb = read_terminfo("dumb");
+  ASSERT_TRUE(dumb.known) << "the terminfo database (ncurses-base) is needed";
+  EXPECT_FALSE(dumb.cursor_addressing);
+  const TermCaps vt100 = read_terminfo("vt100");
+  EXPECT_TRUE(vt100.cursor_addressing);
+  EXPECT_LT(vt100.colors, 8);
+  EXPECT_FALSE(vt100.alternate_screen);
+  EXPECT_FALSE(vt100.cursor_visibility);
+  const TermCaps linux_console = read_terminfo("linux");
+  EXPECT_TRUE(linux_console.linux_palette);
+  EXPECT_FALSE(linux_console.alternate_screen);
+  const TermCaps xterm = read_terminfo("xterm-256color");
+  EXPECT_EQ(xterm.colors, 256);
+  EXPECT_TRUE(xterm.alternate_screen);
+  EXPECT_FALSE(xterm.linux_palette);
+  EXPECT_FALSE(read_terminfo("no-such-terminal").known);
+  EXPECT_FALSE(read_terminfo(nullptr).known);
+}
+
+TEST(TerminalReplies, RepliesAreTakenOutAndKeysKept) {
+  struct Case {
+    std::vector<std::string> reads;
+    bool kitty, attributes;
+    std::string other;
+  };
+  const Case cases[] = {
+      {{"\x1b[?0u\x1b[?62;22c"}, true, true, ""},
+      {{"\x1b[?1;2c"}, false, true, ""},
+      // Split across reads, keys typed around the replies.
+      {{"a\x1b", "[?", "1u\x1b[", "A\x1b[?6", "c", "b"}, true, true, "a\x1b[Ab"},
+      // A lone Esc typed, nothing answered.
+      {{"\x1b"}, false, false, "\x1b"},
+      {{"\x1b[?25h"}, false, false, "\x1b[?25h"},
+  };
+  for (const Case& c : cases) {
+    ReplyScanner s;
+    for (const std::string& r : c.reads) s.feed(r);
+    s.flush();
+    EXPECT_EQ(s.kitty_keyboard(), c.kitty) << testing::PrintToString(c.reads);
+    EXPECT_EQ(s.attributes_seen(), c.attributes) << testing::PrintToString(c.reads);
+    EXPECT_EQ(s.take_other(), c.other) << testing::PrintToString(c.reads);
+  }
+}
+
+}  // namespace
+}  // namespace hosts::terminal

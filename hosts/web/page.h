@@ -1,0 +1,28 @@
+// What the web host asks of its page (hosts/web/library.js): the canvas, the
+// sleep that yields to the browser, the audio queue, the end of the run.
+// Each call goes to the page's object Module.bbs.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+// Puts `width` x `height` RGBA pixels on the canvas; `render_ms` is what
+// rendering them took (for the benchmarks).
+void page_show(const std::uint8_t* rgba, int width, int height, double render_ms);
+// Yields to the browser for `ms` milliseconds, or until a key arrives when
+// `wake_on_input`.  The program's stack is saved meanwhile (ASYNCIFY).
+void page_sleep(int ms, int wake_on_input);
+// Opens the sound output at `rate_hz`; false when the browser has none.
+int page_audio_start(int rate_hz);
+void page_audio_stop();
+// Milliseconds of sound queued ahead of the audio clock.
+int page_audio_queued_ms();
+void page_audio_queue(const std::int16_t* samples, int count);
+// Keys typed but not yet read by the program (the host's and the BIOS's queues).
+void page_input_queued(int keys);
+// The run has ended: its exit code, the line saying what it means, and the
+// program time it took.
+void page_finished(int exit_code, const char* line, double program_ms);
+// Watches the DOS directory `dir` and offers each file closed there.
+void page_watch_files(const char* dir);
+}

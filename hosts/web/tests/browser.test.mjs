@@ -1,0 +1,207 @@
+// The browser edition end to end: the pages in headless chromium, compared
+// with the native programs run headless with the same keys.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { serve, launch, until } from './harness.mjs';
+
+const site = process.env.BBS_SITE;
+const nativeBin = process.env.BBS_NATIVE_BIN;
+const fixtures = process.env.BBS_FIXTURES;
+let server, browser;
+
+before(async () => {
+  server = await serve({ '/fixtures/': fixtures + '/', '/': site + '/' });
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Runs a native program headless with `keys` in a fresh directory; returns
+// the directory (its snapshot end.png and any files the program wrote).
+function nativeRun(program, keys, extra = []) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bbs-native-'));
+  fs.writeFileSync(path.join(dir, 'run.keys'), keys);
+  try {
+    execFileSync(path.join(nativeBin, program),
+      ['--video=none', '--keys=run.keys', '--snapshot=end.png', '--audio=out.wav', ...extra],
+      { cwd: dir, stdio: 'pipe' });
+  } catch (e) {
+    if (e.status !== 255 && e.status !== 0) throw e;
+  }
+  fs.rmSync(path.join(dir, 'run.keys'));
+  fs.rmSync(path.join(dir, 'out.wav'), { force: true });
+  return dir;
+}
+
+async function open(pagePath) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on('pageerror', (e) => errors.push(e.message));
+  page.errors = errors;
+  await page.goto(`${server.url}/${pagePath}`);
+  return page;
+}
+
+// Whether the canvas shows exactly the PNG at `pngUrl`, pixel for pixel.
+async function canvasEquals(page, pngUrl) {
+  return page.evaluate(async (url) => {
+    const img = new Image();
+    img.src = url;
+    await img.decode();
+    const canvas = document.getElementById('canvas');
+    if (canvas.width !== img.width || canvas.height !== img.height)
+      return `size ${canvas.width}x${canvas.height}, snapshot ${img.width}x${img.height}`;
+    const c = new OffscreenCanvas(img.width, img.height).getContext('2d');
+    c.drawImage(img, 0, 0);
+    const want = c.getImageData(0, 0, img.width, img.height).data;
+    const got = canvas.getContext('2d').getImageData(0, 0, img.width, img.height).data;
+    let differing = 0;
+    for (let i = 0; i < want.length; i += 4)
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) differing++;
+    return differing === 0 ? true : `${differing} pixels differ`;
+  }, pngUrl);
+}
+
+function fixture(dir, name) {
+  const base = path.basename(dir) + '-' + name;
+  fs.copyFileSync(path.join(dir, name), path.join(fixtures, base));
+  return `/fixtures/${base}`;
+}
+
+const finished = (page, ms = 30000) => until(page, () => window.bbsRun.finished, ms);
+// The program has read every key typed so far and waits for a key, or looks
+// at the keyboard between the steps of an animation (a settled moment).
+async function readyForKey(page, ms = 30000) {
+  await until(page, () => window.bbsRun.keysQueued === 0, ms);
+  await until(page, () => window.bbsRun.waitingForKey, 300).catch(() => {});
+}
+
+test('a still screen of each program equals the native snapshot for the same keys', async () => {
+  const cases = [
+    ['memberapp', ''], // the device prompt
+    ['boardapp', ''],
+    ['intro', '<wait:2500> <Esc> <wait:3000>'], // the end screen
+  ];
+  for (const [program, keys] of cases) {
+    const dir = nativeRun(program, keys);
+    const page = await open(`${program}.html?keys=${encodeURIComponent(keys)}`);
+    await finished(page);
+    assert.equal(await canvasEquals(page, fixture(dir, 'end.png')), true, program);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+// The keys of one whole application: [key name or text to type, ...].
+function memberSteps() {
+  const steps = [['press', 'a'], ['press', 'Enter'], ['press', 'ArrowUp']];
+  for (let f = 0; f < 30; f++) {
+    const answer = f === 3 ? 'WB' : f % 3 === 1 ? '' : `Answer ${f} with some text`;
+    steps.push(['type', answer], ['press', 'Enter']);
+  }
+  steps.push(['press', 'Enter'], ['press', 'Escape']);
+  return steps;
+}
+function boardSteps() {
+  const steps = [['press', 'a'], ['press', 'Space']];
+  for (let f = 0; f < 33; f++) {
+    const answer = f === 1 ? 'WB' : f % 4 === 2 ? '' : `Board answer ${f}`;
+    steps.push(['type', answer], ['press', 'Enter']);
+  }
+  steps.push(['press', 'Escape']);
+  return steps;
+}
+const keyNames = { Enter: '<Enter>', Escape: '<Esc>', ArrowUp: '<Up>', Space: '<Space>' };
+function asKeyScript(steps) {
+  return steps.map(([kind, what]) =>
+    kind === 'type' ? (what ? `"${what}"` : '') : keyNames[what] || `"${what}"`).join(' ');
+}
+
+for (const [program, steps, file] of [
+  ['memberapp', memberSteps(), 'WB!QOR.app'],
+  ['boardapp', boardSteps(), 'WB-VEXO.app'],
+]) {
+  test(`${program}: a whole application typed in the page gives the native run's file`, async () => {
+    const dir = nativeRun(program, asKeyScript(steps));
+    const want = fs.readFileSync(path.join(dir, file));
+    const page = await open(`${program}.html`);
+    for (const [i, [kind, what]] of steps.entries()) {
+      await readyForKey(page).catch(async (e) => {
+        await page.screenshot({ path: path.join(fixtures, `${program}-stuck.png`) });
+        throw new Error(`step ${i} (${kind} ${what}): ${e.message}`);
+      });
+      if (kind === 'type') await page.keyboard.type(what);
+      else await page.keyboard.press(what);
+    }
+    await finished(page, 60000);
+    const run = await page.evaluate(() => window.bbsRun);
+    assert.equal(run.exitCode, 0, run.endLine);
+    const got = Buffer.from(await page.evaluate((f) => window.bbsRun.fileBytes(f), file));
+    assert.ok(got.equals(want), `${file} differs from the native run's`);
+    const link = await page.$eval('#files a', (a) => [a.download, a.parentElement.textContent]);
+    assert.equal(link[0], file);
+    assert.ok(link[1].includes(`(${want.length.toLocaleString('en')} bytes)`), link[1]);
+    await page.close();
+  });
+}
+
+test('intro: plays, ends on Esc with its end screen; a dropped block plays', async () => {
+  const page = await open('intro.html');
+  await until(page, () => window.bbsRun.frames > 50);
+  await page.keyboard.press('Escape');
+  await finished(page);
+  let run = await page.evaluate(() => window.bbsRun);
+  assert.equal(run.exitCode, 0, run.endLine);
+  const defaultEnd = nativeRun('intro', '<Esc> <wait:3000>');
+  assert.equal(await canvasEquals(page, fixture(defaultEnd, 'end.png')), true);
+  assert.match(await page.$eval('#status', (e) => e.textContent), /^Exit code 0: /);
+  assert.equal(await page.$eval('#again', (e) => e.hidden), false);
+
+  // Another block, dropped on the page: it plays, and Esc brings up its own end screen.
+  await page.evaluate(async () => {
+    const bytes = await (await fetch('/fixtures/other.blk')).arrayBuffer();
+    const data = new DataTransfer();
+    data.items.add(new File([bytes], 'other.blk'));
+    document.dispatchEvent(new DragEvent('drop', { dataTransfer: data, bubbles: true }));
+  });
+  await until(page, () => window.bbsRun.runs === 2 && window.bbsRun.frames > 50);
+  await page.keyboard.press('Escape');
+  await finished(page);
+  run = await page.evaluate(() => window.bbsRun);
+  assert.equal(run.exitCode, 0, run.endLine);
+  const otherEnd = nativeRun('intro', '<Esc> <wait:3000>', [`--block=${fixtures}/other.blk`]);
+  assert.equal(await canvasEquals(page, fixture(otherEnd, 'end.png')), true);
+  assert.notEqual(await canvasEquals(page, fixture(defaultEnd, 'end.png')), true);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('music plays with a sound device and not with "no sound"; Ctrl+Break ends with 255', async () => {
+  for (const [device, sound] of [['h', true], ['p', false]]) {
+    const page = await open('memberapp.html');
+    await readyForKey(page);
+    await page.keyboard.press(device);
+    await new Promise((r) => setTimeout(r, 1500));
+    let run = await page.evaluate(() => window.bbsRun);
+    if (sound) {
+      assert.ok(run.samples > 5000, `${run.samples} samples rendered`);
+      assert.ok(run.samplesPlayed > 5000, `${run.samplesPlayed} samples played`);
+    } else {
+      assert.equal(run.samples, 0);
+    }
+    await page.keyboard.down('Control');
+    await page.keyboard.press('c');
+    await page.keyboard.up('Control');
+    await finished(page);
+    run = await page.evaluate(() => window.bbsRun);
+    assert.equal(run.exitCode, 255);
+    assert.match(run.endLine, /^Exit code 255: .*Ctrl\+Break/);
+    await page.close();
+  }
+});

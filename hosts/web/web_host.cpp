@@ -1,0 +1,162 @@
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "hosts/web/page.h"
+#include "pc/machine.h"
+
+namespace hosts::web {
+namespace {
+
+WebHost* running = nullptr;
+
+// Milliseconds until `t`, rounded up so that a wait never ends early.
+int ms_until(pc::Host::WallTime t) {
+  const auto left =
+      std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
+  return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000 * 1000));
+}
+
+}  // namespace
+
+WebHost::WebHost(bool live_input) : live_input_(live_input) {
+  running = this;
+}
+
+WebHost::~WebHost() {
+  audio_.stop();
+  if (running == this) running = nullptr;
+}
+
+WebHost* WebHost::current() {
+  return running;
+}
+
+void WebHost::present(const pc::Machine& machine, std::uint64_t frame) {
+  if (!shown_.update(machine.vga(), frame)) return;  // the picture would not change
+  const double start_ms = emscripten_get_now();
+  pc::render(machine.vga(), frame, frame_);
+  rgba_.resize(frame_.pixels.size() * 4);
+  std::uint8_t* out = rgba_.data();
+  for (std::uint32_t p : frame_.pixels) {
+    out[0] = static_cast<std::uint8_t>(p >> 16);
+    out[1] = static_cast<std::uint8_t>(p >> 8);
+    out[2] = static_cast<std::uint8_t>(p);
+    out[3] = 0xFF;
+    out += 4;
+  }
+  page_show(rgba_.data(), frame_.width, frame_.height, emscripten_get_now() - start_ms);
+}
+
+bool WebHost::deliver(pc::Machine& machine) {
+  bool delivered = false;
+  while (!pending_.empty()) {
+    const WebKey k = pending_.front();
+    if (k.kind == WebKey::Kind::ctrl_break) {
+      machine.keyboard().ctrl_break();
+    } else {
+      if (machine.keyboard().queued() >= pc::Keyboard::queue_capacity) break;
+      machine.keyboard().type(k.scan, k.ascii, k.extended);
+    }
+    pending_.pop_front();
+    delivered = true;
+  }
+  return delivered;
+}
+
+void WebHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) {
+  for (;;) {
+    const bool delivered = deliver(machine);
+    page_input_queued(static_cast<int>(pending_.size() + machine.keyboard().queued()));
+    audio_.top_up();
+    if (delivered && wake_on_input) return;
+    const int ms = sleep_until ? ms_until(*sleep_until) : 0;
+    if (ms <= 0) return;
+    page_sleep(ms, wake_on_input);
+  }
+}
+
+bool WebHost::key_event(std::string_view code, std::string_view key, Modifiers mods) {
+  const std::vector<WebKey> keys = map_key(code, key, mods);
+  if (finished_) return false;
+  for (const WebKey& k : keys) {
+    // Full screen is the page's business; it asks before passing the event.
+    if (k.kind == WebKey::Kind::toggle_fullscreen) continue;
+    // A Ctrl+Break goes before whatever is still waiting, as the BIOS takes it at once.
+    if (k.kind == WebKey::Kind::ctrl_break) pending_.clear();
+    if (live_input_ || k.kind == WebKey::Kind::ctrl_break) pending_.push_back(k);
+  }
+  return !keys.empty();
+}
+
+void WebHost::text_event(std::string_view utf8) {
+  if (finished_ || !live_input_) return;
+  for (const WebKey& k : map_text(utf8)) pending_.push_back(k);
+}
+
+void WebHost::finish(pc::Machine& machine, int exit_code) {
+  audio_.stop();
+  present(machine, machine.clock().frame());
+  finished_ = true;
+  pending_.clear();
+  page_finished(exit_code, end_line(exit_code, machine.exit_reason).c_str(),
+                static_cast<double>(machine.clock().now_us()) / 1000.0);
+}
+
+std::string end_line(int exit_code, std::string_view reason) {
+  std::string meaning;
+  if (!reason.empty()) {
+    meaning = reason;
+  } else if (exit_code == 0) {
+    meaning = "the program ended normally";
+  } else if (exit_code == 255) {
+    meaning = "ended by Ctrl+Break";
+  } else if (exit_code == 2) {
+    meaning = "bad input before the run";
+  } else if (exit_code == 70) {
+    meaning = "the port itself failed";
+  } else {
+    meaning = "the program's own exit code";
+  }
+  return "Exit code " + std::to_string(exit_code) + ": " + meaning + ".";
+}
+
+}  // namespace hosts::web
+
+// --- the page's calls ---
+
+namespace {
+char event_text[256];
+}
+
+extern "C" {
+
+// The buffer the page writes an event's strings into: KeyboardEvent.code,
+// a NUL, KeyboardEvent.key, a NUL; or the text of a text event.
+EMSCRIPTEN_KEEPALIVE char* bbs_event_buffer() {
+  return event_text;
+}
+EMSCRIPTEN_KEEPALIVE int bbs_event_buffer_size() {
+  return sizeof event_text;
+}
+
+// Bits of `mods`: 1 Ctrl, 2 left Alt, 4 Shift, 8 NumLock.
+EMSCRIPTEN_KEEPALIVE int bbs_key(int mods) {
+  hosts::web::WebHost* host = hosts::web::WebHost::current();
+  event_text[sizeof event_text - 1] = 0;
+  const std::string_view code(event_text);
+  const std::string_view key(event_text + code.size() + 1);
+  hosts::web::Modifiers m{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, (mods & 8) != 0};
+  if (!host) return !hosts::web::map_key(code, key, m).empty();
+  return host->key_event(code, key, m);
+}
+
+EMSCRIPTEN_KEEPALIVE void bbs_text() {
+  event_text[sizeof event_text - 1] = 0;
+  if (hosts::web::WebHost* host = hosts::web::WebHost::current()) host->text_event(event_text);
+}
+}
