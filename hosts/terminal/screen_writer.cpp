@@ -96,6 +96,11 @@ Cell as_mono(Cell c, bool graphics) {
   return c;
 }
 
+// A full block that does not blink shows only its foreground.
+bool hides_background(const Cell& c, bool graphics) {
+  return c.cp437 == 0xDB && !(c.blink && !graphics);
+}
+
 }  // namespace
 
 ColorMode ScreenWriter::mode_for(bool graphics) const {
@@ -175,7 +180,7 @@ bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const
 // are not assumed).
 void ScreenWriter::bbs_style(const Cell& c, bool graphics, std::string& out) {
   const int fg16 = nearest_16(c.fg);
-  const int bg = ansi_of_vga[nearest_16(c.bg) & 7];
+  int bg = ansi_of_vga[nearest_16(c.bg) & 7];
   int fg = ansi_of_vga[fg16 & 7];
   bool bold = fg16 >= 8, blink = c.blink && !graphics;
   if (blank(c) && bbs_known_) {  // only the background shows
@@ -183,6 +188,7 @@ void ScreenWriter::bbs_style(const Cell& c, bool graphics, std::string& out) {
     bold = bbs_bold_;
     blink = bbs_blink_;
   }
+  if (hides_background(c, graphics) && bbs_known_) bg = bbs_bg_;
   std::string s;
   auto part = [&](int v) {
     s += s.empty() ? "\x1b[" : ";";
@@ -324,8 +330,48 @@ void ScreenWriter::palette_updates(const Grid& grid, std::string& out) {
   palette_valid_ = true;
 }
 
-void ScreenWriter::write_cell(const Cell& c, int tx, int ty, bool graphics, std::string& out) {
-  if (!cursor_known_ || cur_x_ != tx || cur_y_ != ty) cup(out, tx, ty);
+// Whether `c` shows as it should with the BBS colours in force.
+bool ScreenWriter::bbs_style_fits(const Cell& c, bool graphics) const {
+  if (!bbs_known_) return false;
+  const int fg16 = nearest_16(c.fg);
+  if (ansi_of_vga[nearest_16(c.bg) & 7] != bbs_bg_ && !hides_background(c, graphics)) return false;
+  if (blank(c)) return true;
+  return ansi_of_vga[fg16 & 7] == bbs_fg_ && (fg16 >= 8) == bbs_bold_ &&
+         (c.blink && !graphics) == bbs_blink_;
+}
+
+// BBS output: a short step along the row re-sends the unchanged cells in
+// between where they need no colour change, a longer one moves forward.
+bool ScreenWriter::bbs_step(const Grid& grid, int x0, int y0, int tx, int ty, std::string& out) {
+  if (options_.utf8 || !cursor_known_ || cur_y_ != ty || tx <= cur_x_ || cur_x_ < x0 ||
+      cur_x_ >= x0 + grid.width)
+    return false;
+  const int gap = tx - cur_x_;
+  if (gap <= 3) {
+    std::string cells;
+    bool fits = true;
+    for (int x = cur_x_; x < tx && fits; ++x) {
+      const Cell& shown = last_.at(x - x0, ty - y0);
+      fits = !shown.unknown && !(x == unwritten_x_ && ty == unwritten_y_) &&
+             bbs_style_fits(shown, grid.graphics);
+      if (fits) glyph(shown, cells);
+    }
+    if (fits) {
+      out += cells;
+      return true;
+    }
+  }
+  out += "\x1b[";
+  if (gap > 1) append_int(out, gap);
+  out += 'C';
+  return true;
+}
+
+void ScreenWriter::write_cell(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
+                              std::string& out) {
+  const bool graphics = grid.graphics;
+  if ((!cursor_known_ || cur_x_ != tx || cur_y_ != ty) && !bbs_step(grid, x0, y0, tx, ty, out))
+    cup(out, tx, ty);
   style(c, graphics, out);
   glyph(c, out);
   cursor_known_ = true;
@@ -360,7 +406,7 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
       const int tx = x0 + x, ty = y0 + y;
       if (tx == unwritten_x_ && ty == unwritten_y_) continue;
       if (out.size() > start && out.size() - start >= max_bytes) return false;
-      write_cell(c, tx, ty, grid.graphics, out);
+      write_cell(grid, x0, y0, c, tx, ty, out);
       last_.at(x, y) = grid.at(x, y);
     }
     return true;

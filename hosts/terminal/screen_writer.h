@@ -89,7 +89,10 @@ class ScreenWriter {
   bool looks_same(const Cell& a, const Cell& b, bool graphics) const;
   void style(const Cell& c, bool graphics, std::string& out);
   void bbs_style(const Cell& c, bool graphics, std::string& out);
-  void write_cell(const Cell& c, int tx, int ty, bool graphics, std::string& out);
+  bool bbs_style_fits(const Cell& c, bool graphics) const;
+  bool bbs_step(const Grid& grid, int x0, int y0, int tx, int ty, std::string& out);
+  void write_cell(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
+                  std::string& out);
   void glyph(const Cell& c, std::string& out) const;
   void palette_updates(const Grid& grid, std::string& out);
   void palette_entry(int ansi, std::uint32_t rgb, std::string& out) const;

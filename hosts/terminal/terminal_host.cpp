@@ -84,6 +84,7 @@ class TerminalHost final : public pc::Host {
     alternate_screen_ = profile.alternate_screen;
     enter_sequence_ = enter_sequence_for(profile);
     send(enter_sequence_ + writer_.clear_sequence());
+    writer_.cleared();
     unwritten_cell();
     return true;
   }
@@ -195,9 +196,9 @@ class TerminalHost final : public pc::Host {
     if (tty_.take_resize() || continued) {
       tty_.update_size();
       unwritten_cell();
-      writer_.invalidate();
       shown_.forget();
       send(writer_.clear_sequence());
+      writer_.cleared();
       draw(machine.vga());
     }
     return quit;
@@ -291,7 +292,7 @@ class TerminalHost final : public pc::Host {
       too_small_ = false;
       last_graphics_ = !text;
       out += writer_.clear_sequence();
-      writer_.invalidate();
+      writer_.cleared();
     }
     if (text) {
       build_text_grid(vga, grid_);

@@ -123,10 +123,13 @@ void expect_same_page(const AnsiScreen& screen, const std::string& page, int fir
       const std::size_t at = static_cast<std::size_t>((y + first_row) * 80 + x) * 2;
       const auto ch = static_cast<std::uint8_t>(page[at]);
       const auto attr = static_cast<std::uint8_t>(page[at + 1]);
+      // A blank shows only its background, a full block that does not
+      // blink only its foreground.
       const bool blank = ch == ' ' || ch == 0 || ch == 255;
+      const bool block = ch == 0xDB && !(attr & 0x80);
+      const std::uint8_t seen = blank ? 0x70 : block ? 0x0F : 0xFF;
       const bool same =
-          blank ? (screen.ch(x, y) == ' ' && (screen.attr(x, y) & 0x70) == (attr & 0x70))
-                : (screen.ch(x, y) == ch && screen.attr(x, y) == attr);
+          screen.ch(x, y) == (blank ? ' ' : ch) && (screen.attr(x, y) & seen) == (attr & seen);
       if (!same && differ++ < 5)
         ADD_FAILURE() << "cell " << x + 1 << "," << y + 1 << ": caller sees "
                       << int(screen.ch(x, y)) << "/" << std::hex << int(screen.attr(x, y))
