@@ -250,7 +250,7 @@ class DoorHost final : public pc::Host {
     if (!pending_) return;
     // The link still carries earlier frames: this one is skipped, and what
     // it changed goes with a later one.
-    const std::size_t budget = pacer_.budget(steady_us(), 64);
+    const std::size_t budget = pacer_.budget(steady_us(), 16);
     if (budget == 0 || !channel_.writable()) return;
     std::string out;
     const bool text = vga.mode() == pc::VideoMode::text80x25;
