@@ -96,6 +96,9 @@ void add_shared_options(CLI::App& cli, RunOptions& o) {
   add_word_option(cli, "--colors", o.host.colors, hosts::colors_words,
                   "Terminal colours: auto, 24bit, 256, 16 or palette")
       ->group(host_group);
+  add_word_option(cli, "--graphics", o.host.graphics, hosts::graphics_words,
+                  "Terminal pictures (mode 13h): auto, sixel, kitty or cells")
+      ->group(host_group);
   add_word_option(cli, "--charset", o.host.charset, hosts::charset_words,
                   "Terminal output: utf8 or cp437")
       ->group(host_group);

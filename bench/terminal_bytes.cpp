@@ -84,6 +84,8 @@ const char* name(ColorMode m) {
       return "16";
     case ColorMode::palette:
       return "palette";
+    case ColorMode::mono:
+      return "mono";
   }
   return "?";
 }

@@ -15,6 +15,7 @@ namespace hosts {
 enum class VideoKind { automatic, window, terminal, none };
 enum class TerminalColors { automatic, truecolor, c256, c16, palette };
 enum class Charset { utf8, cp437 };
+enum class TerminalGraphics { automatic, sixel, kitty, cells };
 
 // A run as a BBS door: the caller's drop file as read, and where the run's
 // files and the log line go.
@@ -37,6 +38,7 @@ struct HostOptions {
   // Terminal host
   TerminalColors colors = TerminalColors::automatic;
   Charset charset = Charset::utf8;
+  TerminalGraphics graphics = TerminalGraphics::automatic;  // how mode 13h is shown
   // Door host (chosen whenever door.on)
   DoorOptions door;
 };
@@ -60,6 +62,12 @@ inline constexpr std::array<Spelling<TerminalColors>, 5> colors_words{{
     {"256", TerminalColors::c256},
     {"16", TerminalColors::c16},
     {"palette", TerminalColors::palette},
+}};
+inline constexpr std::array<Spelling<TerminalGraphics>, 4> graphics_words{{
+    {"auto", TerminalGraphics::automatic},
+    {"sixel", TerminalGraphics::sixel},
+    {"kitty", TerminalGraphics::kitty},
+    {"cells", TerminalGraphics::cells},
 }};
 inline constexpr std::array<Spelling<Charset>, 2> charset_words{{
     {"utf8", Charset::utf8},

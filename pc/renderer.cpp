@@ -92,9 +92,19 @@ void render_graphics(const FrameInputs& in, Frame& out) {
   out.height = 400;
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);  // every dot is written
   const auto dac = dac_colours(in.dac);
+  thread_local std::vector<std::uint8_t> indices;
+  render_indices(in, indices);
+  for (std::size_t i = 0; i < indices.size(); ++i)
+    out.pixels[2 * i] = out.pixels[2 * i + 1] = dac[indices[i]];
+}
+
+}  // namespace
+
+void render_indices(const FrameInputs& in, std::vector<std::uint8_t>& out) {
+  out.resize(static_cast<std::size_t>(index_width) * index_height);
   const int split = in.line_compare;
   const std::uint32_t start = static_cast<std::uint32_t>(in.start_address) * 4;
-  for (int s = 0; s < 400; ++s) {
+  for (int s = 0; s < index_height; ++s) {
     std::uint32_t base;
     int pixel_row;
     if (s > split) {
@@ -102,17 +112,14 @@ void render_graphics(const FrameInputs& in, Frame& out) {
     } else {
       base = start, pixel_row = s / 2;
     }
-    std::uint32_t* px = &out.pixels[static_cast<std::size_t>(s) * out.width];
-    for (int x = 0; x < 320; ++x) {
+    std::uint8_t* px = &out[static_cast<std::size_t>(s) * index_width];
+    for (int x = 0; x < index_width; ++x) {
       const std::uint32_t at =
           (base + static_cast<std::uint32_t>(pixel_row * 320 + x)) % vga_memory_bytes;
-      const std::uint8_t v = at < Segment::size ? in.memory[at] : 0;
-      px[2 * x] = px[2 * x + 1] = dac[v];
+      px[x] = at < Segment::size ? in.memory[at] : 0;
     }
   }
 }
-
-}  // namespace
 
 void frame_inputs(const Vga& vga, std::uint64_t frame, FrameInputs& out) {
   const bool text = vga.mode() != VideoMode::graphics320x200;

@@ -64,6 +64,12 @@ void render(const FrameInputs& inputs, Frame& out, RenderOptions options = {});
 void render(const Vga& vga, std::uint64_t frame, Frame& out, RenderOptions options = {});
 Frame render(const Vga& vga, std::uint64_t frame, RenderOptions options = {});
 
+// Mode 13h as the DAC indices the monitor shows, one byte a dot: 320 dots
+// by the 400 scan lines (each pixel row twice, the split applied).  The
+// picture render() draws is these through the DAC, each dot doubled.
+inline constexpr int index_width = 320, index_height = 400;
+void render_indices(const FrameInputs& inputs, std::vector<std::uint8_t>& out);
+
 // The font: 256 glyphs of 16 rows, one byte a row, bit 7 leftmost.
 const std::uint8_t* font8x16();
 

@@ -32,8 +32,10 @@ else
   echo "# window host: skipped (xvfb-run is missing)"
 fi
 if [ -x "$bin/intro" ]; then
-  echo "# intro, terminal host, 10 s while the show plays (80 x 25)"
-  (cd "$work" && "$bench" prompt --host=terminal --seconds=10 "$bin/intro")
+  for colors in 24bit palette; do
+    echo "# intro, terminal host, 10 s while the show plays (80 x 25, --colors=$colors)"
+    (cd "$work" && "$bench" prompt --host=terminal --seconds=10 "$bin/intro" --colors=$colors)
+  done
   if command -v xvfb-run >/dev/null; then
     echo "# intro, window host, 10 s while the show plays"
     (cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \

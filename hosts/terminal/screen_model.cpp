@@ -46,7 +46,16 @@ void build_text_grid(const pc::Vga& vga, Grid& out) {
   out.cursor_block = vga.cursor_start_line() < 8;
 }
 
-void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out) {
+int sample_x(int cx, int w) {
+  return (2 * cx + 1) * pc::index_width / (2 * w);
+}
+
+int sample_scan_line(int cy, bool bottom, int h) {
+  const int half = 2 * cy + (bottom ? 1 : 0);
+  return (2 * half + 1) * pc::index_height / (4 * h);
+}
+
+void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out, bool indexed) {
   // Half-block cells are about square pixels; a 4:3 picture of H cell rows
   // is 8H/3 cells wide.
   int h = std::max(1, std::min(rows, columns * 3 / 8));
@@ -56,6 +65,31 @@ void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out) {
   out.graphics = true;
   out.cursor_visible = false;
   out.cells.assign(static_cast<std::size_t>(w) * h, Cell{});
+  out.indexed = indexed;
+  if (indexed) {
+    thread_local pc::FrameInputs inputs;
+    thread_local std::vector<std::uint8_t> dots;
+    pc::frame_inputs(vga, 0, inputs);
+    pc::render_indices(inputs, dots);
+    for (int i = 0; i < 256; ++i) out.dac_rgb[static_cast<std::size_t>(i)] = dac_rgb(vga.dac(), i);
+    for (int cy = 0; cy < h; ++cy) {
+      const auto* top =
+          &dots[static_cast<std::size_t>(sample_scan_line(cy, false, h)) * pc::index_width];
+      const auto* bottom =
+          &dots[static_cast<std::size_t>(sample_scan_line(cy, true, h)) * pc::index_width];
+      for (int cx = 0; cx < w; ++cx) {
+        Cell& c = out.at(cx, cy);
+        const int x = sample_x(cx, w);
+        c.fg_index = top[x];
+        c.bg_index = bottom[x];
+        c.fg = out.dac_rgb[c.fg_index];
+        c.bg = out.dac_rgb[c.bg_index];
+        c.glyph = c.fg_index == c.bg_index ? U' ' : 0x2580;
+        c.cp437 = c.fg_index == c.bg_index ? ' ' : 0xDF;
+      }
+    }
+    return;
+  }
   const pc::Frame frame = pc::render(vga, 0);
   // Average the 640 x 400 frame over each half cell.
   auto average = [&frame](int x0, int x1, int y0, int y1) {

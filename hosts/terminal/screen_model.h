@@ -4,6 +4,7 @@
 // a picture of half-block cells, each cell two pixels tall, scaled to fit.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -14,7 +15,7 @@ namespace hosts::terminal {
 struct Cell {
   std::uint32_t glyph = ' ';  // Unicode code point (UTF-8 output) ...
   std::uint8_t cp437 = ' ';   // ... or the CP437 byte (CP437 output)
-  std::uint8_t fg_index = 7;  // attribute colours 0..15 (text mode)
+  std::uint8_t fg_index = 7;  // attribute colours 0..15 (text mode), DAC entries (indexed mode 13h)
   std::uint8_t bg_index = 0;
   std::uint32_t fg = 0xAAAAAA;  // 0xRRGGBB as the monitor shows them
   std::uint32_t bg = 0;
@@ -34,6 +35,10 @@ struct Grid {
   bool cursor_block = false;
   // The 16 attribute colours as the DAC shows them now (0xRRGGBB).
   std::uint32_t attribute_rgb[16] = {};
+  // Mode 13h built indexed: each cell's halves name DAC entries, and these
+  // are the 256 entries as the monitor shows them (0xRRGGBB).
+  bool indexed = false;
+  std::array<std::uint32_t, 256> dac_rgb{};
 
   Cell& at(int x, int y) { return cells[static_cast<std::size_t>(y) * width + x]; }
   const Cell& at(int x, int y) const { return cells[static_cast<std::size_t>(y) * width + x]; }
@@ -41,7 +46,14 @@ struct Grid {
 
 // The text page as cells.
 void build_text_grid(const pc::Vga& vga, Grid& out);
-// Mode 13h as half-block cells fitting `columns` x `rows` terminal cells (4:3).
-void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out);
+// Mode 13h as half-block cells fitting `columns` x `rows` terminal cells
+// (4:3).  Each half is the picture's average colour over it, or, `indexed`,
+// the DAC entry of the dot at its centre.
+void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out,
+                         bool indexed = false);
+// Where half cell (cx, top or bottom) of a w x h grid is sampled in the
+// 320 x 400 picture of DAC indices (pc::render_indices).
+int sample_x(int cx, int w);
+int sample_scan_line(int cy, bool bottom, int h);
 
 }  // namespace hosts::terminal

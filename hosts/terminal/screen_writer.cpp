@@ -129,6 +129,8 @@ std::string ScreenWriter::palette_reset() {
   if (!palette_changed_) return "";
   palette_changed_ = false;
   palette_valid_ = false;
+  dac_valid_ = false;
+  dac_changed_ = false;
   return options_.palette == PaletteStyle::linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
 }
 
@@ -164,6 +166,11 @@ bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const
     if (both_blank) return abg == bbg;
     return a.cp437 == b.cp437 && nearest_16(a.fg) == nearest_16(b.fg) && abg == bbg &&
            (a.blink && !graphics) == (b.blink && !graphics);
+  }
+  // Pictures by DAC entry: a change of an entry's colour goes by OSC 4.
+  if (graphics && indexed_graphics()) {
+    if (both_blank) return a.bg_index == b.bg_index;
+    return a.glyph == b.glyph && a.fg_index == b.fg_index && a.bg_index == b.bg_index;
   }
   // In palette mode a colour change of the text reaches the screen through OSC 4.
   if (options_.colors == ColorMode::palette && options_.utf8 && !graphics) {
@@ -235,44 +242,52 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
     s += ';';
     append_int(s, (bg >= 8 ? 100 : 40) + ansi_of_vga[bg & 7]);
   };
-  switch (mode) {
-    case ColorMode::truecolor:
-      if (!only_background) {
-        s += ";38;2;";
-        append_int(s, static_cast<int>(c.fg >> 16 & 255));
+  if (graphics && indexed_graphics()) {
+    if (!only_background) {
+      s += ";38;5;";
+      append_int(s, c.fg_index);
+    }
+    s += ";48;5;";
+    append_int(s, c.bg_index);
+  } else
+    switch (mode) {
+      case ColorMode::truecolor:
+        if (!only_background) {
+          s += ";38;2;";
+          append_int(s, static_cast<int>(c.fg >> 16 & 255));
+          s += ';';
+          append_int(s, static_cast<int>(c.fg >> 8 & 255));
+          s += ';';
+          append_int(s, static_cast<int>(c.fg & 255));
+        }
+        s += ";48;2;";
+        append_int(s, static_cast<int>(c.bg >> 16 & 255));
         s += ';';
-        append_int(s, static_cast<int>(c.fg >> 8 & 255));
+        append_int(s, static_cast<int>(c.bg >> 8 & 255));
         s += ';';
-        append_int(s, static_cast<int>(c.fg & 255));
-      }
-      s += ";48;2;";
-      append_int(s, static_cast<int>(c.bg >> 16 & 255));
-      s += ';';
-      append_int(s, static_cast<int>(c.bg >> 8 & 255));
-      s += ';';
-      append_int(s, static_cast<int>(c.bg & 255));
-      break;
-    case ColorMode::c256:
-      if (!only_background) {
-        s += ";38;5;";
-        append_int(s, nearest_256(c.fg));
-      }
-      s += ";48;5;";
-      append_int(s, nearest_256(c.bg));
-      break;
-    case ColorMode::c16:
-      indexed(nearest_16(c.fg), nearest_16(c.bg));
-      break;
-    case ColorMode::palette:
-      indexed(c.fg_index, c.bg_index);
-      break;
-    case ColorMode::mono:
-      // Bright text is bold; text lighter behind than in front is reversed.
-      if (graphics) break;
-      if (!only_background && nearest_16(c.fg) >= 8) s += ";1";
-      if (only_background ? lit(c.bg) : luminance(c.bg) > luminance(c.fg)) s += ";7";
-      break;
-  }
+        append_int(s, static_cast<int>(c.bg & 255));
+        break;
+      case ColorMode::c256:
+        if (!only_background) {
+          s += ";38;5;";
+          append_int(s, nearest_256(c.fg));
+        }
+        s += ";48;5;";
+        append_int(s, nearest_256(c.bg));
+        break;
+      case ColorMode::c16:
+        indexed(nearest_16(c.fg), nearest_16(c.bg));
+        break;
+      case ColorMode::palette:
+        indexed(c.fg_index, c.bg_index);
+        break;
+      case ColorMode::mono:
+        // Bright text is bold; text lighter behind than in front is reversed.
+        if (graphics) break;
+        if (!only_background && nearest_16(c.fg) >= 8) s += ";1";
+        if (only_background ? lit(c.bg) : luminance(c.bg) > luminance(c.fg)) s += ";7";
+        break;
+    }
   s += 'm';
   if (s != style_) {
     out += s;
@@ -315,6 +330,19 @@ void ScreenWriter::palette_entry(int ansi, std::uint32_t rgb, std::string& out) 
 }
 
 void ScreenWriter::palette_updates(const Grid& grid, std::string& out) {
+  if (grid.graphics && indexed_graphics()) {
+    for (std::size_t i = 0; i < 256; ++i) {
+      if (dac_valid_ && dac_sent_[i] == grid.dac_rgb[i]) continue;
+      palette_entry(static_cast<int>(i), grid.dac_rgb[i], out);
+      dac_sent_[i] = grid.dac_rgb[i];
+    }
+    dac_valid_ = true;
+    dac_changed_ = palette_changed_ = true;
+    palette_valid_ = false;  // the 16 text colours are among those redefined
+    return;
+  }
+  // Leaving a picture: the terminal's own colours back for the text.
+  if (dac_changed_) out += palette_reset();
   if (options_.colors != ColorMode::palette || !options_.utf8) return;
   // A picture is drawn in the terminal's own 16 colours.
   if (grid.graphics) {

@@ -2,6 +2,7 @@
 // since the last draw: cursor moves, colour changes and glyphs.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -31,6 +32,9 @@ struct WriterOptions {
   PaletteStyle palette = PaletteStyle::osc4;
   bool cursor_visibility = true;  // the cursor is hidden and shown (DECTCEM)
   bool cursor_shape = true;       // and shaped (DECSCUSR)
+  // Mode 13h in the terminal's 256 colours redefined to the DAC's entries
+  // (OSC 4), each half cell naming its entry.
+  bool graphics_palette = false;
 };
 
 class ScreenWriter {
@@ -54,6 +58,11 @@ class ScreenWriter {
     bbs_known_ = false;
     cursor_known_ = false;
     shown_cursor_ = -1;
+    dac_valid_ = false;
+  }
+  // Whether pictures are drawn as DAC entries (build the grid indexed).
+  bool indexed_graphics() const {
+    return options_.graphics_palette && options_.utf8 && options_.colors != ColorMode::mono;
   }
   // As invalidate, after clear_sequence() went out: the next draw sends
   // only cells that are not blank on black.
@@ -113,7 +122,10 @@ class ScreenWriter {
   bool bbs_bold_ = false, bbs_blink_ = false;
   std::uint32_t palette_sent_[16] = {};
   bool palette_valid_ = false;
-  bool palette_changed_ = false;  // the terminal's colours are not its own
+  bool palette_changed_ = false;               // the terminal's colours are not its own
+  std::array<std::uint32_t, 256> dac_sent_{};  // the 256 colours as sent for pictures
+  bool dac_valid_ = false;
+  bool dac_changed_ = false;  // the 256 colours are redefined for pictures
   // Cursor state as sent.
   bool cursor_known_ = false;
   int cur_x_ = -1, cur_y_ = -1;

@@ -1,6 +1,7 @@
 #include "hosts/terminal/terminal_host.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -9,6 +10,8 @@
 #include "hosts/audio/sound_device.h"
 #include "hosts/shown_state.h"
 #include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/pixel_image.h"
+#include "hosts/terminal/pixel_size.h"
 #include "hosts/terminal/screen_model.h"
 #include "hosts/terminal/screen_writer.h"
 #include "hosts/terminal/terminal_profile.h"
@@ -17,12 +20,16 @@
 #include "hosts/terminal/tty.h"
 #include "hosts/terminal/wait_steps.h"
 #include "pc/machine.h"
+#include "pc/renderer.h"
 
 namespace hosts {
 
 namespace {
 
 using namespace hosts::terminal;
+
+// The kitty graphics protocol's number for the picture.
+constexpr int picture_id = 1;
 
 // Sent on the way in: alternate screen, no automatic wrap, hidden cursor,
 // application keypad that NumLock does not override, the kitty keyboard
@@ -40,13 +47,16 @@ std::string enter_sequence_for(const TerminalProfile& p) {
 // Sent on every way out: each of the above undone, the terminal's colours
 // put back.
 std::string leave_sequence_for(const TerminalProfile& p) {
-  std::string s = "\x1b[0m";
+  // An image cut short ends here (ST), and the kitty picture goes.
+  std::string s = p.pictures == PictureOutput::cells ? "" : "\x1b\\";
+  if (p.pictures == PictureOutput::kitty) s += kitty_delete(picture_id);
+  s += "\x1b[0m";
   if (p.kitty_keyboard) s += "\x1b[<u";
   if (p.xterm_modes) s += "\x1b[?1035h";
   if (p.writer.utf8) s += "\x1b>\x1b[?7h";
   if (p.writer.cursor_shape) s += "\x1b[0 q";
   if (p.writer.cursor_visibility) s += "\x1b[?25h";
-  if (p.writer.colors == ColorMode::palette)
+  if (p.writer.colors == ColorMode::palette || p.writer.graphics_palette)
     s += p.writer.palette == PaletteStyle::linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
   if (p.alternate_screen) s += "\x1b[?1049l";
   return s;
@@ -56,6 +66,10 @@ std::string leave_sequence_for(const TerminalProfile& p) {
 // device attributes, which every terminal answers: its reply ends the wait
 // without a timeout where the first query goes unanswered.
 constexpr const char* query_sequence = "\x1b[?u\x1b[c";
+// The same asking also about images: the kitty graphics query, the cell
+// and text area sizes in pixels; the device attributes (last) tell sixel.
+constexpr const char* image_query_sequence =
+    "\x1b[?u\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c";
 // The wait for a terminal that answers neither.
 constexpr int query_timeout_ms = 300;
 
@@ -70,15 +84,19 @@ class TerminalHost final : public pc::Host {
   TerminalHost(const HostOptions& options, TermCaps caps, DecoderOptions decoder)
       : live_input_(options.live_input),
         requested_colors_(options.colors),
+        requested_graphics_(options.graphics),
         utf8_(options.charset == Charset::utf8),
         caps_(std::move(caps)),
         decoder_(decoder) {}
 
   bool open(std::string* error) {
-    TerminalProfile profile = choose_profile(caps_, colorterm(), {}, requested_colors_, utf8_);
+    TerminalProfile profile =
+        choose_profile(caps_, colorterm(), {}, requested_colors_, utf8_, requested_graphics_);
     if (!tty_.open(leave_sequence_for(profile), error)) return false;
+    answers_ = utf8_ ? ask() : TermAnswers{};
     profile =
-        choose_profile(caps_, colorterm(), utf8_ ? ask() : TermAnswers{}, requested_colors_, utf8_);
+        choose_profile(caps_, colorterm(), answers_, requested_colors_, utf8_, requested_graphics_);
+    pictures_ = profile.pictures;
     tty_.set_restore(leave_sequence_for(profile));
     writer_ = ScreenWriter(profile.writer);
     alternate_screen_ = profile.alternate_screen;
@@ -291,23 +309,83 @@ class TerminalHost final : public pc::Host {
     if (too_small_ || text == last_graphics_) {
       too_small_ = false;
       last_graphics_ = !text;
+      if (pictures_ == PictureOutput::kitty) out += kitty_delete(picture_id);
       out += writer_.clear_sequence();
       writer_.cleared();
+      shown_picture_.clear();
     }
     if (text) {
       build_text_grid(vga, grid_);
       writer_.draw(grid_, 1, 1, out);
+    } else if (pictures_ != PictureOutput::cells && draw_picture(vga, cols, rows, out)) {
     } else {
-      build_graphics_grid(vga, cols, rows, grid_);
+      build_graphics_grid(vga, cols, rows, grid_, writer_.indexed_graphics());
       writer_.draw(grid_, 1 + (cols - grid_.width) / 2, 1 + (rows - grid_.height) / 2, out);
     }
     if (!out.empty()) send(out);
   }
 
+  // A terminal cell's size in pixels: as the terminal answered, or from
+  // its window size; none when neither is known.
+  bool cell_pixels(int cols, int rows, int& w, int& h) const {
+    w = answers_.cell_width_px, h = answers_.cell_height_px;
+    if (w > 0 && h > 0) return true;
+    int aw = answers_.area_width_px, ah = answers_.area_height_px;
+    if (aw <= 0 || ah <= 0) window_pixels(aw, ah);
+    if (aw <= 0 || ah <= 0 || cols <= 0 || rows <= 0) return false;
+    w = aw / cols, h = ah / rows;
+    return w > 0 && h > 0;
+  }
+
+  // Mode 13h as an image: the whole picture when the palette changed (or
+  // nothing was shown), else the rows that changed, from the top of their
+  // cell row; false when the terminal's pixel size is not known.
+  bool draw_picture(const pc::Vga& vga, int cols, int rows, std::string& out) {
+    int cw = 0, ch = 0;
+    if (!cell_pixels(cols, rows, cw, ch)) return false;
+    // The last row stays free: an image that reached it would scroll.
+    const PictureSize size = fit_picture(cols * cw, std::max(1, rows - 1) * ch);
+    const int span_cols = (size.width + cw - 1) / cw, span_rows = (size.height + ch - 1) / ch;
+    const int x0 = 1 + std::max(0, cols - span_cols) / 2;
+    const int y0 = 1 + std::max(0, rows - 1 - span_rows) / 2;
+    pc::frame_inputs(vga, 0, inputs_);
+    pc::render_indices(inputs_, dots_);
+    const std::array<std::uint32_t, 256> dac = dac_colours(vga.dac());
+    const bool whole = shown_picture_.empty() || dac != shown_dac_ ||
+                       shown_size_.width != size.width || shown_size_.height != size.height;
+    if (pictures_ == PictureOutput::kitty) {
+      if (!whole && dots_ == shown_dots_) return true;
+      out += "\x1b[" + std::to_string(y0) + ";" + std::to_string(x0) + "H";
+      encode_kitty_frame(dots_, dac, picture_id, span_cols, span_rows, out);
+      shown_picture_.assign(1, 1);
+    } else {
+      scale_indices(dots_, size.width, size.height, picture_);
+      int first = 0, end = size.height;
+      if (!whole) {
+        const std::size_t w = static_cast<std::size_t>(size.width);
+        while (first < end && std::equal(&picture_[first * w], &picture_[first * w] + w,
+                                         &shown_picture_[first * w]))
+          ++first;
+        while (end > first && std::equal(&picture_[(end - 1) * w], &picture_[(end - 1) * w] + w,
+                                         &shown_picture_[(end - 1) * w]))
+          --end;
+        if (first == end) return true;
+        first -= first % ch;  // from the top of its cell row
+      }
+      out += "\x1b[" + std::to_string(y0 + first / ch) + ";" + std::to_string(x0) + "H";
+      encode_sixel(picture_, size.width, first, end, dac, out);
+      shown_picture_ = picture_;
+    }
+    shown_dots_ = dots_;
+    shown_dac_ = dac;
+    shown_size_ = size;
+    return true;
+  }
+
   // The answers to the start's queries.  Keys typed meanwhile go to the
   // type-ahead as the decoder makes them out.
   TermAnswers ask() {
-    send(query_sequence);
+    send(asks_about_images(caps_, requested_graphics_) ? image_query_sequence : query_sequence);
     ReplyScanner scanner;
     const std::uint64_t until = wall_ms() + query_timeout_ms;
     while (!scanner.attributes_seen()) {
@@ -323,7 +401,7 @@ class TerminalHost final : public pc::Host {
       keys_.clear();
     }
     TermAnswers answers;
-    answers.kitty_keyboard = scanner.kitty_keyboard();
+    scanner.fill(answers);
     return answers;
   }
 
@@ -342,6 +420,14 @@ class TerminalHost final : public pc::Host {
 
   bool live_input_;
   TerminalColors requested_colors_;
+  TerminalGraphics requested_graphics_;
+  TermAnswers answers_;
+  PictureOutput pictures_ = PictureOutput::cells;
+  // The picture as last sent as an image.
+  pc::FrameInputs inputs_;
+  std::vector<std::uint8_t> dots_, picture_, shown_dots_, shown_picture_;
+  std::array<std::uint32_t, 256> shown_dac_{};
+  PictureSize shown_size_;
   bool utf8_;
   TermCaps caps_;
   bool alternate_screen_ = true;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace hosts::terminal {
 
@@ -50,18 +51,45 @@ ColorMode requested_colors(TerminalColors requested) {
 }  // namespace
 
 TerminalProfile choose_profile(const TermCaps& caps, std::string_view colorterm,
-                               const TermAnswers& answers, TerminalColors requested, bool utf8) {
+                               const TermAnswers& answers, TerminalColors requested, bool utf8,
+                               TerminalGraphics graphics) {
   TerminalProfile p;
   p.writer.utf8 = utf8;
   p.writer.colors = requested == TerminalColors::automatic ? automatic_colors(caps, colorterm)
                                                            : requested_colors(requested);
   const bool linux_console = caps.known && caps.linux_palette;
   p.writer.palette = linux_console ? PaletteStyle::linux_console : PaletteStyle::osc4;
+  // Pictures by DAC entry where the 256 colours can be redefined: asked
+  // for, or where the entry says so (xterm's entries that lack the flag
+  // still can).
+  const bool xterm_like = caps.name.starts_with("xterm");
+  if (requested == TerminalColors::palette)
+    p.writer.graphics_palette = !linux_console;
+  else if (requested == TerminalColors::automatic)
+    p.writer.graphics_palette =
+        caps.known && !caps.linux_palette && caps.colors >= 256 && (caps.redefinable || xterm_like);
   p.writer.cursor_visibility = !caps.known || caps.cursor_visibility;
   p.xterm_modes = !caps.known || (caps.colors >= 8 && !linux_console);
   p.writer.cursor_shape = p.xterm_modes;
   p.alternate_screen = !caps.known || caps.alternate_screen;
   p.kitty_keyboard = answers.kitty_keyboard;
+  switch (graphics) {
+    case TerminalGraphics::sixel:
+      p.pictures = PictureOutput::sixel;
+      break;
+    case TerminalGraphics::kitty:
+      p.pictures = PictureOutput::kitty;
+      break;
+    case TerminalGraphics::cells:
+      break;
+    case TerminalGraphics::automatic:
+      if (utf8 && answers.kitty_graphics) {
+        p.pictures = PictureOutput::kitty;
+      } else if (utf8 && answers.sixel) {
+        p.pictures = PictureOutput::sixel;
+      }
+      break;
+  }
   // CP437 output is for BBS terminals: the screen itself, nothing of xterm's.
   if (!utf8) {
     p.alternate_screen = p.xterm_modes = p.kitty_keyboard = false;
@@ -70,30 +98,82 @@ TerminalProfile choose_profile(const TermCaps& caps, std::string_view colorterm,
   return p;
 }
 
+bool asks_about_images(const TermCaps& caps, TerminalGraphics graphics) {
+  return graphics != TerminalGraphics::cells && caps.name != "linux" && !caps.linux_palette;
+}
+
+void ReplyScanner::fill(TermAnswers& answers) const {
+  answers.kitty_keyboard = kitty_;
+  answers.sixel = sixel_;
+  answers.kitty_graphics = kitty_graphics_;
+  answers.cell_width_px = cell_w_;
+  answers.cell_height_px = cell_h_;
+  answers.area_width_px = area_w_;
+  answers.area_height_px = area_h_;
+}
+
+namespace {
+
+std::vector<int> parameters(std::string_view s) {
+  std::vector<int> v(1, 0);
+  for (char c : s) {
+    if (c == ';') {
+      v.push_back(0);
+    } else {
+      v.back() = std::min(v.back() * 10 + (c - '0'), 1 << 20);
+    }
+  }
+  return v;
+}
+
+}  // namespace
+
 void ReplyScanner::feed(std::string_view bytes) {
   pending_ += bytes;
   std::size_t i = 0;
   while (i < pending_.size()) {
-    // ESC [ ? digits and semicolons, then u (the kitty flags) or c (the
-    // device attributes); anything else is the user's.  A reply cut short
-    // by the read waits for the rest.
-    static constexpr std::string_view intro = "\x1b[?";
     const std::string_view rest = std::string_view(pending_).substr(i);
-    const std::size_t head = std::min(rest.size(), intro.size());
-    if (rest.substr(0, head) != intro.substr(0, head)) {
+    if (rest[0] != '\x1b') {
       other_ += pending_[i++];
       continue;
     }
-    std::size_t j = head;
+    if (rest.size() < 2) break;  // unfinished
+    // ESC _ G ... ESC \: the kitty graphics answer.
+    if (rest.substr(0, 3) == "\x1b_G" || rest == "\x1b_") {
+      const std::size_t end = rest.find("\x1b\\");
+      if (end == std::string_view::npos) break;
+      if (rest.substr(0, end).find(";OK") != std::string_view::npos) kitty_graphics_ = true;
+      i += end + 2;
+      continue;
+    }
+    // ESC [ ? digits and semicolons, then u (the kitty flags) or c (the
+    // device attributes); ESC [ digits and semicolons t (the sizes);
+    // anything else is the user's.  A reply cut short by the read waits for
+    // the rest.
+    if (rest[1] != '[') {
+      other_ += pending_[i++];
+      continue;
+    }
+    const bool private_mark = rest.size() > 2 && rest[2] == '?';
+    std::size_t j = private_mark ? 3 : 2;
     while (j < rest.size() && (std::isdigit(static_cast<unsigned char>(rest[j])) || rest[j] == ';'))
       ++j;
     if (j >= rest.size()) break;  // unfinished
-    if (head == intro.size() && (rest[j] == 'u' || rest[j] == 'c')) {
-      (rest[j] == 'u' ? kitty_ : attributes_) = true;
-      i += j + 1;
+    const std::vector<int> p =
+        parameters(rest.substr(private_mark ? 3 : 2, j - (private_mark ? 3 : 2)));
+    if (private_mark && rest[j] == 'u') {
+      kitty_ = true;
+    } else if (private_mark && rest[j] == 'c') {
+      attributes_ = true;
+      sixel_ = std::find(p.begin() + 1, p.end(), 4) != p.end();
+    } else if (!private_mark && rest[j] == 't' && p.size() == 3 && (p[0] == 4 || p[0] == 6)) {
+      (p[0] == 4 ? area_h_ : cell_h_) = p[1];
+      (p[0] == 4 ? area_w_ : cell_w_) = p[2];
     } else {
       other_ += pending_[i++];
+      continue;
     }
+    i += j + 1;
   }
   pending_.erase(0, i);
 }

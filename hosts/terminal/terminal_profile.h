@@ -22,18 +22,27 @@ struct TermCaps {
   bool alternate_screen = false;   // smcup
   bool cursor_visibility = false;  // civis
   bool linux_palette = false;      // initc is the Linux console's ESC ] P
+  bool redefinable = false;        // ccc or initc: the colours can be redefined
 };
 
 // What the terminal answered.
 struct TermAnswers {
-  bool kitty_keyboard = false;  // a reply to CSI ? u
+  bool kitty_keyboard = false;                // a reply to CSI ? u
+  bool sixel = false;                         // 4 among the primary device attributes
+  bool kitty_graphics = false;                // an OK to the kitty graphics query
+  int cell_width_px = 0, cell_height_px = 0;  // CSI 16 t, 0 when unanswered
+  int area_width_px = 0, area_height_px = 0;  // CSI 14 t
 };
+
+// How mode 13h reaches the screen.
+enum class PictureOutput { cells, sixel, kitty };
 
 struct TerminalProfile {
   WriterOptions writer;  // colours, palette style, cursor control
   bool alternate_screen = false;
   bool xterm_modes = false;  // xterm's private modes (NumLock keypad, cursor shape)
   bool kitty_keyboard = false;
+  PictureOutput pictures = PictureOutput::cells;
 };
 
 // Why the terminal host cannot run on this terminal, or "" when it can.
@@ -42,7 +51,12 @@ std::string refusal(const TermCaps& caps);
 // The profile for a terminal that can run the host.  `requested` is the
 // --colors choice; automatic leaves the colours to TERM and COLORTERM.
 TerminalProfile choose_profile(const TermCaps& caps, std::string_view colorterm,
-                               const TermAnswers& answers, TerminalColors requested, bool utf8);
+                               const TermAnswers& answers, TerminalColors requested, bool utf8,
+                               TerminalGraphics graphics = TerminalGraphics::cells);
+
+// Whether the start's queries ask about images (not where the answer is
+// known, nor on the Linux console, which would show the kitty query).
+bool asks_about_images(const TermCaps& caps, TerminalGraphics graphics);
 
 // The replies a terminal sends to the start's queries (CSI ? u, then the
 // primary device attributes CSI c, whose reply ends the wait), taken out
@@ -55,6 +69,8 @@ class ReplyScanner {
   void flush();
 
   bool kitty_keyboard() const { return kitty_; }
+  // What the answers said about images and sizes.
+  void fill(TermAnswers& answers) const;
   bool attributes_seen() const { return attributes_; }
   std::string take_other() { return std::exchange(other_, {}); }
 
@@ -63,6 +79,8 @@ class ReplyScanner {
   std::string other_;
   bool kitty_ = false;
   bool attributes_ = false;
+  bool sixel_ = false, kitty_graphics_ = false;
+  int cell_w_ = 0, cell_h_ = 0, area_w_ = 0, area_h_ = 0;
 };
 
 }  // namespace hosts::terminal

@@ -32,6 +32,9 @@ TEST(TerminalProfile, TermColortermAndAnswersChooseTheDefaults) {
   const TermCaps vt100 = caps("vt100", -1, false, false);
   const TermCaps vt220 = caps("vt220", -1, false, true);
   const TermCaps direct = caps("xterm-direct", 1 << 24, true, true, false, true);
+  const TermCaps tmux = caps("tmux-256color", 256, true, true);
+  TermCaps redefinable = caps("other-256color", 256, true, true);
+  redefinable.redefinable = true;
   struct Case {
     const TermCaps& term;
     const char* colorterm;
@@ -40,27 +43,32 @@ TEST(TerminalProfile, TermColortermAndAnswersChooseTheDefaults) {
     ColorMode colors;
     PaletteStyle palette;
     bool alternate, cursor, xterm_modes;
+    bool dac;  // pictures in the 256 colours redefined to the DAC
   };
   using TC = TerminalColors;
   using CM = ColorMode;
   const PaletteStyle osc4 = PaletteStyle::osc4, lx = PaletteStyle::linux_console;
   const Case cases[] = {
-      {xterm256, "", false, TC::automatic, CM::c256, osc4, true, true, true},
-      {xterm256, "truecolor", false, TC::automatic, CM::truecolor, osc4, true, true, true},
-      {xterm256, "24bit", true, TC::automatic, CM::truecolor, osc4, true, true, true},
-      {xterm256, "yes", false, TC::automatic, CM::c256, osc4, true, true, true},
-      {xterm256, "truecolor", false, TC::c16, CM::c16, osc4, true, true, true},
-      {xterm, "", false, TC::automatic, CM::c16, osc4, true, true, true},
-      {direct, "", false, TC::automatic, CM::truecolor, osc4, true, true, true},
-      {linux_console, "", false, TC::automatic, CM::palette, lx, false, true, false},
-      {linux_console, "truecolor", false, TC::automatic, CM::palette, lx, false, true, false},
-      {linux_console, "", false, TC::c256, CM::c256, lx, false, true, false},
-      {vt100, "", false, TC::automatic, CM::mono, osc4, false, false, false},
-      {vt100, "truecolor", false, TC::automatic, CM::mono, osc4, false, false, false},
-      {vt220, "", false, TC::automatic, CM::mono, osc4, false, true, false},
-      {vt220, "", false, TC::palette, CM::palette, osc4, false, true, false},
-      {unknown, "", false, TC::automatic, CM::c16, osc4, true, true, true},
-      {unknown, "truecolor", true, TC::automatic, CM::truecolor, osc4, true, true, true},
+      {xterm256, "", false, TC::automatic, CM::c256, osc4, true, true, true, true},
+      {xterm256, "truecolor", false, TC::automatic, CM::truecolor, osc4, true, true, true, true},
+      {xterm256, "24bit", true, TC::automatic, CM::truecolor, osc4, true, true, true, true},
+      {xterm256, "yes", false, TC::automatic, CM::c256, osc4, true, true, true, true},
+      {xterm256, "truecolor", false, TC::c16, CM::c16, osc4, true, true, true, false},
+      {xterm, "", false, TC::automatic, CM::c16, osc4, true, true, true, false},
+      {direct, "", false, TC::automatic, CM::truecolor, osc4, true, true, true, true},
+      {linux_console, "", false, TC::automatic, CM::palette, lx, false, true, false, false},
+      {linux_console, "truecolor", false, TC::automatic, CM::palette, lx, false, true, false,
+       false},
+      {linux_console, "", false, TC::c256, CM::c256, lx, false, true, false, false},
+      {vt100, "", false, TC::automatic, CM::mono, osc4, false, false, false, false},
+      {vt100, "truecolor", false, TC::automatic, CM::mono, osc4, false, false, false, false},
+      {vt220, "", false, TC::automatic, CM::mono, osc4, false, true, false, false},
+      {vt220, "", false, TC::palette, CM::palette, osc4, false, true, false, true},
+      {unknown, "", false, TC::automatic, CM::c16, osc4, true, true, true, false},
+      {tmux, "", false, TC::automatic, CM::c256, osc4, true, true, true, false},
+      {tmux, "", false, TC::palette, CM::palette, osc4, true, true, true, true},
+      {redefinable, "", false, TC::automatic, CM::c256, osc4, true, true, true, true},
+      {unknown, "truecolor", true, TC::automatic, CM::truecolor, osc4, true, true, true, false},
   };
   for (const Case& c : cases) {
     for (bool utf8 : {true, false}) {
@@ -78,6 +86,7 @@ TEST(TerminalProfile, TermColortermAndAnswersChooseTheDefaults) {
       EXPECT_EQ(p.xterm_modes, c.xterm_modes && utf8) << what;
       EXPECT_EQ(p.writer.cursor_shape, c.xterm_modes && utf8) << what;
       EXPECT_EQ(p.kitty_keyboard, c.kitty_answer && utf8) << what;
+      EXPECT_EQ(p.writer.graphics_palette, c.dac) << what;
     }
   }
 }
@@ -110,6 +119,8 @@ TEST(TerminalProfile, TerminfoEntriesAreRead) {
   EXPECT_EQ(xterm.colors, 256);
   EXPECT_TRUE(xterm.alternate_screen);
   EXPECT_FALSE(xterm.linux_palette);
+  EXPECT_TRUE(xterm.redefinable);
+  EXPECT_FALSE(read_terminfo("tmux-256color").redefinable);
   EXPECT_FALSE(read_terminfo("no-such-terminal").known);
   EXPECT_FALSE(read_terminfo(nullptr).known);
 }

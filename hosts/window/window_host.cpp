@@ -11,6 +11,7 @@
 #include "hosts/window/changed_rows.h"
 #include "hosts/window/gl_choice.h"
 #include "hosts/window/key_translator.h"
+#include "hosts/window/signal_watch.h"
 #include "hosts/window/window_manager.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
@@ -34,6 +35,7 @@ class WindowHost final : public pc::Host {
   explicit WindowHost(const HostOptions& options) : options_(options) {}
 
   ~WindowHost() override {
+    signals_.stop();
     if (audio_) audio_->stop();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -44,12 +46,15 @@ class WindowHost final : public pc::Host {
 
   bool open(const std::string& title, std::string* error) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-    // SDL's own handlers turn SIGINT and SIGTERM into a close of the window,
-    // which ends the run as Ctrl+Break does.
+    // Every signal that would end the process is a close of the window,
+    // which ends the run as Ctrl+Break does: ours, not SDL's (SIGINT and
+    // SIGTERM only).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
+    if (!signals_.start(error)) return false;
     int scale = options_.scale;
     if (scale <= 0) {
       // The largest whole scale of 640 x 480 that fits most of the desktop.
@@ -108,13 +113,18 @@ class WindowHost final : public pc::Host {
         got = SDL_PollEvent(&e);
       }
       if (delivered && wake_on_input) return;
+      if (machine.break_requested()) return;  // a close or a signal: the run ends now
       if (!sleep_until || std::chrono::steady_clock::now() >= *sleep_until) return;
     }
   }
 
   // The sound device is looked for only when a run asks for sound.
   pc::AudioOut* audio() override {
-    if (!audio_) audio_ = audio::open_sound_device({});
+    if (!audio_) {
+      audio::SoundDeviceOptions options;
+      options.host_keeps_signals = true;
+      audio_ = audio::open_sound_device(options);
+    }
     return audio_ && audio_->available() ? audio_.get() : nullptr;
   }
   bool has_live_input() const override { return options_.live_input; }
@@ -310,6 +320,7 @@ class WindowHost final : public pc::Host {
   KeyTranslator translator_;
   std::vector<KeyOut> keys_;
   std::unique_ptr<audio::SoundDevice> audio_;
+  SignalWatch signals_;
   bool fullscreen_ = false;
   SDL_Rect windowed_{};              // the window's place and size before the whole screen
   bool managed_fullscreen_ = false;  // the whole screen through the window manager

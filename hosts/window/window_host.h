@@ -4,8 +4,10 @@
 // Frames are the renderer's pixels, shown at the monitor's 4:3 shape with
 // nearest-neighbour scaling, letterboxed in a resizable window; Alt+Enter
 // toggles full screen.  The window host sleeps in SDL's event wait while the
-// program waits.  Closing the window is Ctrl+Break.  When the program ends
-// the final screen stays up until a key or close (unless --no-hold).
+// program waits.  Closing the window is Ctrl+Break, and so is any signal that
+// would end the process (window/signal_watch.h).  When the program ends the
+// final screen stays up until a key, a close or such a signal (unless
+// --no-hold).
 #pragma once
 
 #include <memory>

@@ -197,12 +197,38 @@ TEST(TerminalPty, SixteenColoursInMode13hSendNoOtherColour) {
   }
 }
 
+// Where the 256 colours can be redefined, the intro's picture goes as DAC
+// entries: the colours as OSC 4, the cells by number; on the way out the
+// terminal has its own colours back, after the last entry sent.
+TEST(TerminalPty, TheIntroInTheDacsColoursWhereTheTerminalCanRedefineThem) {
+  if (!fs::exists(bin_dir / "intro")) GTEST_SKIP() << "no intro";
+  const std::vector<std::string> args = {(bin_dir / "intro").string(), "--video=terminal",
+                                         "--audio=none"};
+  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+    const PtyRun r = run_on_pty({term}, args, "", "\x1b");
+    EXPECT_EQ(r.exit_code, 0) << term;
+    const bool dac = std::string(term) == "xterm-256color";
+    if (!dac) {  // no word of redefining them: the nearest of the 256
+      EXPECT_EQ(count(r.output, "\x1b]4;"), 0u) << term;
+      continue;
+    }
+    EXPECT_GT(count(r.output, "\x1b]4;"), 256u) << "the palette and its changes";
+    EXPECT_GT(count(r.output, "\xe2\x96\x80"), 100u) << "a picture was drawn";
+    for (const char* absent : {";38;2;", ";48;2;"}) EXPECT_FALSE(contains(r.output, absent));
+    const std::size_t reset = r.output.rfind("\x1b]104\x1b\\");
+    ASSERT_NE(reset, std::string::npos);
+    EXPECT_GT(reset, r.output.rfind("\x1b]4;"));
+  }
+}
+
 TEST(TerminalPty, KittyKeyboardOnlyWhereTheTerminalAnswersForIt) {
   SKIP_WITHOUT_DEMO();
   for (bool kitty : {false, true}) {
     const PtyRun r = run_on_pty({"xterm-256color", kitty}, demo("graphics"), "", " ");
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_TRUE(contains(r.output, "\x1b[?u\x1b[c"));
+    // The kitty flags, images and sizes asked, the device attributes last.
+    EXPECT_TRUE(contains(r.output, "\x1b[?u\x1b_Gi=31,"));
+    EXPECT_TRUE(contains(r.output, "\x1b\\\x1b[16t\x1b[14t\x1b[c"));
     EXPECT_EQ(contains(r.output, "\x1b[>1u"), kitty);
     EXPECT_EQ(contains(r.output, "\x1b[<u"), kitty);
     // xterm-256color without COLORTERM: the 256 colours.

@@ -1,15 +1,23 @@
 // The window host on a virtual X display: what the window shows, what keys
-// reach the program, and how closing the window ends a run.
+// reach the program, and how closing the window or a signal ends a run.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/runner.h"
@@ -399,6 +407,144 @@ TEST(WindowXvfb, ClosingTheWindowEndsTheRunAsCtrlBreak) {
   EXPECT_EQ(code, 255);
   EXPECT_TRUE(guard_ran);
   EXPECT_FALSE(went_on);
+}
+
+// A square wave, so that a recording of it is audible.
+class Tone final : public pc::AudioSource {
+ public:
+  void render(std::int16_t* out, std::size_t frames) override {
+    for (std::size_t i = 0; i < frames; ++i, ++phase_) out[i] = (phase_ / 20) % 2 ? 6000 : -6000;
+  }
+
+ private:
+  std::size_t phase_ = 0;
+};
+
+// Whether `path` is a whole WAV file: its RIFF and data sizes are those of
+// the file; `data_bytes` gets the size of its samples, `audible` whether
+// any is not silence.
+bool wav_complete(const std::filesystem::path& path, std::size_t* data_bytes, bool* audible) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string w((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto u32 = [&](std::size_t at) {
+    std::uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(w[at + i]);
+    return v;
+  };
+  if (w.size() < 44 || w.compare(0, 4, "RIFF") != 0 || w.compare(8, 4, "WAVE") != 0) return false;
+  if (u32(4) != w.size() - 8) return false;
+  for (std::size_t at = 12; at + 8 <= w.size();) {
+    const std::uint32_t size = u32(at + 4);
+    if (w.compare(at, 4, "data") == 0) {
+      if (at + 8 + size != w.size()) return false;
+      *data_bytes = size;
+      *audible = std::any_of(w.begin() + static_cast<long>(at + 8), w.end(),
+                             [](char c) { return c != 0; });
+      return true;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return false;
+}
+
+// Ends a run that nothing else ends, as a close of the window, and says so.
+class GiveUp {
+ public:
+  GiveUp() {
+    fired_ = false;
+    id_ = SDL_AddTimer(
+        10000,
+        [](Uint32, void*) -> Uint32 {
+          fired_ = true;
+          SDL_Event quit{};
+          quit.type = SDL_QUIT;
+          SDL_PushEvent(&quit);
+          return 0;
+        },
+        nullptr);
+  }
+  ~GiveUp() { SDL_RemoveTimer(id_); }
+  bool fired() const { return fired_; }
+
+ private:
+  static inline std::atomic<bool> fired_{false};
+  SDL_TimerID id_;
+};
+
+bool handler_is_default(int sig) {
+  struct sigaction now {};
+  sigaction(sig, nullptr, &now);
+  return now.sa_handler == SIG_DFL;
+}
+
+// Every signal that would end the process ends a windowed run the way a
+// closed window does: the guards run (the tune stops), the recording is a
+// whole WAV of the run, exit code 255; afterwards the signal's handler is
+// what it was.
+TEST(WindowXvfb, SignalsEndTheRunAsAClosedWindowWithTheRecordingWhole) {
+  SKIP_WITHOUT_XVFB();
+  const int signals[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGUSR1,
+                         SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO};
+  for (const int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
+    const std::filesystem::path wav = std::filesystem::temp_directory_path() /
+                                      ("bbs-window-signal-" + std::to_string(getpid()) + ".wav");
+    GiveUp give_up;
+    Tone tone;
+    bool guard_ran = false, went_on = false, started = false;
+    std::thread sender;
+    const int code = run({"--video=window", "--audio=" + wav.string()}, [&](pc::Machine& m) {
+      m.at_exit([&] {
+        guard_ran = true;
+        m.audio_out()->stop();
+      });
+      started = m.audio_out()->start(22050, &tone);
+      m.console().write("Waiting");
+      sender = std::thread([sig] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        kill(getpid(), sig);
+      });
+      m.console().read_char();
+      went_on = true;
+    });
+    if (sender.joinable()) sender.join();
+    EXPECT_EQ(code, 255);
+    EXPECT_FALSE(give_up.fired()) << "the signal did not end the run";
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(guard_ran);
+    EXPECT_FALSE(went_on);
+    std::size_t data_bytes = 0;
+    bool audible = false;
+    EXPECT_TRUE(wav_complete(wav, &data_bytes, &audible));
+    EXPECT_GE(data_bytes, 22050u * 2 * 3 / 10) << "at least 0.3 s of the run recorded";
+    EXPECT_TRUE(audible);
+    EXPECT_TRUE(handler_is_default(sig));
+    std::filesystem::remove(wav);
+  }
+}
+
+// The final screen's hold ends at once on such a signal, even with nothing
+// on it blinking (the host then sleeps until an event); the run keeps the
+// program's own exit code, as when the window is closed then.
+TEST(WindowXvfb, ASignalEndsTheHoldOfTheFinalScreen) {
+  SKIP_WITHOUT_XVFB();
+  for (const int sig : {SIGTERM, SIGUSR1, SIGALRM}) {
+    SCOPED_TRACE(strsignal(sig));
+    GiveUp give_up;
+    std::thread sender;
+    const int code = run({"--video=window", "--audio=none"}, [&](pc::Machine& m) {
+      draw_gradient(m);
+      m.delay_ms(50);
+      sender = std::thread([sig] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        kill(getpid(), sig);
+      });
+    });
+    if (sender.joinable()) sender.join();
+    EXPECT_EQ(code, 0);
+    EXPECT_FALSE(give_up.fired()) << "the signal did not end the hold";
+    EXPECT_TRUE(handler_is_default(sig));
+  }
 }
 
 }  // namespace

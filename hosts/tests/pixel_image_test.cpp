@@ -1,0 +1,230 @@
+// Mode 13h as images: what is sent for a frame, decoded as a terminal
+// would, is the renderer's picture.
+#include "hosts/terminal/pixel_image.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "hosts/headless.h"
+#include "pc/machine.h"
+#include "pc/renderer.h"
+
+namespace hosts::terminal {
+namespace {
+
+// A mode 13h screen whose dots and DAC entries all differ from their
+// neighbours', with a split that shows the start of memory below it.
+struct Screen {
+  HeadlessHost host;
+  pc::Machine m{host, pc::ClockKind::virtual_time};
+  Screen() {
+    m.bios_set_mode(0x13);
+    std::vector<std::uint8_t> dac(768);
+    for (int i = 0; i < 768; ++i)
+      dac[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 37 + i / 3) % 64);
+    m.bios_set_dac_block(0, 256, dac.data());
+    for (int i = 0; i < 64000; ++i)
+      m.vga().a000()[static_cast<std::uint16_t>(i)] =
+          static_cast<std::uint8_t>((i % 320) / 3 + i / 320);
+  }
+  std::vector<std::uint8_t> dots() const {
+    std::vector<std::uint8_t> d;
+    pc::render_indices(pc::frame_inputs(m.vga(), 0), d);
+    return d;
+  }
+};
+
+std::vector<std::uint8_t> unbase64(const std::string& s) {
+  std::vector<std::uint8_t> out;
+  std::uint32_t v = 0;
+  int bits = 0;
+  for (char c : s) {
+    const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const char* at = std::strchr(digits, c);
+    if (c == '=' || !at || !c) continue;
+    v = v << 6 | static_cast<std::uint32_t>(at - digits);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<std::uint8_t>(v >> bits));
+    }
+  }
+  return out;
+}
+
+TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
+  Screen s;
+  const std::vector<std::uint8_t> dots = s.dots();
+  std::string out;
+  encode_kitty_frame(dots, dac_colours(s.m.vga().dac()), 7, 40, 15, out);
+  // Chunks of ESC _ G keys ; payload ESC \, the keys in the first, m=1 on
+  // all but the last.
+  std::map<std::string, std::string> keys;
+  std::string payload;
+  std::size_t at = 0, chunks = 0;
+  bool more = true;
+  while (at < out.size()) {
+    ASSERT_EQ(out.compare(at, 3, "\x1b_G"), 0) << "at " << at;
+    const std::size_t end = out.find("\x1b\\", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string body = out.substr(at + 3, end - at - 3);
+    const std::size_t semi = body.find(';');
+    ASSERT_NE(semi, std::string::npos);
+    std::map<std::string, std::string> these;
+    for (std::size_t k = 0; k < semi;) {
+      const std::size_t comma = std::min(body.find(',', k), semi);
+      const std::string kv = body.substr(k, comma - k);
+      these[kv.substr(0, kv.find('='))] = kv.substr(kv.find('=') + 1);
+      k = comma + 1;
+    }
+    if (chunks++ == 0)
+      keys = these;
+    else
+      EXPECT_EQ(these.size(), 1u) << "only m= after the first chunk";
+    ASSERT_TRUE(more) << "a chunk after the last";
+    more = these["m"] == "1";
+    EXPECT_LE(body.size() - semi - 1, 4096u);
+    payload += body.substr(semi + 1);
+    at = end + 2;
+  }
+  EXPECT_FALSE(more) << "the last chunk has m=0";
+  EXPECT_GT(chunks, 1u);
+  EXPECT_EQ(keys["a"], "T");
+  EXPECT_EQ(keys["f"], "24");
+  EXPECT_EQ(keys["i"], "7");
+  EXPECT_EQ(keys["s"], "320");
+  EXPECT_EQ(keys["v"], "200");
+  EXPECT_EQ(keys["c"], "40");
+  EXPECT_EQ(keys["r"], "15");
+  const std::vector<std::uint8_t> rgb = unbase64(payload);
+  ASSERT_EQ(rgb.size(), 320u * 200 * 3);
+  const pc::Frame f = pc::render(s.m.vga(), 0);
+  int wrong = 0;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * 320 + x) * 3;
+      wrong += (static_cast<std::uint32_t>(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]) !=
+               f.at(2 * x, 2 * y);
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(kitty_delete(7), "\x1b_Ga=d,d=I,q=2,i=7\x1b\\");
+}
+
+// A terminal's view of a sixel image: colour registers and dots.
+struct SixelPicture {
+  int width = 0, height = 0;
+  std::map<int, std::uint32_t> registers;  // as percentages turned back to 0..255
+  std::vector<int> dots;                   // register, -1 where none was drawn
+};
+
+SixelPicture decode_sixel(const std::string& s) {
+  SixelPicture p;
+  EXPECT_EQ(s.compare(0, 9, "\x1bP0;1;0q\""), 0);
+  std::size_t i = 9;
+  auto number = [&] {
+    int v = 0;
+    while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])))
+      v = v * 10 + (s[i++] - '0');
+    return v;
+  };
+  number();
+  ++i;
+  number();
+  ++i;
+  p.width = number();
+  ++i;
+  p.height = number();
+  p.dots.assign(static_cast<std::size_t>(p.width * p.height), -1);
+  int x = 0, band = 0, colour = 0;
+  while (i < s.size() && s[i] != '\x1b') {
+    const char c = s[i];
+    if (c == '#') {
+      ++i;
+      colour = number();
+      if (s[i] == ';') {
+        ++i;
+        EXPECT_EQ(number(), 2);
+        std::uint32_t rgb = 0;
+        for (int k = 0; k < 3; ++k) {
+          ++i;
+          rgb = rgb << 8 | static_cast<std::uint32_t>((number() * 255 + 50) / 100);
+        }
+        p.registers[colour] = rgb;
+      }
+      continue;
+    }
+    int repeat = 1;
+    if (c == '!') {
+      ++i;
+      repeat = number();
+    }
+    const char d = s[i++];
+    if (d == '$') {
+      x = 0;
+    } else if (d == '-') {
+      x = 0;
+      band += 6;
+    } else {
+      EXPECT_TRUE(d >= '?' && d <= '~') << int(d);
+      for (int r = 0; r < repeat; ++r, ++x)
+        for (int b = 0; b < 6; ++b)
+          if ((d - '?') >> b & 1) {
+            EXPECT_LT(band + b, p.height);
+            EXPECT_LT(x, p.width);
+            if (band + b < p.height && x < p.width)
+              p.dots[static_cast<std::size_t>((band + b) * p.width + x)] = colour;
+          }
+    }
+  }
+  EXPECT_EQ(s.substr(i), "\x1b\\");
+  return p;
+}
+
+TEST(SixelImage, ThePictureAndItsBandsDecodeToTheScaledPicture) {
+  Screen s;
+  s.m.vga().set_crtc(0x18, 150);  // a split: memory's start again below
+  const std::vector<std::uint8_t> dots = s.dots();
+  const auto dac = dac_colours(s.m.vga().dac());
+  for (const auto& [area_w, area_h, want_w] :
+       {std::tuple{1000, 760, 960}, std::tuple{640, 400, 320}, std::tuple{300, 200, 266}}) {
+    const PictureSize size = fit_picture(area_w, area_h);
+    EXPECT_EQ(size.width, want_w) << area_w << "x" << area_h;
+    EXPECT_EQ(size.height, want_w * 3 / 4);
+    std::vector<std::uint8_t> image;
+    scale_indices(dots, size.width, size.height, image);
+    const pc::Frame f = pc::render(s.m.vga(), 0);
+    // Whole, and a band that starts and ends inside six-row bands.
+    for (const auto& [first, end] : {std::pair{0, size.height}, std::pair{7, 20}}) {
+      std::string out;
+      encode_sixel(image, size.width, first, end, dac, out);
+      const SixelPicture p = decode_sixel(out);
+      ASSERT_EQ(p.width, size.width);
+      ASSERT_EQ(p.height, end - first);
+      int wrong = 0;
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+          const int reg = p.dots[static_cast<std::size_t>(y * p.width + x)];
+          const std::uint32_t want = f.at(x * 640 / size.width, (first + y) * 400 / size.height);
+          const auto r = p.registers.find(reg);
+          // Percentages keep each channel within 2 of its value.
+          const bool close = r != p.registers.end() && [&] {
+            for (int shift : {16, 8, 0})
+              if (std::abs(static_cast<int>(r->second >> shift & 255) -
+                           static_cast<int>(want >> shift & 255)) > 2)
+                return false;
+            return true;
+          }();
+          wrong += !close;
+        }
+      EXPECT_EQ(wrong, 0) << size.width << " rows " << first << ".." << end;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace hosts::terminal
