@@ -102,7 +102,7 @@ class TerminalHost final : public pc::Host {
     alternate_screen_ = profile.alternate_screen;
     enter_sequence_ = enter_sequence_for(profile);
     send(enter_sequence_ + writer_.clear_sequence());
-    writer_.cleared();
+    after_clear();
     unwritten_cell();
     return true;
   }
@@ -200,6 +200,15 @@ class TerminalHost final : public pc::Host {
     if (!utf8_) writer_.set_unwritten_cell(tty_.columns(), tty_.rows());
   }
 
+  // After clear_sequence(): CP437 output then skips the blank cells on black.
+  void after_clear() {
+    if (utf8_) {
+      writer_.invalidate();
+    } else {
+      writer_.cleared();
+    }
+  }
+
   // Every byte for the terminal goes out here.
   void send(const std::string& bytes) { tty_.write_all(bytes); }
 
@@ -216,7 +225,7 @@ class TerminalHost final : public pc::Host {
       unwritten_cell();
       shown_.forget();
       send(writer_.clear_sequence());
-      writer_.cleared();
+      after_clear();
       draw(machine.vga());
     }
     return quit;
@@ -311,7 +320,7 @@ class TerminalHost final : public pc::Host {
       last_graphics_ = !text;
       if (pictures_ == PictureOutput::kitty) out += kitty_delete(picture_id);
       out += writer_.clear_sequence();
-      writer_.cleared();
+      after_clear();
       shown_picture_.clear();
     }
     if (text) {
