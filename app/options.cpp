@@ -6,9 +6,8 @@
 #include <cctype>
 #include <filesystem>
 
-#include "pc/input_file.h"
-
 #include "app/door_setup.h"
+#include "pc/input_file.h"
 
 namespace app {
 namespace {
