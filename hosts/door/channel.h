@@ -9,36 +9,36 @@
 #include <string>
 #include <string_view>
 
-#include "hosts/door/telnet.h"
+#include "hosts/door/link.h"
 
 namespace hosts::door {
 
-class Channel {
+class Channel final : public Link {
  public:
   Channel() = default;
   Channel(const Channel&) = delete;
   Channel& operator=(const Channel&) = delete;
-  ~Channel();
+  ~Channel() override;
 
   // `socket_fd` >= 0: that socket; else fds 0 and 1.
   bool open(int socket_fd, std::string* error);
-  void close();
+  void close() override;
 
-  bool is_socket() const { return socket_; }
+  bool is_socket() const override { return socket_; }
   // The size of a pty, when on one.
-  std::optional<WindowSize> pty_size() const;
+  std::optional<WindowSize> pty_size() const override;
 
   // Writes all of `bytes` (nothing once lost).
-  void write_all(std::string_view bytes);
+  void write_all(std::string_view bytes) override;
   // Whether the connection takes output now without blocking.
-  bool writable() const;
+  bool writable() const override;
   // Waits up to `timeout_ms` (-1: forever) for input or a signal; the bytes
   // read, possibly none.
-  std::string wait_input(int timeout_ms);
+  std::string wait_input(int timeout_ms) override;
 
-  bool lost() const { return lost_; }
-  bool take_quit();    // SIGTERM, SIGINT
-  bool take_resize();  // SIGWINCH on a pty
+  bool lost() const override { return lost_; }
+  bool take_quit() override;
+  bool take_resize() override;
 
  private:
   void check_hangup();

@@ -73,8 +73,11 @@ DecoderOptions bbs_decoder() {
 
 class DoorHost final : public pc::Host {
  public:
-  explicit DoorHost(const HostOptions& options)
+  // On `link`, with time from `clock_us` (none: the steady clock).
+  DoorHost(const HostOptions& options, std::unique_ptr<Link> link, DoorClock clock_us)
       : door_(options.door),
+        link_(std::move(link)),
+        clock_us_(std::move(clock_us)),
         live_input_(options.live_input),
         input_(options.door.drop.socket_fd >= 0),
         pacer_(options.door.drop.baud),
@@ -85,13 +88,17 @@ class DoorHost final : public pc::Host {
   }
 
   bool open(std::string* error) {
-    if (!channel_.open(door_.drop.socket_fd, error)) return false;
-    start_us_ = steady_us();
+    if (!link_) {
+      auto channel = std::make_unique<Channel>();
+      if (!channel->open(door_.drop.socket_fd, error)) return false;
+      link_ = std::move(channel);
+    }
+    start_us_ = now_us();
     size_.columns = 80;
     size_.rows = door_.drop.page_rows > 0 ? door_.drop.page_rows : 25;
-    if (auto pty = channel_.pty_size()) size_ = *pty;
+    if (auto pty = link_->pty_size()) size_ = *pty;
     writer_.set_unwritten_cell(size_.columns, size_.rows);
-    if (channel_.is_socket()) send_raw(telnet_opening());
+    if (link_->is_socket()) send_raw(telnet_opening());
     send(writer_.clear_sequence() + "\x1b[?25l");
     writer_.cleared();
     return true;
@@ -112,14 +119,15 @@ class DoorHost final : public pc::Host {
       const bool delivered = hand_on_keys(machine);
       if (ended(machine)) return;
       if (delivered && wake_on_input) return;
-      if (!sleep_until || std::chrono::steady_clock::now() >= *sleep_until) return;
+      // On a simulated clock the machine moves time on: one pass, no sleep.
+      if (!sleep_until || clock_us_ || std::chrono::steady_clock::now() >= *sleep_until) return;
     }
   }
 
   bool has_live_input() const override { return live_input_; }
 
   void finish(pc::Machine& machine, int exit_code) override {
-    if (!channel_.lost()) {
+    if (!link_->lost()) {
       // The final screen whole, whatever the pace, then the colours and
       // the cursor as a BBS expects them back.
       std::string out;
@@ -130,27 +138,29 @@ class DoorHost final : public pc::Host {
       out += "\x1b[0m\x1b[?25h";
       send(out);
     }
-    channel_.close();
+    link_->close();
     write_log(exit_code);
   }
 
  private:
   // Every byte for the caller goes out here (255 doubled on a socket).
   void send(const std::string& bytes) {
-    send_raw(channel_.is_socket() ? telnet_escape(bytes) : bytes);
+    send_raw(link_->is_socket() ? telnet_escape(bytes) : bytes);
   }
   void send_raw(const std::string& bytes) {
-    if (bytes.empty() || channel_.lost()) return;
-    channel_.write_all(bytes);
-    pacer_.sent(bytes.size(), steady_us());
+    if (bytes.empty() || link_->lost()) return;
+    link_->write_all(bytes);
+    pacer_.sent(bytes.size(), now_us());
     bytes_sent_ += bytes.size();
   }
 
-  std::uint64_t now_ms() const { return (steady_us() - start_us_) / 1000; }
+  std::uint64_t now_us() const { return clock_us_ ? clock_us_() : steady_us(); }
+  std::uint64_t now_ms() const { return (now_us() - start_us_) / 1000; }
 
   // The wait for input: to the program's deadline, the decoder's, the
   // pacer's next room for output and the next change of the caller's time.
   int timeout_ms(std::optional<WallTime> sleep_until) const {
+    if (clock_us_) return 0;
     std::optional<std::int64_t> sleep_left;
     if (sleep_until)
       sleep_left = std::chrono::ceil<std::chrono::milliseconds>(*sleep_until -
@@ -158,7 +168,7 @@ class DoorHost final : public pc::Host {
                        .count();
     std::optional<std::int64_t> key_left;
     if (auto deadline = decoder_.deadline_ms()) {
-      const std::uint64_t now = steady_us() / 1000;
+      const std::uint64_t now = now_us() / 1000;
       key_left = *deadline > now ? static_cast<std::int64_t>(*deadline - now) : 0;
     }
     int t = input_timeout_ms(sleep_left, false, key_left);
@@ -167,9 +177,9 @@ class DoorHost final : public pc::Host {
       t = t < 0 ? m : std::min(t, m);
     };
     if (pending_) {
-      const std::uint64_t now = steady_us(), room_at = pacer_.idle_at_us() > Pacer::window_us
-                                                           ? pacer_.idle_at_us() - Pacer::window_us
-                                                           : 0;
+      const std::uint64_t now = now_us(), room_at = pacer_.idle_at_us() > Pacer::window_us
+                                                        ? pacer_.idle_at_us() - Pacer::window_us
+                                                        : 0;
       at_most(room_at > now ? static_cast<std::int64_t>((room_at - now + 999) / 1000) : 1);
     }
     if (const std::uint64_t next = time_to_next_state(limits_, now_ms(), last_key_ms_))
@@ -178,15 +188,15 @@ class DoorHost final : public pc::Host {
   }
 
   void read_keys(pc::Machine& machine, int timeout_ms) {
-    const std::string bytes = channel_.wait_input(timeout_ms);
+    const std::string bytes = link_->wait_input(timeout_ms);
     std::string data, replies;
     input_.feed(bytes, data, replies);
     send_raw(replies);
     std::optional<WindowSize> size = input_.take_size();
-    if (channel_.take_resize()) size = channel_.pty_size();
+    if (link_->take_resize()) size = link_->pty_size();
     if (size && size->columns > 0 && size->rows > 0 && !(*size == size_)) resize(machine, *size);
     keys_.clear();
-    const std::uint64_t wall_ms = steady_us() / 1000;
+    const std::uint64_t wall_ms = now_us() / 1000;
     if (!data.empty()) decoder_.feed(data, wall_ms, keys_);
     decoder_.tick(wall_ms, keys_);
     if (!keys_.empty()) last_key_ms_ = now_ms();
@@ -206,9 +216,9 @@ class DoorHost final : public pc::Host {
   bool ended(pc::Machine& machine) {
     if (end_reason_.empty()) {
       const TimeState state = time_state(limits_, now_ms(), last_key_ms_);
-      if (channel_.lost()) {
+      if (link_->lost()) {
         end_reason_ = "connection lost";
-      } else if (channel_.take_quit()) {
+      } else if (link_->take_quit()) {
         end_reason_ = "ended by a signal";
       } else if (state == TimeState::end_session) {
         end_reason_ = "time limit";
@@ -245,13 +255,13 @@ class DoorHost final : public pc::Host {
   }
 
   void draw(const pc::Vga& vga) {
-    if (channel_.lost()) return;
+    if (link_->lost()) return;
     if (shown_.update(vga, frame_)) pending_ = true;
     if (!pending_) return;
     // The link still carries earlier frames: this one is skipped, and what
     // it changed goes with a later one.
-    const std::size_t budget = pacer_.budget(steady_us(), 16);
-    if (budget == 0 || !channel_.writable()) return;
+    const std::size_t budget = pacer_.budget(now_us(), 16);
+    if (budget == 0 || !link_->writable()) return;
     std::string out;
     const bool text = vga.mode() == pc::VideoMode::text80x25;
     if (text == last_graphics_) {
@@ -326,8 +336,9 @@ class DoorHost final : public pc::Host {
   }
 
   DoorOptions door_;
+  std::unique_ptr<Link> link_;
+  DoorClock clock_us_;
   bool live_input_;
-  Channel channel_;
   CallerInput input_;
   Pacer pacer_;
   TimeLimits limits_;
@@ -353,7 +364,13 @@ class DoorHost final : public pc::Host {
 }  // namespace
 
 std::unique_ptr<pc::Host> make_door_host(const HostOptions& options, std::string* error) {
-  auto host = std::make_unique<DoorHost>(options);
+  return make_door_host(options, nullptr, nullptr, error);
+}
+
+std::unique_ptr<pc::Host> make_door_host(const HostOptions& options,
+                                         std::unique_ptr<door::Link> link, DoorClock clock_us,
+                                         std::string* error) {
+  auto host = std::make_unique<DoorHost>(options, std::move(link), std::move(clock_us));
   if (!host->open(error)) return nullptr;
   return host;
 }

@@ -10,14 +10,26 @@
 // a line in door.log says who came and what came of it.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "hosts/door/link.h"
 #include "hosts/host_options.h"
 #include "pc/host.h"
 
 namespace hosts {
 
+// Microseconds on the clock the door keeps its pace and the caller's time by.
+using DoorClock = std::function<std::uint64_t()>;
+
 std::unique_ptr<pc::Host> make_door_host(const HostOptions& options, std::string* error);
+// The same on `link` (none: the drop file's connection), with `clock_us`
+// (none: the steady clock; else a simulated one that the machine moves,
+// and the host never sleeps).
+std::unique_ptr<pc::Host> make_door_host(const HostOptions& options,
+                                         std::unique_ptr<door::Link> link, DoorClock clock_us,
+                                         std::string* error);
 
 }  // namespace hosts

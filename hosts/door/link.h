@@ -1,0 +1,37 @@
+// What the door host needs of the caller's connection: bytes out, bytes in
+// with a wait, and the connection's state.  Channel is the real one (a
+// socket or standard input and output); a simulated caller stands in for it
+// on the virtual clock.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "hosts/door/telnet.h"
+
+namespace hosts::door {
+
+class Link {
+ public:
+  virtual ~Link() = default;
+
+  virtual void close() = 0;
+  virtual bool is_socket() const = 0;
+  // The size of a pty, when on one.
+  virtual std::optional<WindowSize> pty_size() const = 0;
+
+  // Writes all of `bytes` (nothing once lost).
+  virtual void write_all(std::string_view bytes) = 0;
+  // Whether the connection takes output now without blocking.
+  virtual bool writable() const = 0;
+  // Waits up to `timeout_ms` (-1: forever) for input or a signal; the bytes
+  // read, possibly none.
+  virtual std::string wait_input(int timeout_ms) = 0;
+
+  virtual bool lost() const = 0;
+  virtual bool take_quit() = 0;    // SIGTERM, SIGINT
+  virtual bool take_resize() = 0;  // SIGWINCH on a pty
+};
+
+}  // namespace hosts::door

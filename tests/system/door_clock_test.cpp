@@ -1,0 +1,251 @@
+// The door host on the virtual clock, with a simulated caller on a line of a
+// given baud: how soon a key typed while the screen animates reaches the
+// caller's screen, and how the caller's minutes and an idle caller end a
+// run (the warning on the bottom row a minute before, the log line).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ansi_screen.h"
+#include "hosts/door/door_host.h"
+#include "memberapp/program.h"
+#include "pc/dos.h"
+#include "pc/machine.h"
+#include "testkit.h"
+
+namespace systest {
+namespace {
+
+// A caller at the far end of a serial line of `baud` (10 bits a byte): the
+// bytes the door writes are queued on the line and arrive one after another.
+// The caller types `keys` at their program times.
+class SimulatedCaller final : public hosts::door::Link {
+ public:
+  struct Key {
+    std::uint64_t at_us;
+    std::string bytes;
+  };
+  struct Arrival {
+    std::uint64_t at_us;
+    char byte;
+  };
+
+  SimulatedCaller(std::uint32_t baud, std::vector<Key> keys)
+      : byte_us_(baud ? 10'000'000 / baud : 0), keys_(keys.begin(), keys.end()) {}
+
+  void attach(const pc::Machine* m) { machine_ = m; }
+  std::uint64_t now_us() const { return machine_ ? machine_->clock().now_us() : 0; }
+
+  void close() override {}
+  bool is_socket() const override { return false; }
+  std::optional<hosts::door::WindowSize> pty_size() const override {
+    hosts::door::WindowSize s;
+    s.columns = 80;
+    s.rows = 25;
+    return s;
+  }
+  void write_all(std::string_view bytes) override {
+    const std::uint64_t now = now_us();
+    line_free_us_ = std::max(line_free_us_, now);
+    for (char c : bytes) {
+      line_free_us_ += byte_us_;
+      arrivals_.push_back({line_free_us_, c});
+    }
+    if (now < watch_until_us) max_queued_us_ = std::max(max_queued_us_, line_free_us_ - now);
+  }
+  bool writable() const override { return true; }
+  std::string wait_input(int) override {
+    std::string out;
+    while (!keys_.empty() && keys_.front().at_us <= now_us()) {
+      out += keys_.front().bytes;
+      keys_.pop_front();
+    }
+    return out;
+  }
+  bool lost() const override { return false; }
+  bool take_quit() override { return false; }
+  bool take_resize() override { return false; }
+
+  const std::vector<Arrival>& arrivals() const { return arrivals_; }
+  // The longest the line was behind the door before this time.
+  std::uint64_t watch_until_us = ~std::uint64_t{0};
+  std::uint64_t max_queued_us() const { return max_queued_us_; }
+  // The caller's screen as it stood at `at_us`.
+  AnsiScreen screen_at(std::uint64_t at_us) const {
+    AnsiScreen s(80, 25);
+    std::string bytes;
+    for (const Arrival& a : arrivals_)
+      if (a.at_us <= at_us) bytes += a.byte;
+    s.feed(bytes);
+    return s;
+  }
+
+ private:
+  const pc::Machine* machine_ = nullptr;
+  std::uint64_t byte_us_;
+  std::deque<Key> keys_;
+  std::uint64_t line_free_us_ = 0, max_queued_us_ = 0;
+  std::vector<Arrival> arrivals_;
+};
+
+struct DoorRun {
+  int exit_code = -1;
+  std::string log;                 // its line in door.log
+  std::unique_ptr<pc::Host> host;  // which owns the caller
+};
+
+// Runs `program` on the door host with `caller` on the virtual clock.
+DoorRun run_door(SimulatedCaller* caller, std::uint32_t baud, int minutes_left, int idle_minutes,
+                 const std::function<void(pc::Machine&)>& program) {
+  testkit::TempDir dir;
+  hosts::HostOptions options;
+  options.door.on = true;
+  options.door.drop.baud = baud;
+  options.door.drop.minutes_left = minutes_left;
+  options.door.drop.node = 3;
+  options.door.drop.handle = "Cool/Cat";
+  options.door.idle_minutes = idle_minutes;
+  options.door.run_dir = (dir.path() / "run").string();
+  options.door.log_path = (dir.path() / "door.log").string();
+  std::filesystem::create_directory(options.door.run_dir);
+  std::string error;
+  DoorRun run;
+  run.exit_code = 0;
+  run.host = hosts::make_door_host(
+      options, std::unique_ptr<hosts::door::Link>(caller), [caller] { return caller->now_us(); },
+      &error);
+  EXPECT_TRUE(run.host) << error;
+  if (!run.host) return run;
+  {
+    pc::Machine m(*run.host, pc::ClockKind::virtual_time);
+    caller->attach(&m);
+    m.dos().set_current_dir(dir.path() / "run");
+    try {
+      program(m);
+    } catch (const pc::ProgramExit& e) {
+      run.exit_code = e.code;
+    }
+    m.run_exit_guards();
+    run.host->finish(m, run.exit_code);
+    caller->attach(nullptr);
+  }
+  std::ifstream log(options.door.log_path);
+  std::getline(log, run.log);
+  return run;
+}
+
+TEST(DoorClock, KeysEchoSoonWhileTheScreenAnimatesAt2400Bps) {
+  // A form field on row 12 typed into while a prompt shimmers on row 24,
+  // one step every 30 ms, as the programs' prompts do.
+  const std::uint32_t baud = 2400;
+  const std::string typed = "QXZJVKW";
+  std::vector<SimulatedCaller::Key> keys;
+  const std::uint64_t first_key_us = 20'000'000;  // after the page is on the caller's screen
+  for (std::size_t i = 0; i < typed.size(); ++i)
+    keys.push_back({first_key_us + i * 437'000, std::string(1, typed[i])});
+  auto* caller = new SimulatedCaller(baud, keys);
+  const std::uint64_t end_us = first_key_us + typed.size() * 437'000 + 1'000'000;
+  caller->watch_until_us = end_us;
+  const DoorRun run = run_door(caller, baud, 60, 0, [&](pc::Machine& m) {
+    pc::Console& con = m.console();
+    for (int row = 1; row <= 25; ++row) {
+      con.gotoxy(1, row);
+      con.set_attr(static_cast<std::uint8_t>(0x10 + row % 7));
+      con.write(pc::ShortString(255, std::string(row == 25 ? 79 : 80, 'a' + row % 26)));
+    }
+    con.set_attr(0x1F);
+    con.gotoxy(20, 12);
+    con.write(pc::ShortString(255, "name: " + std::string(30, ' ')));
+    const std::string prompt = "press any key to go on";
+    int step = 0, filled = 0;
+    while (m.clock().now_us() < end_us) {
+      for (int k = 0; k < static_cast<int>(prompt.size()); ++k) {
+        const int d = std::abs(k - step % static_cast<int>(prompt.size()));
+        con.set_attr(d == 0 ? 0x0F : d == 1 ? 0x07 : 0x08);
+        con.gotoxy(30 + k, 24);
+        con.write(pc::ShortString(255, std::string(1, prompt[static_cast<std::size_t>(k)])));
+      }
+      ++step;
+      con.gotoxy(26 + filled, 12);
+      while (con.keypressed()) {
+        con.write(con.read_char());
+        ++filled;
+      }
+      con.delay(30);
+    }
+  });
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+
+  // Each key's echo: the first arrival of its letter after it was typed.
+  const auto& arrivals = caller->arrivals();
+  for (const SimulatedCaller::Key& k : keys) {
+    auto echo = std::find_if(arrivals.begin(), arrivals.end(), [&](const auto& a) {
+      return a.at_us >= k.at_us && a.byte == k.bytes[0];
+    });
+    ASSERT_NE(echo, arrivals.end()) << k.bytes;
+    // What is on the line already (an update of up to ~30 bytes, 125 ms),
+    // then the echo's own move, colours and letter (~17 bytes, 71 ms), after
+    // the program's next look at the keyboard (30 ms here).
+    EXPECT_LE(echo->at_us - k.at_us, 250'000u) << k.bytes;
+  }
+  // The echo is not fast because the line was idle: the shimmer keeps it
+  // busy, and yet the door never queues more than a moment of output.
+  std::uint64_t busy_bytes = 0;
+  for (const auto& a : arrivals)
+    if (a.at_us >= first_key_us && a.at_us < end_us - 1'000'000) ++busy_bytes;
+  const double seconds = static_cast<double>(typed.size() * 437'000) / 1e6;
+  EXPECT_GT(static_cast<double>(busy_bytes) / seconds, 0.7 * baud / 10);
+  EXPECT_LE(caller->max_queued_us(), 125'000u);
+  const AnsiScreen end = caller->screen_at(~std::uint64_t{0});
+  EXPECT_EQ(end.row_text(11).substr(19, 6 + typed.size()), "name: " + typed);
+}
+
+// memberapp at its first question, nobody typing (idle), and a caller who
+// answers it and then sits at the next screen until the minutes are up.
+TEST(DoorClock, TheCallersTimeEndsTheRunAfterAWarningOnTheBottomRow) {
+  struct Case {
+    const char* name;
+    int minutes_left, idle_minutes;
+    std::vector<SimulatedCaller::Key> keys;
+    std::string warning, goodbye, reason;
+  };
+  const Case cases[] = {
+      {"idle", 60, 2, {}, "No key for a while", "No key for 2 minutes: goodbye.", "idle timeout"},
+      {"minutes left",
+       3,
+       0,
+       {{5'000'000, "p"}},
+       "One minute left",
+       "Your time is up.",
+       "time limit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* caller = new SimulatedCaller(9600, c.keys);
+    const std::uint64_t end_us =
+        static_cast<std::uint64_t>(c.idle_minutes ? c.idle_minutes : c.minutes_left) * 60'000'000;
+    const DoorRun run = run_door(caller, 9600, c.minutes_left, c.idle_minutes,
+                                 [](pc::Machine& m) { memberapp::run(m); });
+    EXPECT_EQ(run.exit_code, 255);
+    EXPECT_NE(run.log.find("node 3 \"Cool/Cat\" no file (" + c.reason + ", "), std::string::npos)
+        << run.log;
+    const auto bottom = [&](std::uint64_t at_us) { return caller->screen_at(at_us).row_text(24); };
+    EXPECT_EQ(bottom(end_us - 61'000'000).find(c.warning), std::string::npos);
+    EXPECT_NE(bottom(end_us - 59'000'000).find(c.warning), std::string::npos)
+        << bottom(end_us - 59'000'000);
+    EXPECT_EQ(bottom(end_us - 1'000'000).find(c.goodbye), std::string::npos);
+    EXPECT_NE(bottom(end_us + 1'000'000).find(c.goodbye), std::string::npos)
+        << bottom(end_us + 1'000'000);
+  }
+}
+
+}  // namespace
+}  // namespace systest
