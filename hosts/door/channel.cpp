@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "hosts/signals.h"
+
 namespace hosts::door {
 
 namespace {
@@ -22,7 +24,6 @@ std::atomic<bool> hangup_flag{false};
 std::atomic<bool> resize_flag{false};
 int signal_pipe[2] = {-1, -1};
 struct termios saved_termios;
-constexpr int handled[] = {SIGHUP, SIGTERM, SIGINT, SIGPIPE, SIGWINCH};
 struct sigaction old_actions[NSIG];
 
 void wake() {
@@ -34,10 +35,12 @@ void wake() {
 }
 void on_hangup(int) {
   hangup_flag = true;
+  hosts::note_ending_signal();
   wake();
 }
 void on_quit(int) {
   quit_flag = true;
+  hosts::note_ending_signal();
   wake();
 }
 void on_resize(int) {
@@ -69,9 +72,9 @@ bool Channel::open(int socket_fd, std::string* error) {
     fcntl(signal_pipe[0], F_SETFD, FD_CLOEXEC);
     fcntl(signal_pipe[1], F_SETFD, FD_CLOEXEC);
   }
-  install(SIGHUP, on_hangup);
-  install(SIGTERM, on_quit);
-  install(SIGINT, on_quit);
+  // Every signal that would end the process ends the run instead; a hang-up
+  // is the caller gone.
+  for (int sig : hosts::ending_signals()) install(sig, sig == SIGHUP ? on_hangup : on_quit);
   install(SIGWINCH, on_resize);
   install(SIGPIPE, SIG_IGN);
   if (!socket_ && isatty(in_fd_) && tcgetattr(in_fd_, &saved_termios) == 0) {
@@ -94,7 +97,8 @@ void Channel::close() {
   open_ = false;
   if (raw_) tcsetattr(in_fd_, TCSADRAIN, &saved_termios);
   raw_ = false;
-  for (int sig : handled) sigaction(sig, &old_actions[sig], nullptr);
+  for (int sig : hosts::ending_signals()) sigaction(sig, &old_actions[sig], nullptr);
+  for (int sig : {SIGWINCH, SIGPIPE}) sigaction(sig, &old_actions[sig], nullptr);
   for (int& fd : signal_pipe) {
     if (fd >= 0) ::close(fd);
     fd = -1;

@@ -139,15 +139,17 @@ bool Tty::open(std::string restore, std::string* error) {
   cfmakeraw(&raw_termios);
   raw_termios.c_cc[VMIN] = 0;
   raw_termios.c_cc[VTIME] = 0;
-  // Input typed while the program was loading is kept: it reaches the
-  // program as keys typed ahead.
-  tcsetattr(0, TCSANOW, &raw_termios);
   out_fd = open_output();
+  // The handlers go in before the terminal is changed, so that no signal
+  // can end the process between the two and leave the terminal raw.
   install(SIGWINCH, on_resize);
   install(SIGTSTP, on_stop);
   install(SIGCONT, on_continue);
   for (int sig : hosts::ending_signals()) install(sig, on_quit, false);
   for (int sig : crash_signals) install(sig, on_crash);
+  // Input typed while the program was loading is kept: it reaches the
+  // program as keys typed ahead.
+  tcsetattr(0, TCSANOW, &raw_termios);
   open_ = true;
   update_size();
   return true;
