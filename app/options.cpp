@@ -6,6 +6,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "app/door_setup.h"
 #include "pc/input_file.h"
 
 namespace app {
@@ -65,6 +66,19 @@ void add_shared_options(CLI::App& cli, RunOptions& o) {
   cli.add_option("--snapshot", o.given.snapshots,
                  "FILE[@MS]: the screen at the end, or at MS ms of program time (.png, .txt, "
                  ".bin); repeatable");
+
+  const std::string door_group = "Door options";
+  cli.add_option("--door", o.given.door,
+                 "Run as a BBS door for the caller in this DOOR32.SYS or DOOR.SYS drop file")
+      ->group(door_group);
+  cli.add_option("--door-dir", o.given.door_dir,
+                 "Door: the directory for the runs' folders and door.log (default: here)")
+      ->group(door_group);
+  cli.add_option("--door-idle", o.host.door.idle_minutes,
+                 "Door: minutes without a key before the caller is ended (0: never)")
+      ->check(CLI::Range(0, 1440))
+      ->default_str("5")
+      ->group(door_group);
 
   const std::string host_group = "Host options";
   cli.add_option(
@@ -155,6 +169,7 @@ void finish_options(RunOptions& o) {
     }
     o.host.live_input = false;
   }
+  set_up_door(o);
 }
 
 }  // namespace app

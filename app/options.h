@@ -45,6 +45,8 @@ struct RunOptions {
     std::string audio = "auto";
     std::string keys_file;
     std::vector<std::string> snapshots;
+    std::string door;      // the drop file
+    std::string door_dir;  // where door runs keep their files
   } given;
 };
 

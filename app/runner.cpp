@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "app/data_files.h"
+#include "app/door_setup.h"
 #include "app/options.h"
 #include "app/snapshot.h"
 #include "hosts/audio/wav_out.h"
@@ -149,12 +150,14 @@ void open_outputs(const ProgramInfo& info, Setup& s) {
   std::string error;
   s.host = hosts::make_host(o.host, &error);
   if (s.host) return;
+  drop_empty_run_dir(o);
   if (s.recording) {
     s.recording->finish(nullptr);
     s.recording.reset();
     std::error_code ec;
     std::filesystem::remove(o.recording, ec);  // nothing was recorded
   }
+  if (o.host.door.on) throw UsageError("--door: " + error);
   throw UsageError("--video=" + std::string(hosts::word_of(hosts::video_words, o.host.video)) +
                    ": " + error);
 }
@@ -240,6 +243,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   pc::Machine machine(*s.host, o.clock.value_or(s.host->default_clock()));
   machine.program_name = info.name;
   machine.dos().set_program_dir(data_files::first_dir());
+  if (o.host.door.on) machine.dos().set_current_dir(o.host.door.run_dir);
   if (o.keys) machine.set_key_script(std::move(*o.keys));
 
   std::vector<std::string> messages;

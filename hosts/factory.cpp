@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include "hosts/door/door_host.h"
 #include "hosts/headless.h"
 
 namespace hosts {
@@ -48,6 +49,7 @@ std::unique_ptr<pc::Host> headless() {
 }  // namespace
 
 std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error) {
+  if (options.door.on) return make_door_host(options, error);
   switch (options.video) {
     case VideoKind::none:
       return headless();

@@ -8,12 +8,24 @@
 #include <string>
 #include <string_view>
 
+#include "hosts/door/drop_file.h"
+
 namespace hosts {
 
 enum class VideoKind { automatic, window, terminal, none };
 enum class TerminalColors { automatic, truecolor, c256, c16, palette };
 enum class Charset { utf8, cp437 };
 enum class TerminalGraphics { automatic, sixel, kitty, cells };
+
+// A run as a BBS door: the caller's drop file as read, and where the run's
+// files and the log line go.
+struct DoorOptions {
+  bool on = false;
+  door::DropInfo drop;
+  std::string run_dir;   // the run's own folder (made before the run)
+  std::string log_path;  // DIR/door.log
+  int idle_minutes = 5;  // 0: no idle limit
+};
 
 struct HostOptions {
   VideoKind video = VideoKind::automatic;
@@ -27,6 +39,8 @@ struct HostOptions {
   TerminalColors colors = TerminalColors::automatic;
   Charset charset = Charset::utf8;
   TerminalGraphics graphics = TerminalGraphics::automatic;  // how mode 13h is shown
+  // Door host (chosen whenever door.on)
+  DoorOptions door;
 };
 
 // One word of the command line and the value it stands for.

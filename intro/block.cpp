@@ -1,9 +1,10 @@
 #include "intro/block.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <iterator>
+#include <memory>
 
 namespace intro {
 
@@ -59,13 +60,13 @@ bool read_block_file(const std::filesystem::path& path, Block& block, std::strin
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return fail("cannot open the block file: " + ec.message());
   if (size != image::end) return not_a_block(size);
-  std::ifstream in(path, std::ios::binary);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                           std::fclose);
   if (!in) return fail("cannot open the block file");
   std::vector<std::uint8_t> bytes(image::end);
-  in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (in.bad()) return fail("read error");
-  const auto got = static_cast<std::uintmax_t>(in.gcount());
-  if (got != image::end || in.peek() != std::char_traits<char>::eof())
+  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get());
+  if (std::ferror(in.get())) return fail("read error");
+  if (got != image::end || std::fgetc(in.get()) != EOF)
     return fail("the block file changed while it was read");
   load_image(block, bytes.data(), bytes.size());
   return true;
@@ -73,11 +74,13 @@ bool read_block_file(const std::filesystem::path& path, Block& block, std::strin
 
 bool write_block_file(const std::filesystem::path& path, const Block& block, std::string* error) {
   std::vector<std::uint8_t> bytes = save_image(block);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  bool ok = out != nullptr;
+  if (out) {
+    ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    ok = std::fclose(out) == 0 && ok;
+  }
+  if (!ok) {
     if (error) *error = path.string() + ": cannot write the block file";
     return false;
   }

@@ -14,10 +14,5 @@ target_link_libraries(fontgen PRIVATE ZLIB::ZLIB)
 set_target_properties(fontgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 
 set(BBS_FONT_CPP ${CMAKE_CURRENT_BINARY_DIR}/font8x16.cpp)
-add_custom_command(
-  OUTPUT ${BBS_FONT_CPP}
-  COMMAND fontgen ${BBS_FONT_FILE} ${BBS_FONT_CPP}
-  DEPENDS fontgen ${BBS_FONT_FILE}
-  COMMENT "Generating the 8x16 text font"
-  VERBATIM)
+bbs_font_source(OUT ${BBS_FONT_CPP})
 target_sources(pc PRIVATE ${BBS_FONT_CPP})

@@ -7,10 +7,11 @@
 //       reports the CPU time it uses over N seconds (default 10) as a
 //       fraction of the wall time, and for the terminal the bytes it sends
 //       meanwhile and the images among them (sixel or kitty) a second.
-//   host_bench effects [--colors=auto|256|16|palette]
-//       Runs the text effects on the terminal host in this process, on a
-//       pseudo terminal, and reports the bytes sent for an unchanged screen,
-//       per fade step and per second of a shimmering prompt.
+//   host_bench effects [--colors=auto|256|16|palette] [--door[=BAUD]]
+//       Runs the text effects on the terminal host (with --door: the door
+//       host, CP437 for a BBS caller, paced to BAUD) in this process, on a
+//       pseudo terminal, and reports the bytes sent for a full screen, an
+//       unchanged screen, per fade step and per second of a shimmering prompt.
 //
 // Results are lines of "name value unit".  This is a measurement, not a test:
 // it passes or fails nothing.
@@ -176,7 +177,7 @@ std::uint64_t settled_bytes() {
   }
 }
 
-int effects(const std::string& colors) {
+int effects(const std::string& colors, int door_baud) {
   const auto chosen = hosts::value_of(hosts::colors_words, colors);
   if (!chosen) {
     std::fprintf(stderr, "host_bench: unknown --colors value '%s'\n", colors.c_str());
@@ -210,6 +211,12 @@ int effects(const std::string& colors) {
   hosts::HostOptions options;
   options.video = hosts::VideoKind::terminal;
   options.colors = *chosen;
+  if (door_baud >= 0) {
+    options.door.on = true;
+    options.door.drop.baud = static_cast<std::uint32_t>(door_baud);
+    options.door.drop.minutes_left = 60;
+    options.door.idle_minutes = 0;
+  }
   std::string error;
   auto host = hosts::make_host(options, &error);
   if (!host) {
@@ -259,7 +266,9 @@ int effects(const std::string& colors) {
   }
   done = true;
   reader.join();
-  std::fprintf(out, "# --colors=%s\n", colors.c_str());
+  std::fprintf(out, "# --colors=%s", colors.c_str());
+  if (door_baud >= 0) std::fprintf(out, " --door=%d", door_baud);
+  std::fprintf(out, "\n");
   std::fprintf(out, "terminal_full_screen_bytes %.0f B\n", f.full_screen);
   std::fprintf(out, "terminal_unchanged_screen_bytes_2s %.0f B\n", f.idle_bytes);
   std::fprintf(out, "terminal_fade_bytes_per_step %.0f B (64 steps in %.0f ms)\n",
@@ -275,9 +284,17 @@ int main(int argc, char** argv) {
   const std::string usage =
       "usage: host_bench prompt --host=terminal|window [--seconds=N] [--pixels=WxH] PROGRAM "
       "[ARGS...]\n"
-      "       host_bench effects [--colors=auto|256|16|palette]\n";
-  if (argc >= 2 && std::strcmp(argv[1], "effects") == 0)
-    return effects(argc >= 3 && std::strncmp(argv[2], "--colors=", 9) == 0 ? argv[2] + 9 : "auto");
+      "       host_bench effects [--colors=auto|256|16|palette] [--door[=BAUD]]\n";
+  if (argc >= 2 && std::strcmp(argv[1], "effects") == 0) {
+    std::string colors = "auto";
+    int door_baud = -1;
+    for (int i = 2; i < argc; ++i) {
+      if (std::strncmp(argv[i], "--colors=", 9) == 0) colors = argv[i] + 9;
+      if (std::strcmp(argv[i], "--door") == 0) door_baud = 0;
+      if (std::strncmp(argv[i], "--door=", 7) == 0) door_baud = std::atoi(argv[i] + 7);
+    }
+    return effects(colors, door_baud);
+  }
   if (argc >= 2 && std::strcmp(argv[1], "prompt") == 0) {
     std::string host = "terminal";
     double seconds = 10;

@@ -49,3 +49,5 @@ if [ -x "$bin/intro" ]; then
 fi
 echo "# text effects on the terminal host"
 for colors in auto 256 palette; do (cd "$work" && "$bench" effects --colors=$colors); done
+echo "# text effects on the door host (CP437 for a BBS caller), unpaced and at 9600 bps"
+for door in --door --door=9600; do (cd "$work" && "$bench" effects "$door"); done

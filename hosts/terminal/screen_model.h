@@ -20,6 +20,7 @@ struct Cell {
   std::uint32_t fg = 0xAAAAAA;  // 0xRRGGBB as the monitor shows them
   std::uint32_t bg = 0;
   bool blink = false;
+  bool unknown = false;  // a cell whose look on the terminal is not known
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

@@ -97,6 +97,11 @@ Cell as_mono(Cell c, bool graphics) {
   return c;
 }
 
+// A full block that does not blink shows only its foreground.
+bool hides_background(const Cell& c, bool graphics) {
+  return c.cp437 == 0xDB && !(c.blink && !graphics);
+}
+
 }  // namespace
 
 ColorMode ScreenWriter::mode_for(bool graphics) const {
@@ -145,6 +150,7 @@ bool ScreenWriter::blank(const Cell& c) const {
 }
 
 bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const {
+  if (a.unknown || b.unknown) return false;
   const bool both_blank = blank(a) && blank(b);  // a blank cell shows only its background
   // Without colours only the glyph, bold, reverse and blink are seen.
   if (options_.colors == ColorMode::mono) {
@@ -154,6 +160,13 @@ bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const
                                  c.blink && !graphics};
     };
     return a.glyph == b.glyph && a.cp437 == b.cp437 && seen(a) == seen(b);
+  }
+  // BBS output shows the nearest of the 16 colours (eight backgrounds).
+  if (!options_.utf8) {
+    const int abg = nearest_16(a.bg) & 7, bbg = nearest_16(b.bg) & 7;
+    if (both_blank) return abg == bbg;
+    return a.cp437 == b.cp437 && nearest_16(a.fg) == nearest_16(b.fg) && abg == bbg &&
+           (a.blink && !graphics) == (b.blink && !graphics);
   }
   // Pictures by DAC entry: a change of an entry's colour goes by OSC 4.
   if (graphics && indexed_graphics()) {
@@ -170,8 +183,53 @@ bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const
   return a == b;
 }
 
+// Colours as changes from those in force; a reset only where bold or blink
+// must go off, and then with both colours (a terminal's own default colours
+// are not assumed).
+void ScreenWriter::bbs_style(const Cell& c, bool graphics, std::string& out) {
+  const int fg16 = nearest_16(c.fg);
+  int bg = ansi_of_vga[nearest_16(c.bg) & 7];
+  int fg = ansi_of_vga[fg16 & 7];
+  bool bold = fg16 >= 8, blink = c.blink && !graphics;
+  if (blank(c) && bbs_known_) {  // only the background shows
+    fg = bbs_fg_;
+    bold = bbs_bold_;
+    blink = bbs_blink_;
+  }
+  if (hides_background(c, graphics) && bbs_known_) bg = bbs_bg_;
+  std::string s;
+  auto part = [&](int v) {
+    s += s.empty() ? "\x1b[" : ";";
+    append_int(s, v);
+  };
+  if (!bbs_known_ || (bbs_bold_ && !bold) || (bbs_blink_ && !blink)) {
+    part(0);
+    if (bold) part(1);
+    if (blink) part(5);
+    part(30 + fg);
+    part(40 + bg);
+  } else {
+    if (bold && !bbs_bold_) part(1);
+    if (blink && !bbs_blink_) part(5);
+    if (fg != bbs_fg_) part(30 + fg);
+    if (bg != bbs_bg_) part(40 + bg);
+  }
+  if (s.empty()) return;
+  out += s;
+  out += 'm';
+  bbs_known_ = true;
+  bbs_fg_ = fg;
+  bbs_bg_ = bg;
+  bbs_bold_ = bold;
+  bbs_blink_ = blink;
+}
+
 void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
   pen_ = {};
+  if (!options_.utf8 && options_.colors != ColorMode::mono) {
+    bbs_style(c, graphics, out);
+    return;
+  }
   std::string s = "\x1b[0";
   // A blank cell needs only its background (also in the palette modes,
   // where a reset foreground is never seen).
@@ -179,15 +237,6 @@ void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
   if (c.blink && !graphics && !only_background) s += ";5";
   const ColorMode mode = mode_for(graphics);
   auto indexed = [&](int fg, int bg) {
-    if (!options_.utf8) {
-      // BBS-style ANSI: bold for the bright foregrounds, eight backgrounds.
-      if (fg >= 8) s += ";1";
-      s += ";3";
-      append_int(s, ansi_of_vga[fg & 7]);
-      s += ";4";
-      append_int(s, ansi_of_vga[bg & 7]);
-      return;
-    }
     if (!only_background) {
       s += ';';
       append_int(s, (fg >= 8 ? 90 : 30) + ansi_of_vga[fg & 7]);
@@ -311,6 +360,43 @@ void ScreenWriter::palette_updates(const Grid& grid, std::string& out) {
   palette_valid_ = true;
 }
 
+// Whether `c` shows as it should with the BBS colours in force.
+bool ScreenWriter::bbs_style_fits(const Cell& c, bool graphics) const {
+  if (!bbs_known_) return false;
+  const int fg16 = nearest_16(c.fg);
+  if (ansi_of_vga[nearest_16(c.bg) & 7] != bbs_bg_ && !hides_background(c, graphics)) return false;
+  if (blank(c)) return true;
+  return ansi_of_vga[fg16 & 7] == bbs_fg_ && (fg16 >= 8) == bbs_bold_ &&
+         (c.blink && !graphics) == bbs_blink_;
+}
+
+// BBS output: a short step along the row re-sends the unchanged cells in
+// between where they need no colour change, a longer one moves forward.
+bool ScreenWriter::bbs_step(const Grid& grid, int x0, int y0, int tx, int ty, std::string& out) {
+  if (options_.utf8 || !cursor_known_ || cur_y_ != ty || tx <= cur_x_ || cur_x_ < x0 ||
+      cur_x_ >= x0 + grid.width)
+    return false;
+  const int gap = tx - cur_x_;
+  if (gap <= 3) {
+    std::string cells;
+    bool fits = true;
+    for (int x = cur_x_; x < tx && fits; ++x) {
+      const Cell& shown = last_.at(x - x0, ty - y0);
+      fits = !shown.unknown && !(x == unwritten_x_ && ty == unwritten_y_) &&
+             bbs_style_fits(shown, grid.graphics);
+      if (fits) glyph(shown, cells);
+    }
+    if (fits) {
+      out += cells;
+      return true;
+    }
+  }
+  out += "\x1b[";
+  if (gap > 1) append_int(out, gap);
+  out += 'C';
+  return true;
+}
+
 namespace {
 
 int digits(int v) {
@@ -378,7 +464,9 @@ void ScreenWriter::move_to(int x, int y, std::string& out) {
   cur_y_ = y;
 }
 
-void ScreenWriter::draw_indexed(const Grid& grid, int x0, int y0, bool full, std::string& out) {
+// Pictures by DAC entry: cell (x, y) of the grid, with the fewest bytes.
+void ScreenWriter::write_indexed_cell(const Grid& grid, int x0, int y0, int x, int y,
+                                      std::string& out) {
   style_.clear();  // the text's SGR is sent afresh after a picture
   // What setting the pen for `d` costs in bytes (0: nothing to send).
   auto pen_cost = [this](const Drawing& d) {
@@ -390,17 +478,33 @@ void ScreenWriter::draw_indexed(const Grid& grid, int x0, int y0, bool full, std
     return 3 + (fg ? number(d.fg) : 0) + (bg ? number(d.bg) : 0) + (fg && bg ? 1 : 0);
   };
   auto cheapest = [&](const Cell& c) {
-    const std::array<Drawing, 2> ways = drawings(c.fg_index, c.bg_index);
+    const std::array<Drawing, 2> ways = drawings(blank(c) ? c.bg_index : c.fg_index, c.bg_index);
     const int a = pen_cost(ways[0]) + glyph_bytes(ways[0].glyph);
     const int b = pen_cost(ways[1]) + glyph_bytes(ways[1].glyph);
     return b < a ? ways[1] : ways[0];
   };
-  auto set_pen = [&](const Drawing& d) {
-    if (pen_cost(d) == 0) return;
+  const int tx = x0 + x, ty = y0 + y;
+  // A short gap of cells the terminal shows as they are, which the pen
+  // draws without a change, is cheaper written again than stepped over.
+  if (cursor_known_ && cur_y_ == ty && cur_x_ < tx && cur_x_ >= x0) {
+    const int gap = tx - cur_x_;
+    const int step_bytes = gap > 1 ? 3 + digits(gap) : 3;
+    int bytes = 0;
+    for (int g = cur_x_ - x0; g < x && bytes <= step_bytes; ++g) {
+      const Cell& shown = last_.at(g, y);
+      const bool writable = !shown.unknown && !(x0 + g == unwritten_x_ && ty == unwritten_y_);
+      const Drawing d = cheapest(shown);
+      bytes += writable && pen_cost(d) == 0 ? glyph_bytes(d.glyph) : step_bytes + 1;
+    }
+    if (bytes <= step_bytes)
+      for (int g = cur_x_ - x0; g < x; ++g) put_glyph(cheapest(last_.at(g, y)).glyph, out);
+  }
+  move_to(tx, ty, out);
+  const Drawing d = cheapest(grid.at(x, y));
+  if (pen_cost(d) > 0) {
     flush_run(out);
     std::string s = "\x1b[";
-    const bool reset = !pen_.plain;
-    if (reset) {
+    if (!pen_.plain) {
       s += '0';
       pen_ = {-1, -1, true};
     }
@@ -414,56 +518,71 @@ void ScreenWriter::draw_indexed(const Grid& grid, int x0, int y0, bool full, std
     }
     out += s;
     out += 'm';
-  };
-  for (int y = 0; y < grid.height; ++y) {
-    const int ty = y0 + y;
-    for (int x = 0; x < grid.width; ++x) {
-      const Cell& c = grid.at(x, y);
-      if (!full && looks_same(c, last_.at(x, y), true)) continue;
-      const int tx = x0 + x;
-      // A short gap of cells the pen can draw as they are is cheaper
-      // written again than stepped over.
-      if (cursor_known_ && cur_y_ == ty && cur_x_ < tx && cur_x_ >= x0) {
-        const int gap = tx - cur_x_;
-        const int step_bytes = gap > 1 ? 3 + digits(gap) : 3;
-        int bytes = 0;
-        for (int g = cur_x_ - x0; g < x && bytes <= step_bytes; ++g) {
-          const Drawing d = cheapest(grid.at(g, y));
-          bytes += pen_cost(d) == 0 ? glyph_bytes(d.glyph) : step_bytes + 1;
-        }
-        if (bytes <= step_bytes)
-          for (int g = cur_x_ - x0; g < x; ++g) put_glyph(cheapest(grid.at(g, y)).glyph, out);
-      }
-      move_to(tx, ty, out);
-      const Drawing d = cheapest(c);
-      set_pen(d);
-      put_glyph(d.glyph, out);
-    }
   }
-  flush_run(out);
+  put_glyph(d.glyph, out);
 }
 
-void ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out) {
+void ScreenWriter::write_cell(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
+                              std::string& out) {
+  const bool graphics = grid.graphics;
+  if ((!cursor_known_ || cur_x_ != tx || cur_y_ != ty) && !bbs_step(grid, x0, y0, tx, ty, out))
+    cup(out, tx, ty);
+  style(c, graphics, out);
+  glyph(c, out);
+  cursor_known_ = true;
+  cur_x_ = tx + 1;
+  cur_y_ = ty;
+}
+
+bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std::size_t max_bytes) {
   const bool full = !valid_ || last_.width != grid.width || last_.height != grid.height ||
                     last_.graphics != grid.graphics || last_x0_ != x0 || last_y0_ != y0;
+  if (full) {
+    // What the terminal shows: blank on black after a clear, else unknown.
+    Cell shown;
+    shown.bg_index = 0;
+    shown.bg = 0;
+    shown.unknown = !cleared_;
+    last_.width = grid.width;
+    last_.height = grid.height;
+    last_.graphics = grid.graphics;
+    last_.cells.assign(grid.cells.size(), shown);
+  }
+  cleared_ = false;
   palette_updates(grid, out);
   const bool mono = options_.colors == ColorMode::mono;
-  if (grid.graphics && indexed_graphics()) draw_indexed(grid, x0, y0, full, out);
-  for (int y = 0; y < grid.height && !(grid.graphics && indexed_graphics()); ++y) {
+  auto seen = [&](const Cell& c) { return mono ? as_mono(c, grid.graphics) : c; };
+  const std::size_t start = out.size();
+  const bool indexed = grid.graphics && indexed_graphics();
+  // Sends the changed cells of row y while they fit; false when one did not.
+  auto send_row = [&](int y) {
     for (int x = 0; x < grid.width; ++x) {
-      const Cell c = mono ? as_mono(grid.at(x, y), grid.graphics) : grid.at(x, y);
-      if (!full && looks_same(c, mono ? as_mono(last_.at(x, y), grid.graphics) : last_.at(x, y),
-                              grid.graphics))
-        continue;
+      const Cell c = seen(grid.at(x, y));
+      if (looks_same(c, seen(last_.at(x, y)), grid.graphics)) continue;
       const int tx = x0 + x, ty = y0 + y;
-      if (!cursor_known_ || cur_x_ != tx || cur_y_ != ty) cup(out, tx, ty);
-      style(c, grid.graphics, out);
-      glyph(c, out);
-      cursor_known_ = true;
-      cur_x_ = tx + 1;
-      cur_y_ = ty;
+      if (tx == unwritten_x_ && ty == unwritten_y_) continue;
+      if (out.size() > start && out.size() - start >= max_bytes) return false;
+      if (indexed)
+        write_indexed_cell(grid, x0, y0, x, y, out);
+      else
+        write_cell(grid, x0, y0, c, tx, ty, out);
+      last_.at(x, y) = grid.at(x, y);
     }
+    return true;
+  };
+  bool complete = true;
+  const int first = grid.cursor_visible && grid.cursor_row >= 0 && grid.cursor_row < grid.height
+                        ? grid.cursor_row
+                        : -1;
+  if (first >= 0) complete = send_row(first);
+  for (int y = 0; complete && y < grid.height; ++y) {
+    if (y != first) complete = send_row(y);
   }
+  flush_run(out);
+  last_x0_ = x0;
+  last_y0_ = y0;
+  valid_ = true;
+  if (!complete) return false;
   // The hardware cursor.
   const int want = grid.cursor_visible ? (grid.cursor_block ? 2 : 1) : 0;
   if (want != 0) {
@@ -475,24 +594,26 @@ void ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out) {
       cur_y_ = ty;
     }
   }
-  if (want != shown_cursor_ && options_.cursor_visibility) {
+  // BBS terminals show and hide the cursor but know no cursor shapes.
+  const bool shapes = options_.cursor_shape && options_.utf8;
+  const bool change =
+      want != shown_cursor_ && (shapes || shown_cursor_ < 0 || (want != 0) != (shown_cursor_ != 0));
+  if (change && options_.cursor_visibility) {
     if (want == 0) {
       out += "\x1b[?25l";
     } else {
-      if (options_.cursor_shape) out += want == 2 ? "\x1b[1 q" : "\x1b[3 q";
+      if (shapes) out += want == 2 ? "\x1b[1 q" : "\x1b[3 q";
       out += "\x1b[?25h";
     }
   }
   shown_cursor_ = want;
-  last_ = grid;
-  last_x0_ = x0;
-  last_y0_ = y0;
-  valid_ = true;
+  return true;
 }
 
 std::string ScreenWriter::plain_lines(const Grid& grid) {
   std::string out;
   style_.clear();
+  bbs_known_ = false;
   const bool mono = options_.colors == ColorMode::mono;
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
@@ -502,6 +623,7 @@ std::string ScreenWriter::plain_lines(const Grid& grid) {
     }
     out += "\x1b[0m";
     style_.clear();
+    bbs_known_ = false;
     if (y + 1 < grid.height) out += "\r\n";
   }
   return out;

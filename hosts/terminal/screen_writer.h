@@ -26,7 +26,9 @@ enum class PaletteStyle {
 
 struct WriterOptions {
   ColorMode colors = ColorMode::truecolor;
-  bool utf8 = true;  // false: raw CP437 bytes, 16 colours with bold for bright
+  // false: raw CP437 bytes and the ANSI of BBS terminals: 16 colours with
+  // bold for bright, colours sent as changes, no cursor shapes.
+  bool utf8 = true;
   PaletteStyle palette = PaletteStyle::osc4;
   bool cursor_visibility = true;  // the cursor is hidden and shown (DECTCEM)
   bool cursor_shape = true;       // and shaped (DECSCUSR)
@@ -43,12 +45,19 @@ class ScreenWriter {
 
   // Appends to `out` what turns the terminal's screen from the last drawn
   // grid into `grid`, placed with its top left cell at 1-based (x0, y0).
-  void draw(const Grid& grid, int x0, int y0, std::string& out);
+  // With `max_bytes`, stops before the cell that would go past it (at least
+  // one cell is sent): the cursor's row first, then the rows from the top.
+  // Returns false when cells are left to send; the next draw goes on from
+  // what the terminal shows.
+  bool draw(const Grid& grid, int x0, int y0, std::string& out,
+            std::size_t max_bytes = static_cast<std::size_t>(-1));
   // The next draw redraws every cell and sends its colours and cursor
   // afresh (after a resize, a clear or other output).
   void invalidate() {
     valid_ = false;
+    cleared_ = false;
     style_.clear();
+    bbs_known_ = false;
     cursor_known_ = false;
     shown_cursor_ = -1;
     dac_valid_ = false;
@@ -57,6 +66,18 @@ class ScreenWriter {
   // Whether pictures are drawn as DAC entries (build the grid indexed).
   bool indexed_graphics() const {
     return options_.graphics_palette && options_.utf8 && options_.colors != ColorMode::mono;
+  }
+  // As invalidate, after clear_sequence() went out: the next draw sends
+  // only cells that are not blank on black.
+  void cleared() {
+    invalidate();
+    cleared_ = true;
+  }
+  // A terminal cell never written (1-based; 0: none): the bottom right one
+  // of a terminal that scrolls when it is written.
+  void set_unwritten_cell(int x, int y) {
+    unwritten_x_ = x;
+    unwritten_y_ = y;
   }
   // Clears the whole terminal to black: the monitor's colour around the
   // picture, whatever the terminal's own background.
@@ -79,10 +100,15 @@ class ScreenWriter {
   // Whether the terminal shows the two cells alike.
   bool looks_same(const Cell& a, const Cell& b, bool graphics) const;
   void style(const Cell& c, bool graphics, std::string& out);
+  void bbs_style(const Cell& c, bool graphics, std::string& out);
+  bool bbs_style_fits(const Cell& c, bool graphics) const;
+  bool bbs_step(const Grid& grid, int x0, int y0, int tx, int ty, std::string& out);
+  void write_cell(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
+                  std::string& out);
   void glyph(const Cell& c, std::string& out) const;
   void palette_updates(const Grid& grid, std::string& out);
-  // Pictures by DAC entry: the changed cells with the fewest bytes.
-  void draw_indexed(const Grid& grid, int x0, int y0, bool full, std::string& out);
+  // Pictures by DAC entry: cell (x, y) of the grid with the fewest bytes.
+  void write_indexed_cell(const Grid& grid, int x0, int y0, int x, int y, std::string& out);
   void move_to(int x, int y, std::string& out);
   void put_glyph(std::uint32_t glyph, std::string& out);
   void flush_run(std::string& out);
@@ -94,8 +120,14 @@ class ScreenWriter {
   WriterOptions options_;
   Grid last_;
   bool valid_ = false;
+  bool cleared_ = false;
+  int unwritten_x_ = 0, unwritten_y_ = 0;
   int last_x0_ = 0, last_y0_ = 0;
   std::string style_;  // the SGR in force, as sent
+  // The BBS colours in force: ANSI foreground 0..7 with bold, background 0..7.
+  bool bbs_known_ = false;
+  int bbs_fg_ = 7, bbs_bg_ = 0;
+  bool bbs_bold_ = false, bbs_blink_ = false;
   std::uint32_t palette_sent_[16] = {};
   bool palette_valid_ = false;
   bool palette_changed_ = false;               // the terminal's colours are not its own

@@ -37,9 +37,8 @@ constexpr int picture_id = 1;
 std::string enter_sequence_for(const TerminalProfile& p) {
   std::string s;
   if (p.alternate_screen) s += "\x1b[?1049h";
-  s += "\x1b[?7l";
+  if (p.writer.utf8) s += "\x1b[?7l\x1b=";
   if (p.writer.cursor_visibility) s += "\x1b[?25l";
-  s += "\x1b=";
   if (p.xterm_modes) s += "\x1b[?1035l";
   if (p.kitty_keyboard) s += "\x1b[>1u";
   return s;
@@ -54,7 +53,7 @@ std::string leave_sequence_for(const TerminalProfile& p) {
   s += "\x1b[0m";
   if (p.kitty_keyboard) s += "\x1b[<u";
   if (p.xterm_modes) s += "\x1b[?1035h";
-  s += "\x1b>\x1b[?7h";
+  if (p.writer.utf8) s += "\x1b>\x1b[?7h";
   if (p.writer.cursor_shape) s += "\x1b[0 q";
   if (p.writer.cursor_visibility) s += "\x1b[?25h";
   if (p.writer.colors == ColorMode::palette || p.writer.graphics_palette)
@@ -94,7 +93,7 @@ class TerminalHost final : public pc::Host {
     TerminalProfile profile =
         choose_profile(caps_, colorterm(), {}, requested_colors_, utf8_, requested_graphics_);
     if (!tty_.open(leave_sequence_for(profile), error)) return false;
-    answers_ = ask();
+    answers_ = utf8_ ? ask() : TermAnswers{};
     profile =
         choose_profile(caps_, colorterm(), answers_, requested_colors_, utf8_, requested_graphics_);
     pictures_ = profile.pictures;
@@ -103,6 +102,8 @@ class TerminalHost final : public pc::Host {
     alternate_screen_ = profile.alternate_screen;
     enter_sequence_ = enter_sequence_for(profile);
     send(enter_sequence_ + writer_.clear_sequence());
+    after_clear();
+    unwritten_cell();
     return true;
   }
 
@@ -165,6 +166,18 @@ class TerminalHost final : public pc::Host {
     // with the cursor where the program left it.
     if (audio_) audio_->stop();
     const pc::Vga& vga = machine.vga();
+    if (!utf8_) {
+      // CP437 output: the final page, whole even after skipped frames, stays
+      // where it is drawn.
+      if (vga.mode() == pc::VideoMode::text80x25 && !too_small_) {
+        std::string out;
+        build_text_grid(vga, grid_);
+        writer_.draw(grid_, 1, 1, out);
+        send(out);
+      }
+      tty_.close();
+      return;
+    }
     tty_.close();
     // Without an alternate screen the picture is on the normal one: it goes.
     if (!alternate_screen_) send("\x1b[2J\x1b[H");
@@ -181,6 +194,21 @@ class TerminalHost final : public pc::Host {
   }
 
  private:
+  // With wrap on (CP437 output, for BBS terminals), the terminal's bottom
+  // right cell scrolls the screen when written: it is left alone.
+  void unwritten_cell() {
+    if (!utf8_) writer_.set_unwritten_cell(tty_.columns(), tty_.rows());
+  }
+
+  // After clear_sequence(): CP437 output then skips the blank cells on black.
+  void after_clear() {
+    if (utf8_) {
+      writer_.invalidate();
+    } else {
+      writer_.cleared();
+    }
+  }
+
   // Every byte for the terminal goes out here.
   void send(const std::string& bytes) { tty_.write_all(bytes); }
 
@@ -194,9 +222,10 @@ class TerminalHost final : public pc::Host {
     if (continued) send(enter_sequence_);
     if (tty_.take_resize() || continued) {
       tty_.update_size();
-      writer_.invalidate();
+      unwritten_cell();
       shown_.forget();
       send(writer_.clear_sequence());
+      after_clear();
       draw(machine.vga());
     }
     return quit;
@@ -291,7 +320,7 @@ class TerminalHost final : public pc::Host {
       last_graphics_ = !text;
       if (pictures_ == PictureOutput::kitty) out += kitty_delete(picture_id);
       out += writer_.clear_sequence();
-      writer_.invalidate();
+      after_clear();
       shown_picture_.clear();
     }
     if (text) {

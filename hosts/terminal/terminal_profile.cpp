@@ -91,6 +91,11 @@ TerminalProfile choose_profile(const TermCaps& caps, std::string_view colorterm,
       }
       break;
   }
+  // CP437 output is for BBS terminals: the screen itself, nothing of xterm's.
+  if (!utf8) {
+    p.alternate_screen = p.xterm_modes = p.kitty_keyboard = false;
+    p.writer.cursor_shape = false;
+  }
   return p;
 }
 

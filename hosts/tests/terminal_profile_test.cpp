@@ -80,11 +80,12 @@ TEST(TerminalProfile, TermColortermAndAnswersChooseTheDefaults) {
       EXPECT_EQ(p.writer.colors, c.colors) << what;
       EXPECT_EQ(p.writer.utf8, utf8) << what;
       EXPECT_EQ(p.writer.palette, c.palette) << what;
-      EXPECT_EQ(p.alternate_screen, c.alternate) << what;
+      // CP437 output is for BBS terminals: none of xterm's screens or modes.
+      EXPECT_EQ(p.alternate_screen, c.alternate && utf8) << what;
       EXPECT_EQ(p.writer.cursor_visibility, c.cursor) << what;
-      EXPECT_EQ(p.xterm_modes, c.xterm_modes) << what;
-      EXPECT_EQ(p.writer.cursor_shape, c.xterm_modes) << what;
-      EXPECT_EQ(p.kitty_keyboard, c.kitty_answer) << what;
+      EXPECT_EQ(p.xterm_modes, c.xterm_modes && utf8) << what;
+      EXPECT_EQ(p.writer.cursor_shape, c.xterm_modes && utf8) << what;
+      EXPECT_EQ(p.kitty_keyboard, c.kitty_answer && utf8) << what;
       EXPECT_EQ(p.writer.graphics_palette, c.dac) << what;
     }
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -107,6 +108,49 @@ TEST(TerminalWriter, Cp437OutputSendsRawBytesAndBoldForBright) {
   std::string out;
   w.draw(page.grid(), 1, 1, out);
   EXPECT_NE(out.find("\x1b[0;1;33;40m\xb1"), std::string::npos) << out;
+}
+
+TEST(TerminalWriter, Cp437OutputSendsColourChangesOnly) {
+  Page page;
+  page.put(0, 0, 'A', 0x0E);  // yellow
+  page.put(1, 0, 'B', 0x0A);  // light green: the colour alone changes
+  page.put(2, 0, 'C', 0x02);  // green: bold goes, so a reset with both colours
+  page.put(3, 0, ' ', 0x12);  // blank on blue: only the background
+  page.put(79, 24, 'Z', 0x07);
+  page.vga.set_cursor(5, 0);
+  page.vga.set_cursor_type(6, 7);
+  ScreenWriter w({ColorMode::truecolor, false});
+  w.set_unwritten_cell(80, 25);
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_NE(out.find("\x1b[0;1;33;40mA\x1b[32mB\x1b[0;32;40mC\x1b[44m "), std::string::npos) << out;
+  EXPECT_EQ(out.find('Z'), std::string::npos);   // it would scroll the screen
+  EXPECT_EQ(out.find(" q"), std::string::npos);  // no cursor shapes
+  EXPECT_NE(out.find("\x1b[?25h"), std::string::npos);
+}
+
+TEST(TerminalWriter, ABudgetSendsTheCursorRowFirstAndTheRestLater) {
+  Page page;
+  ScreenWriter w({ColorMode::truecolor, false});
+  std::string out;
+  w.draw(page.grid(), 1, 1, out);
+  for (int x = 0; x < 40; ++x) page.put(x, 0, 'a', 0x07);
+  page.put(0, 9, 'k', 0x07);
+  page.vga.set_cursor(1, 9);
+  page.vga.set_cursor_type(6, 7);
+  out.clear();
+  EXPECT_FALSE(w.draw(page.grid(), 1, 1, out, 16));
+  EXPECT_EQ(out.substr(0, 7), "\x1b[10;1H");
+  EXPECT_NE(out.find('k'), std::string::npos);
+  std::string rest;
+  while (!w.draw(page.grid(), 1, 1, rest, 16)) {
+  }
+  EXPECT_EQ(std::count(out.begin(), out.end(), 'a') + std::count(rest.begin(), rest.end(), 'a'),
+            40);
+  EXPECT_EQ(rest.find('k'), std::string::npos);  // nothing sent twice
+  out.clear();
+  EXPECT_TRUE(w.draw(page.grid(), 1, 1, out, 16));
+  EXPECT_EQ(out, "");
 }
 
 TEST(TerminalWriter, CursorShownAtItsPlaceAndHidden) {

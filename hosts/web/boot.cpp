@@ -1,10 +1,9 @@
 #include "hosts/web/boot.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <memory>
 
 #include "hosts/web/page.h"
 #include "hosts/web/web_host.h"
@@ -40,11 +39,18 @@ Arguments parse(int argc, char** argv) {
 }
 
 std::string read_text(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
+                                                           std::fclose);
   if (!in) throw std::invalid_argument(path + ": cannot read");
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::string text;
+  char buf[4096];
+  while (const std::size_t n = std::fread(buf, 1, sizeof buf, in.get())) text.append(buf, n);
+  if (std::ferror(in.get())) throw std::invalid_argument(path + ": cannot read");
+  return text;
+}
+
+void report(const std::string& name, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", name.c_str(), what.c_str());
 }
 
 }  // namespace
@@ -56,7 +62,7 @@ int boot(int argc, char** argv, const WebProgram& program) {
     args = parse(argc, argv);
     if (!args.keys_file.empty()) keys = pc::parse_key_script(read_text(args.keys_file), "keys");
   } catch (const std::exception& e) {
-    std::cerr << program.name << ": " << e.what() << "\n";
+    report(program.name, e.what());
     page_finished(exit_usage, (std::string("Exit code 2: ") + e.what()).c_str(), 0);
     return exit_usage;
   }
@@ -88,8 +94,7 @@ int boot(int argc, char** argv, const WebProgram& program) {
   machine.set_audio_out(nullptr);
   if (machine.exit_reason.empty()) machine.exit_reason = message;
   host.finish(machine, code);
-  if (!machine.exit_reason.empty())
-    std::cerr << program.name << ": " << machine.exit_reason << "\n";
+  if (!machine.exit_reason.empty()) report(program.name, machine.exit_reason);
   return code;
 }
 

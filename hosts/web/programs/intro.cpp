@@ -1,5 +1,4 @@
 // intro in the page: the built-in show, or the block the page was given.
-#include <iostream>
 #include <memory>
 
 #include "hosts/web/boot.h"

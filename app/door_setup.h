@@ -1,0 +1,18 @@
+// The command line of a run as a BBS door: the drop file read and checked,
+// the run's folder made in the door directory, and what a door implies for
+// the rest of the run (the door host, CP437, no sound device, the real
+// clock).  Everything is checked before anything reaches the caller.
+#pragma once
+
+#include "app/options.h"
+
+namespace app {
+
+// Reads o.given.door (when set) into o.host.door; throws UsageError.
+void set_up_door(RunOptions& o);
+
+// Removes the run's folder again when nothing was written in it (a run
+// that never started).
+void drop_empty_run_dir(const RunOptions& o);
+
+}  // namespace app

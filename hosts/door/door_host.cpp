@@ -1,0 +1,361 @@
+#include "hosts/door/door_host.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <deque>
+#include <filesystem>
+#include <vector>
+
+#include "hosts/door/channel.h"
+#include "hosts/door/door_files.h"
+#include "hosts/door/pacing.h"
+#include "hosts/door/telnet.h"
+#include "hosts/door/time_limits.h"
+#include "hosts/door/view.h"
+#include "hosts/shown_state.h"
+#include "hosts/terminal/key_decoder.h"
+#include "hosts/terminal/screen_model.h"
+#include "hosts/terminal/screen_writer.h"
+#include "hosts/terminal/wait_steps.h"
+#include "pc/machine.h"
+
+namespace hosts {
+
+namespace {
+
+using namespace hosts::door;
+using namespace hosts::terminal;
+
+std::uint64_t steady_us() {
+  return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                        std::chrono::steady_clock::now().time_since_epoch())
+                                        .count());
+}
+
+std::tm local_now() {
+  const std::time_t t = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+// A line across the bottom of the caller's screen, white on red.
+void overlay(Grid& grid, const std::string& text) {
+  if (grid.height == 0 || grid.graphics) return;
+  const int y = grid.height - 1;
+  const int start = std::max(0, (grid.width - static_cast<int>(text.size())) / 2);
+  for (int i = 0; i < static_cast<int>(text.size()) && start + i < grid.width; ++i) {
+    Cell& c = grid.at(start + i, y);
+    c.cp437 = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
+    c.glyph = c.cp437;
+    c.fg = 0xFFFFFF;
+    c.bg = 0xAA0000;
+    c.fg_index = 15;
+    c.bg_index = 4;
+    c.blink = false;
+  }
+}
+
+WriterOptions bbs_writer() {
+  WriterOptions w;
+  w.utf8 = false;
+  w.colors = ColorMode::c16;
+  return w;
+}
+
+DecoderOptions bbs_decoder() {
+  DecoderOptions d;
+  d.utf8 = false;
+  d.esc_timeout_ms = 100;  // a sequence split by the network
+  return d;
+}
+
+class DoorHost final : public pc::Host {
+ public:
+  explicit DoorHost(const HostOptions& options)
+      : door_(options.door),
+        live_input_(options.live_input),
+        input_(options.door.drop.socket_fd >= 0),
+        pacer_(options.door.drop.baud),
+        writer_(bbs_writer()),
+        decoder_(bbs_decoder()) {
+    limits_.session_ms = static_cast<std::uint64_t>(door_.drop.minutes_left) * 60'000;
+    limits_.idle_ms = static_cast<std::uint64_t>(door_.idle_minutes) * 60'000;
+  }
+
+  bool open(std::string* error) {
+    if (!channel_.open(door_.drop.socket_fd, error)) return false;
+    start_us_ = steady_us();
+    size_.columns = 80;
+    size_.rows = door_.drop.page_rows > 0 ? door_.drop.page_rows : 25;
+    if (auto pty = channel_.pty_size()) size_ = *pty;
+    writer_.set_unwritten_cell(size_.columns, size_.rows);
+    if (channel_.is_socket()) send_raw(telnet_opening());
+    send(writer_.clear_sequence() + "\x1b[?25l");
+    writer_.cleared();
+    return true;
+  }
+
+  void present(const pc::Machine& machine, std::uint64_t frame) override {
+    frame_ = frame;
+    draw(machine.vga());
+  }
+
+  void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
+            bool wake_on_input) override {
+    for (;;) {
+      if (ended(machine)) return;
+      if (feed_typeahead(machine) && wake_on_input) return;
+      if (pending_) draw(machine.vga());
+      read_keys(machine, timeout_ms(sleep_until));
+      const bool delivered = hand_on_keys(machine);
+      if (ended(machine)) return;
+      if (delivered && wake_on_input) return;
+      if (!sleep_until || std::chrono::steady_clock::now() >= *sleep_until) return;
+    }
+  }
+
+  bool has_live_input() const override { return live_input_; }
+
+  void finish(pc::Machine& machine, int exit_code) override {
+    if (!channel_.lost()) {
+      // The final screen whole, whatever the pace, then the colours and
+      // the cursor as a BBS expects them back.
+      std::string out;
+      if (machine.vga().mode() == pc::VideoMode::text80x25) {
+        compose(machine.vga());
+        writer_.draw(view_, 1, 1, out);
+      }
+      out += "\x1b[0m\x1b[?25h";
+      send(out);
+    }
+    channel_.close();
+    write_log(exit_code);
+  }
+
+ private:
+  // Every byte for the caller goes out here (255 doubled on a socket).
+  void send(const std::string& bytes) {
+    send_raw(channel_.is_socket() ? telnet_escape(bytes) : bytes);
+  }
+  void send_raw(const std::string& bytes) {
+    if (bytes.empty() || channel_.lost()) return;
+    channel_.write_all(bytes);
+    pacer_.sent(bytes.size(), steady_us());
+    bytes_sent_ += bytes.size();
+  }
+
+  std::uint64_t now_ms() const { return (steady_us() - start_us_) / 1000; }
+
+  // The wait for input: to the program's deadline, the decoder's, the
+  // pacer's next room for output and the next change of the caller's time.
+  int timeout_ms(std::optional<WallTime> sleep_until) const {
+    std::optional<std::int64_t> sleep_left;
+    if (sleep_until)
+      sleep_left = std::chrono::ceil<std::chrono::milliseconds>(*sleep_until -
+                                                                std::chrono::steady_clock::now())
+                       .count();
+    std::optional<std::int64_t> key_left;
+    if (auto deadline = decoder_.deadline_ms()) {
+      const std::uint64_t now = steady_us() / 1000;
+      key_left = *deadline > now ? static_cast<std::int64_t>(*deadline - now) : 0;
+    }
+    int t = input_timeout_ms(sleep_left, false, key_left);
+    auto at_most = [&](std::int64_t ms) {
+      const int m = static_cast<int>(std::clamp<std::int64_t>(ms, 0, 60'000));
+      t = t < 0 ? m : std::min(t, m);
+    };
+    if (pending_) {
+      const std::uint64_t now = steady_us(), room_at = pacer_.idle_at_us() > Pacer::window_us
+                                                           ? pacer_.idle_at_us() - Pacer::window_us
+                                                           : 0;
+      at_most(room_at > now ? static_cast<std::int64_t>((room_at - now + 999) / 1000) : 1);
+    }
+    if (const std::uint64_t next = time_to_next_state(limits_, now_ms(), last_key_ms_))
+      at_most(static_cast<std::int64_t>(next));
+    return t;
+  }
+
+  void read_keys(pc::Machine& machine, int timeout_ms) {
+    const std::string bytes = channel_.wait_input(timeout_ms);
+    std::string data, replies;
+    input_.feed(bytes, data, replies);
+    send_raw(replies);
+    std::optional<WindowSize> size = input_.take_size();
+    if (channel_.take_resize()) size = channel_.pty_size();
+    if (size && size->columns > 0 && size->rows > 0 && !(*size == size_)) resize(machine, *size);
+    keys_.clear();
+    const std::uint64_t wall_ms = steady_us() / 1000;
+    if (!data.empty()) decoder_.feed(data, wall_ms, keys_);
+    decoder_.tick(wall_ms, keys_);
+    if (!keys_.empty()) last_key_ms_ = now_ms();
+  }
+
+  void resize(pc::Machine& machine, WindowSize size) {
+    size_ = size;
+    writer_.set_unwritten_cell(size_.columns, size_.rows);
+    send(writer_.clear_sequence());
+    writer_.cleared();
+    shown_.forget();
+    draw(machine.vga());
+  }
+
+  // Whether the run is ending: the connection lost, a signal, or the
+  // caller's time up.  The first reason is the one kept.
+  bool ended(pc::Machine& machine) {
+    if (end_reason_.empty()) {
+      const TimeState state = time_state(limits_, now_ms(), last_key_ms_);
+      if (channel_.lost()) {
+        end_reason_ = "connection lost";
+      } else if (channel_.take_quit()) {
+        end_reason_ = "ended by a signal";
+      } else if (state == TimeState::end_session) {
+        end_reason_ = "time limit";
+        say(" Your time is up. ");
+      } else if (state == TimeState::end_idle) {
+        end_reason_ = "idle timeout";
+        say(" No key for " + std::to_string(door_.idle_minutes) + " minutes: goodbye. ");
+      } else if (state != shown_state_) {
+        shown_state_ = state;
+        pending_ = true;  // the warning line comes or goes
+      }
+    }
+    if (end_reason_.empty()) return false;
+    machine.request_break();
+    return true;
+  }
+
+  // A last line for the caller at the end of a run.
+  void say(const std::string& text) {
+    message_ = text;
+    shown_state_ = TimeState::ok;
+  }
+
+  void compose(const pc::Vga& vga) {
+    build_text_grid(vga, page_);
+    build_view(page_, size_.columns, size_.rows, view_);
+    if (!message_.empty()) {
+      overlay(view_, message_);
+    } else if (shown_state_ == TimeState::warn_session) {
+      overlay(view_, " One minute left: the door closes when your time is up. ");
+    } else if (shown_state_ == TimeState::warn_idle) {
+      overlay(view_, " No key for a while: the door closes in a minute. Type to stay. ");
+    }
+  }
+
+  void draw(const pc::Vga& vga) {
+    if (channel_.lost()) return;
+    if (shown_.update(vga, frame_)) pending_ = true;
+    if (!pending_) return;
+    // The link still carries earlier frames: this one is skipped, and what
+    // it changed goes with a later one.
+    const std::size_t budget = pacer_.budget(steady_us(), 16);
+    if (budget == 0 || !channel_.writable()) return;
+    std::string out;
+    const bool text = vga.mode() == pc::VideoMode::text80x25;
+    if (text == last_graphics_) {
+      last_graphics_ = !text;
+      out += writer_.clear_sequence();
+      writer_.cleared();
+    }
+    bool complete;
+    if (text) {
+      compose(vga);
+      complete = writer_.draw(view_, 1, 1, out, budget);
+    } else {
+      build_graphics_grid(vga, size_.columns, size_.rows, view_);
+      complete = writer_.draw(view_, 1 + (size_.columns - view_.width) / 2,
+                              1 + (size_.rows - view_.height) / 2, out, budget);
+    }
+    pending_ = !complete;
+    send(out);
+  }
+
+  // Ctrl+C goes through at once; other keys wait until the BIOS queue has
+  // room (a paste would otherwise overflow its 15 places).
+  bool hand_on_keys(pc::Machine& machine) {
+    bool delivered = false;
+    for (const TermKey& k : keys_) {
+      if (k.kind == TermKey::Kind::ctrl_break) {
+        if (breaks_++ > 0) machine.request_break();
+        machine.keyboard().ctrl_break();
+        delivered = true;
+      } else if (live_input_) {
+        typeahead_.push_back(k);
+      }
+    }
+    return feed_typeahead(machine) || delivered;
+  }
+
+  bool feed_typeahead(pc::Machine& machine) {
+    bool fed = false;
+    while (!typeahead_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
+      const TermKey& k = typeahead_.front();
+      machine.keyboard().type(k.scan, k.ascii, k.extended);
+      typeahead_.pop_front();
+      fed = true;
+    }
+    return fed;
+  }
+
+  // What the run left in its folder, for the log; an empty folder goes.
+  void write_log(int exit_code) {
+    std::string outcome;
+    std::error_code ec;
+    const std::filesystem::path dir = door_.run_dir;
+    std::vector<std::string> names;
+    if (!dir.empty()) {
+      for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+      outcome += outcome.empty() ? "wrote " : ", ";
+      outcome += (dir.filename() / n).string();
+    }
+    if (names.empty()) {
+      outcome = "no file";
+      if (!dir.empty()) std::filesystem::remove(dir, ec);
+    }
+    outcome += " (" + (end_reason_.empty() ? "exit " + std::to_string(exit_code) : end_reason_) +
+               ", " + std::to_string(bytes_sent_) + " bytes sent)";
+    if (!door_.log_path.empty())
+      append_log(door_.log_path,
+                 log_line(local_now(), door_.drop.node, door_.drop.handle, outcome));
+  }
+
+  DoorOptions door_;
+  bool live_input_;
+  Channel channel_;
+  CallerInput input_;
+  Pacer pacer_;
+  TimeLimits limits_;
+  ScreenWriter writer_;
+  KeyDecoder decoder_;
+  ShownState shown_;
+  Grid page_, view_;
+  WindowSize size_;
+  std::uint64_t frame_ = 0;
+  std::uint64_t start_us_ = 0;
+  std::uint64_t last_key_ms_ = 0;
+  std::uint64_t bytes_sent_ = 0;
+  bool pending_ = false;  // changes not yet sent
+  bool last_graphics_ = false;
+  TimeState shown_state_ = TimeState::ok;
+  std::string message_;
+  std::string end_reason_;
+  std::vector<TermKey> keys_;
+  std::deque<TermKey> typeahead_;
+  int breaks_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<pc::Host> make_door_host(const HostOptions& options, std::string* error) {
+  auto host = std::make_unique<DoorHost>(options);
+  if (!host->open(error)) return nullptr;
+  return host;
+}
+
+}  // namespace hosts

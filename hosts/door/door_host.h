@@ -1,0 +1,23 @@
+// The door host: the text page for a BBS caller, over the socket the BBS
+// handed over (telnet) or on standard input and output (a pty or pipes).
+//
+// Output is CP437 with the ANSI of BBS terminals, paced to the caller's
+// baud; nothing asks for an alternate screen or a terminal's own features,
+// and the final screen is left as the program left it.  No sound device is
+// used (the caller cannot hear this machine).  A lost connection, the end
+// of the caller's minutes or an idle caller end the run as Ctrl+Break does.
+// The run's folder in the door directory keeps what the program wrote, and
+// a line in door.log says who came and what came of it.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "hosts/host_options.h"
+#include "pc/host.h"
+
+namespace hosts {
+
+std::unique_ptr<pc::Host> make_door_host(const HostOptions& options, std::string* error);
+
+}  // namespace hosts

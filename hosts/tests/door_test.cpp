@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "hosts/door/door_files.h"
+#include "hosts/door/drop_file.h"
+#include "hosts/door/pacing.h"
+#include "hosts/door/telnet.h"
+#include "hosts/door/time_limits.h"
+#include "hosts/door/view.h"
+
+namespace hosts::door {
+namespace {
+
+std::string lines(std::initializer_list<const char*> ls) {
+  std::string s;
+  for (const char* l : ls) s += std::string(l) + "\r\n";
+  return s;
+}
+
+TEST(DropFile, BothFormatsAreRead) {
+  DropInfo d;
+  std::string error;
+  ASSERT_TRUE(parse_drop_file(
+      lines({"2", "5", "2400", "Mystic", "12", "Jane Doe", "", "30", "45", "1", "3"}), d, &error))
+      << error;
+  EXPECT_EQ(d.format, DropFormat::door32_sys);
+  EXPECT_EQ(d.socket_fd, 5);
+  EXPECT_EQ(d.baud, 2400u);
+  EXPECT_EQ(d.handle, "Jane Doe");  // no alias: the real name
+  EXPECT_EQ(d.minutes_left, 45);
+  EXPECT_EQ(d.node, 3);
+
+  // DOOR.SYS, 52 lines with an alias; a local login is unpaced.
+  std::string sys =
+      lines({"COM0:", "38400", "8", "2",  "38400", "Y",        "N",   "Y",  "Y",  "Jim Bo", "Here",
+             "",      "",      "",  "10", "1",     "01/01/99", "600", "10", "GR", "23"});
+  for (int i = 22; i < 36; ++i) sys += "x\r\n";
+  sys += "Jimmy\r\n";
+  for (int i = 37; i <= 52; ++i) sys += "\r\n";
+  ASSERT_TRUE(parse_drop_file(sys, d, &error)) << error;
+  EXPECT_EQ(d.format, DropFormat::door_sys);
+  EXPECT_TRUE(d.local);
+  EXPECT_EQ(d.baud, 0u);
+  EXPECT_EQ(d.socket_fd, -1);
+  EXPECT_EQ(d.node, 2);
+  EXPECT_EQ(d.page_rows, 23);
+  EXPECT_EQ(d.real_name, "Jim Bo");
+  EXPECT_EQ(d.handle, "Jimmy");
+}
+
+TEST(DropFile, UntrustedValuesAreRefusedWithTheirLine) {
+  const std::string ok32[] = {"2", "5", "2400", "B", "1", "Jane", "J", "30", "45", "1", "3"};
+  struct Case {
+    int line;
+    std::string value;
+    const char* says;
+  };
+  const Case cases[] = {
+      {1, "7", "DOOR32.SYS line 1"},
+      {2, "-1", "line 2"},
+      {2, "70000", "line 2"},
+      {3, "2400x", "not a number"},
+      {3, "4000001", "out of range"},
+      {7, std::string(65, 'a'), "too long"},
+      {6, "A\tB", "control character"},
+      {9, "0", "line 9"},
+      {9, "99999999999999999999", "line 9"},
+      {10, "0", "no ANSI"},
+      {11, "", "not a number"},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (int i = 1; i <= 11; ++i)
+      text += (i == c.line ? c.value : ok32[i - 1]) + std::string("\r\n");
+    DropInfo d;
+    d.node = 99;
+    std::string error;
+    EXPECT_FALSE(parse_drop_file(text, d, &error)) << c.line << " " << c.value;
+    EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    EXPECT_EQ(d.node, 99);  // untouched
+  }
+  DropInfo d;
+  std::string error;
+  EXPECT_FALSE(parse_drop_file(std::string(20000, '1'), d, &error));
+  EXPECT_FALSE(parse_drop_file("COMX:\r\n", d, &error));
+  EXPECT_FALSE(parse_drop_file(lines({"2", "5"}), d, &error));
+  EXPECT_NE(error.find("too few lines"), std::string::npos);
+}
+
+// Feeds `in` byte by byte and whole; both must give the same.
+std::string data_of(const std::string& in, std::string* replies = nullptr) {
+  std::string whole, r1, split, r2;
+  CallerInput a(true), b(true);
+  a.feed(in, whole, r1);
+  for (char c : in) b.feed(std::string_view(&c, 1), split, r2);
+  EXPECT_EQ(whole, split);
+  EXPECT_EQ(r1, r2);
+  if (replies) *replies = r1;
+  return whole;
+}
+
+TEST(Telnet, CommandsAreStrippedAndLineEndsFolded) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string in, data;
+  } cases[] = {
+      {"ab\r\0c"s, "ab\rc"},
+      {"ab\r\nc", "ab\rc"},
+      {"ab\rc", "ab\rc"},
+      {"\r\r\0\r\n"s, "\r\r\r"},
+      {"\n", "\n"},
+      {"x\xff\xffy", "x\xffy"},
+      {"a\xff\xf1"
+       "b\xff\xfb\x18"
+       "c",
+       "abc"},  // NOP, WILL TTYPE
+      {"a\xff\xfa\x18\x01\xff\xff\xff\xf0"
+       "b",
+       "ab"},  // a subnegotiation
+      {"a\xff\xfa\x1f\x00\x50\x00\x18\xff\xf0"
+       "b"s,
+       "ab"},                       // NAWS 80 x 24
+      {"\r\xff\xfb\x1f\0"s, "\r"},  // CR, a command, NUL
+  };
+  for (const Case& c : cases) EXPECT_EQ(data_of(c.in), c.data) << c.in;
+
+  CallerInput in(true);
+  std::string data, replies;
+  in.feed("\xff\xfa\x1f\x00\x84\x00\x18\xff\xf0"s, data, replies);
+  EXPECT_EQ(in.take_size(), (WindowSize{132, 24}));
+  EXPECT_FALSE(in.take_size());
+
+  // Asked for what it does not do, the door says no; its own offers taken.
+  data_of("\xff\xfd\x18\xff\xfb\x27\xff\xfd\x01\xff\xfb\x1f", &replies);
+  EXPECT_EQ(replies, "\xff\xfc\x18\xff\xfe\x27");
+  // Not a socket: 255 is a byte like any other.
+  CallerInput plain(false);
+  data.clear();
+  plain.feed("\xff\xfb\r\n", data, replies);
+  EXPECT_EQ(data, "\xff\xfb\r");
+  EXPECT_EQ(telnet_escape("a\xff"
+                          "b\xff"),
+            "a\xff\xff"
+            "b\xff\xff");
+}
+
+TEST(Pacing, OutputStaysWithinTheWindowOfTheLine) {
+  Pacer p(2400);                    // 240 bytes a second
+  EXPECT_EQ(p.budget(0, 64), 64u);  // an idle line takes one whole update
+  p.sent(240, 0);                   // a second's worth
+  EXPECT_EQ(p.budget(500'000), 0u);
+  EXPECT_EQ(p.budget(1'000'000 - Pacer::window_us / 2), 4u);  // room for 20 ms
+  EXPECT_EQ(p.budget(2'000'000, 1), 9u);                      // idle: the window's 9.6 bytes
+  EXPECT_EQ(Pacer(0).budget(0), static_cast<std::size_t>(-1));
+}
+
+TEST(TimeLimits, WarningsComeAMinuteBeforeTheEnds) {
+  const TimeLimits l{10 * 60'000, 5 * 60'000};
+  struct Case {
+    std::uint64_t now_ms, last_key_ms;
+    TimeState state;
+  } cases[] = {
+      {0, 0, TimeState::ok},
+      {4 * 60'000 - 1, 0, TimeState::ok},
+      {4 * 60'000, 0, TimeState::warn_idle},
+      {4 * 60'000, 1, TimeState::ok},  // a key typed since
+      {5 * 60'000, 0, TimeState::end_idle},
+      {9 * 60'000, 8 * 60'000, TimeState::warn_session},
+      {10 * 60'000, 10 * 60'000, TimeState::end_session},
+      {10 * 60'000, 0, TimeState::end_session},  // the session's end first
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(time_state(l, c.now_ms, c.last_key_ms), c.state) << c.now_ms << " " << c.last_key_ms;
+  EXPECT_EQ(time_to_next_state(l, 0, 0), 4 * 60'000u);
+  EXPECT_EQ(time_to_next_state(l, 4 * 60'000, 0), 60'000u);
+  EXPECT_EQ(time_to_next_state(TimeLimits{}, 123, 0), 0u);
+  EXPECT_EQ(time_state(TimeLimits{}, 1'000'000'000, 0), TimeState::ok);
+}
+
+TEST(DoorView, ShortScreensShowTheBottomUnlessTheCursorIsAbove) {
+  EXPECT_EQ(view_top(25, 25, true, 0), 0);
+  EXPECT_EQ(view_top(25, 24, false, 0), 1);  // rows 2..25
+  EXPECT_EQ(view_top(25, 24, true, 5), 1);
+  EXPECT_EQ(view_top(25, 24, true, 0), 0);  // the cursor on row 1
+  EXPECT_EQ(view_top(25, 10, true, 3), 3);
+  EXPECT_EQ(view_top(25, 10, true, 24), 15);
+  EXPECT_EQ(view_top(25, 0, false, 0), 24);
+}
+
+TEST(DoorFiles, HandlesCannotNamePaths) {
+  EXPECT_EQ(safe_handle("Cool/Cat*"), "Cool_Cat");
+  EXPECT_EQ(safe_handle("../../etc/passwd"), "etc_passwd");
+  EXPECT_EQ(safe_handle("..."), "caller");
+  EXPECT_EQ(safe_handle(""), "caller");
+  EXPECT_EQ(safe_handle("\x8e\x99rger"), "rger");
+  EXPECT_EQ(safe_handle(std::string(100, 'a')).size(), 24u);
+  std::tm t{};
+  t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 25, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 7;
+  EXPECT_EQ(run_folder_name(t, 3, "J. Doe"), "20261225-090507-n3-J_Doe");
+  EXPECT_EQ(log_line(t, 3, "J\"D\x1b", "no file"), "2026-12-25 09:05:07 node 3 \"J?D?\" no file");
+}
+
+}  // namespace
+}  // namespace hosts::door

@@ -1,0 +1,384 @@
+// The programs as BBS doors, end to end: a caller on a telnet socket handed
+// over in DOOR32.SYS, a caller on a pty with DOOR.SYS, lost connections and
+// drop files that must be refused before anything is sent.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ansi_screen.h"
+#include "app_scripts.h"
+#include "door_caller.h"
+#include "process.h"
+#include "programs.h"
+
+namespace systest {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string bin_dir = BBS_BIN_DIR;
+
+std::string door32_sys(int fd, int baud) {
+  return "2\r\n" + std::to_string(fd) + "\r\n" + std::to_string(baud) +
+         "\r\nTest BBS 1.0\r\n1\r\nJane Doe\r\nCool/Cat\r\n100\r\n60\r\n1\r\n7\r\n";
+}
+
+std::string door_sys(int rows) {
+  std::vector<std::string> lines = {
+      "COM0:", "0", "8",        "4",           "0",  "Y",  "N",
+      "Y",     "Y", "Jane Doe", "Springfield", "",   "",   "",
+      "30",    "1", "01/01/99", "3600",        "60", "GR", std::to_string(rows)};
+  lines.resize(35);
+  lines.push_back("Cool Cat");
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
+
+// Key-script text that types `s` (255 as <char:255>).
+std::string script_text(const std::string& s) {
+  std::string out, run;
+  auto flush = [&] {
+    if (!run.empty()) out += "\"" + run + "\" ";
+    run.clear();
+  };
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) == 255) {
+      flush();
+      out += "<char:255> ";
+    } else {
+      run += c;
+    }
+  }
+  flush();
+  return out;
+}
+
+// memberapp's artist application, as key-script lines and as the bytes a
+// caller types (Up as ESC [ A), step by step.
+struct MemberSteps {
+  std::vector<std::string> script, typed;
+  void add(const std::string& s, const std::string& t) {
+    script.push_back(s);
+    typed.push_back(t);
+  }
+};
+
+MemberSteps member_steps(const std::vector<std::string>& answers) {
+  MemberSteps m;
+  m.add("\"a\" <Enter>", "a\r");
+  m.add("<Up>", "\x1b[A");
+  for (const std::string& a : answers) m.add(script_text(a) + "<Enter>", a + "\r");
+  return m;
+}
+
+struct Headless {
+  ProcessResult result;
+  std::string file;
+  std::string page;  // the final text page, 4000 bytes
+};
+
+Headless headless_run(const std::string& program, const std::vector<std::string>& script,
+                      const std::string& file_name) {
+  ScratchDir dir;
+  std::string keys;
+  for (const std::string& s : script) keys += s + "\n";
+  write_file(dir.path() / "run.keys", keys);
+  Headless h;
+  ProcessSpec spec;
+  spec.argv = {bin_dir + "/" + program, "--video=none", "--keys=run.keys", "--snapshot=end.bin"};
+  spec.dir = dir.path();
+  h.result = run_process(spec);
+  h.file = read_file(dir.path() / file_name);
+  h.page = read_file(dir.path() / "end.bin");
+  return h;
+}
+
+// The one run folder a door run made in `dir`, or an empty path.
+fs::path run_folder(const fs::path& dir) {
+  fs::path found;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (e.is_directory()) found = e.path();
+  return found;
+}
+
+// Every cell of the caller's screen against the PC's page, but the bottom
+// right one (never written: it would scroll a BBS terminal).
+void expect_same_page(const AnsiScreen& screen, const std::string& page, int first_row = 0) {
+  ASSERT_EQ(page.size(), 4000u);
+  int differ = 0;
+  for (int y = 0; y < screen.rows(); ++y) {
+    for (int x = 0; x < 80; ++x) {
+      if (x == 79 && y == screen.rows() - 1) continue;
+      const std::size_t at = static_cast<std::size_t>((y + first_row) * 80 + x) * 2;
+      const auto ch = static_cast<std::uint8_t>(page[at]);
+      const auto attr = static_cast<std::uint8_t>(page[at + 1]);
+      // A blank shows only its background, a full block that does not
+      // blink only its foreground.
+      const bool blank = ch == ' ' || ch == 0 || ch == 255;
+      const bool block = ch == 0xDB && !(attr & 0x80);
+      const std::uint8_t seen = blank ? 0x70 : block ? 0x0F : 0xFF;
+      const bool same =
+          screen.ch(x, y) == (blank ? ' ' : ch) && (screen.attr(x, y) & seen) == (attr & seen);
+      if (!same && differ++ < 5)
+        ADD_FAILURE() << "cell " << x + 1 << "," << y + 1 << ": caller sees "
+                      << int(screen.ch(x, y)) << "/" << std::hex << int(screen.attr(x, y))
+                      << ", the PC shows " << std::dec << int(ch) << "/" << std::hex << int(attr);
+    }
+  }
+  EXPECT_EQ(differ, 0);
+}
+
+TEST(Door, TelnetCallerTypesAWholeApplication) {
+  std::vector<std::string> answers = member_answers(0);
+  answers[0] =
+      "Zo\xff"
+      "e";  // a 255 in an answer: IAC IAC on the wire
+  const MemberSteps steps = member_steps(answers);
+  const std::string file_name = answers[3] + "!QOR.app";
+
+  // The file of the whole run and the PC's page at its end.
+  std::vector<std::string> whole = steps.script;
+  whole.push_back("<Enter>");
+  whole.push_back("<Esc>");
+  const Headless full = headless_run("memberapp", whole, file_name);
+  ASSERT_EQ(full.result.exit_code, 0) << full.result.err;
+  ASSERT_FALSE(full.file.empty());
+
+  ScratchDir dir;
+  TelnetCaller caller(80, 25);
+  write_file(dir.path() / "DOOR32.SYS", door32_sys(caller.door_fd(), 115200));
+  ProcessSpec spec;
+  spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS", "--door-dir=."};
+  spec.dir = dir.path();
+  spec.started = [&](int) {
+    caller.close_door_fd();
+    caller.negotiate();
+    caller.read_for(3000, 300);
+    for (const std::string& t : steps.typed) {
+      caller.type(t);
+      caller.read_for(10000, 300);
+    }
+    caller.type("\r");
+    caller.read_for(10000, 300);
+    caller.type("\x1b");
+    caller.read_for(30000);
+  };
+  const ProcessResult r = run_process(spec);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(caller.closed()) << r.wall_s << " s; " << read_file(dir.path() / "door.log");
+
+  for (std::pair<int, int> c : {std::pair{251, 1}, {251, 3}, {251, 0}, {253, 0}, {253, 31}})
+    EXPECT_TRUE(caller.commands().count(c)) << c.first << " " << c.second;
+  const fs::path folder = run_folder(dir.path());
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(folder.filename().string().find("-n7-Cool_Cat"), std::string::npos) << folder;
+  EXPECT_EQ(read_file(folder / file_name), full.file);
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+  expect_same_page(caller.screen(), full.page);
+  EXPECT_EQ(caller.screen().scrolls(), 0);
+  EXPECT_TRUE(caller.screen().unknown().empty()) << caller.screen().unknown().front();
+  const std::string log = read_file(dir.path() / "door.log");
+  EXPECT_NE(log.find("node 7 \"Cool/Cat\" wrote " + folder.filename().string() + "/" + file_name),
+            std::string::npos)
+      << log;
+}
+
+// The caller's connection goes in the middle of an application: the run
+// ends at once (255), and a file left open is kept only as NAME.partial.
+TEST(Door, LostConnectionEndsTheRunAndKeepsNoCompleteFile) {
+  const std::vector<std::string> answers = member_answers(1);
+  const std::string file_name = answers[3] + "!QOR.app";
+  struct Case {
+    const char* name;
+    std::size_t steps;  // typed before the end
+    bool signal;        // SIGHUP instead of hanging up
+    std::vector<std::string> files;
+  };
+  const Case cases[] = {
+      {"mid-form", 8, false, {}},
+      {"mid-references", 2 + 21 + 3, false, {file_name + ".partial"}},
+      {"SIGHUP mid-form", 8, true, {}},
+  };
+  const MemberSteps steps = member_steps(answers);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    TelnetCaller caller(80, 25);
+    write_file(dir.path() / "DOOR32.SYS", door32_sys(caller.door_fd(), 0));
+    ProcessSpec spec;
+    spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS"};
+    spec.dir = dir.path();
+    std::chrono::steady_clock::time_point lost;
+    spec.started = [&](int pid) {
+      caller.close_door_fd();
+      caller.negotiate();
+      caller.read_for(3000, 300);
+      for (std::size_t i = 0; i < c.steps; ++i) {
+        caller.type(steps.typed[i]);
+        caller.read_for(10000, 300);
+      }
+      lost = std::chrono::steady_clock::now();
+      if (c.signal) {
+        kill(pid, SIGHUP);
+      } else {
+        caller.hang_up();
+      }
+    };
+    const ProcessResult r = run_process(spec);
+    const double end_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - lost).count();
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    EXPECT_LT(end_s, 5.0);  // not left running to its next key wait
+    std::vector<std::string> files;
+    if (const fs::path folder = run_folder(dir.path()); !folder.empty())
+      for (const auto& e : fs::directory_iterator(folder)) files.push_back(e.path().filename());
+    EXPECT_EQ(files, c.files);
+    const std::string log = read_file(dir.path() / "door.log");
+    EXPECT_NE(log.find("(connection lost"), std::string::npos) << log;
+  }
+}
+
+// A drop file that cannot be trusted: one line on standard error, exit code
+// 2, and not a byte to the caller.
+TEST(Door, RefusedDropFileSendsNothing) {
+  struct Case {
+    const char* name;
+    std::string text;  // %FD% stands for the caller's socket
+  };
+  const std::string good = door32_sys(0, 2400);
+  auto with_line = [&](int n, const std::string& value) {
+    std::string s = "2\r\n%FD%\r\n" + good.substr(good.find("\r\n", 3) + 2);
+    std::size_t at = 0;
+    for (int i = 1; i < n; ++i) at = s.find("\r\n", at) + 2;
+    return s.substr(0, at) + value + s.substr(s.find("\r\n", at));
+  };
+  const Case cases[] = {
+      {"empty", ""},
+      {"not a drop file", "hello\r\n"},
+      {"too few lines", "2\r\n%FD%\r\n2400\r\n"},
+      {"handle not a socket", with_line(2, "0")},
+      {"handle not open", with_line(2, "999")},
+      {"absurd baud", with_line(3, "99999999999")},
+      {"name too long", with_line(7, std::string(200, 'x'))},
+      {"control character in a name", with_line(6, "Jane\x1b[2JDoe")},
+      {"no minutes", with_line(9, "0")},
+      {"plain terminal", with_line(10, "0")},
+      {"node not a number", with_line(11, "7x")},
+      {"DOOR.SYS without graphics",
+       [] {
+         std::string s = door_sys(24);
+         return s.replace(s.find("GR"), 2, "NG");
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    TelnetCaller caller(80, 25);
+    std::string text = c.text;
+    if (auto at = text.find("%FD%"); at != std::string::npos)
+      text.replace(at, 4, std::to_string(caller.door_fd()));
+    write_file(dir.path() / "DOOR32.SYS", text);
+    ProcessSpec spec;
+    spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS"};
+    spec.dir = dir.path();
+    spec.started = [&](int) { caller.close_door_fd(); };
+    const ProcessResult r = run_process(spec);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    EXPECT_EQ(r.out, "");
+    caller.read_for(2000);
+    EXPECT_TRUE(caller.closed());
+    EXPECT_EQ(caller.received(), "");
+    EXPECT_TRUE(run_folder(dir.path()).empty());
+  }
+}
+
+// A door on a pty of `columns` x `rows`, typed at step by step; the exit
+// code (-1 for a signal).
+int run_in_pty(const fs::path& dir, const std::vector<std::string>& argv, AnsiScreen& screen,
+               const std::vector<std::string>& typed) {
+  winsize ws{};
+  ws.ws_col = static_cast<unsigned short>(screen.columns());
+  ws.ws_row = static_cast<unsigned short>(screen.rows());
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  auto read_for = [&](int ms, int quiet_ms) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    auto last = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < end &&
+           (!quiet_ms ||
+            std::chrono::steady_clock::now() - last < std::chrono::milliseconds(quiet_ms))) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[4096];
+      const ssize_t got = read(master, buf, sizeof buf);
+      if (got <= 0) return false;
+      screen.feed(std::string_view(buf, static_cast<std::size_t>(got)));
+      last = std::chrono::steady_clock::now();
+    }
+    return true;
+  };
+  read_for(3000, 300);
+  for (const std::string& t : typed) {
+    if (write(master, t.data(), t.size()) < 0) break;
+    read_for(10000, 300);
+  }
+  read_for(30000, 0);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(master);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Door, PtyOf24RowsWithDoorSys) {
+  const std::vector<Program> all = programs();
+  const Program& board = all[1];
+  ASSERT_EQ(board.name, "boardapp");
+  std::vector<std::string> script = {"\"a\""}, typed = {"a"};
+  script.push_back("<Space>");
+  typed.push_back(" ");
+  for (const std::string& a : board_answers(0)) {
+    script.push_back(script_text(a) + "<Enter>");
+    typed.push_back(a + "\r");
+  }
+  script.push_back("<Esc>");
+  typed.push_back("\x1b");
+  const Headless full = headless_run("boardapp", script, board.file_name(0));
+  ASSERT_EQ(full.file, board.expected_file(0));
+
+  ScratchDir dir;
+  write_file(dir.path() / "DOOR.SYS", door_sys(24));
+  AnsiScreen screen(80, 24);
+  const int code = run_in_pty(dir.path(), {board.binary, "--door=DOOR.SYS"}, screen, typed);
+  EXPECT_EQ(code, 0);
+  const fs::path folder = run_folder(dir.path());
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(folder.filename().string().find("-n4-Cool_Cat"), std::string::npos) << folder;
+  EXPECT_EQ(read_file(folder / board.file_name(0)), full.file);
+  // 24 rows show the page's rows 2 to 25.
+  expect_same_page(screen, full.page, 1);
+  EXPECT_EQ(screen.scrolls(), 0);
+}
+
+}  // namespace
+}  // namespace systest
