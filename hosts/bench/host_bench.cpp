@@ -1,11 +1,12 @@
 // host_bench: what the window and terminal hosts cost while a program waits.
 //
-//   host_bench prompt --host=terminal|window [--seconds=N] PROGRAM [ARGS...]
+//   host_bench prompt --host=terminal|window [--seconds=N] [--pixels=WxH] PROGRAM [ARGS...]
 //       Runs PROGRAM on the host (the terminal host on a pseudo terminal of
-//       80 x 25 that this program reads; the window host on $DISPLAY), lets
-//       it reach its first prompt, then reports the CPU time it uses over N
-//       seconds (default 10) as a fraction of the wall time, and for the
-//       terminal the bytes it sends meanwhile.
+//       80 x 25 that this program reads, W x H pixels large where given; the
+//       window host on $DISPLAY), lets it reach its first prompt, then
+//       reports the CPU time it uses over N seconds (default 10) as a
+//       fraction of the wall time, and for the terminal the bytes it sends
+//       meanwhile and the images among them (sixel or kitty) a second.
 //   host_bench effects [--colors=auto|256|16|palette] [--door[=BAUD]]
 //       Runs the text effects on the terminal host (with --door: the door
 //       host, CP437 for a BBS caller, paced to BAUD) in this process, on a
@@ -49,24 +50,43 @@ void result(const char* name, double value, const char* unit) {
   std::fflush(stdout);
 }
 
-// Reads everything from `fd` until `until`, counting the bytes.
-std::uint64_t drain(int fd, Clock::time_point until) {
-  std::uint64_t bytes = 0;
+// What the terminal was sent: bytes, and images begun (a sixel image's
+// DCS, a kitty transmit-and-show), also where a read splits their start.
+struct Sent {
+  std::uint64_t bytes = 0, images = 0;
+  std::string tail;  // the last bytes of the previous read
+  void add(const char* p, std::size_t n) {
+    bytes += n;
+    const std::string seen = tail + std::string(p, n);
+    for (const char* start : {"\x1bP", "\x1b_Ga=T"}) {
+      const std::size_t len = std::strlen(start);
+      for (std::size_t at = seen.find(start); at != std::string::npos;
+           at = seen.find(start, at + 1))
+        if (at + len > tail.size()) ++images;  // not counted with the last read
+    }
+    tail = seen.substr(seen.size() > 8 ? seen.size() - 8 : 0);
+  }
+};
+
+// Reads everything from `fd` until `until`.
+Sent drain(int fd, Clock::time_point until) {
+  Sent sent;
   char buf[65536];
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
-    if (left.count() <= 0) return bytes;
+    if (left.count() <= 0) return sent;
     struct pollfd p {
       fd, POLLIN, 0
     };
     if (poll(&p, 1, static_cast<int>(left.count())) <= 0) continue;
     const ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return bytes;
-    bytes += static_cast<std::uint64_t>(n);
+    if (n <= 0) return sent;
+    sent.add(buf, static_cast<std::size_t>(n));
   }
 }
 
-int prompt(const std::string& host, double seconds, std::vector<std::string> args) {
+int prompt(const std::string& host, double seconds, int width_px, int height_px,
+           std::vector<std::string> args) {
   args.push_back(host == "window" ? "--video=window" : "--video=terminal");
   args.push_back("--audio=none");
   if (host == "window") args.push_back("--no-hold");
@@ -80,6 +100,8 @@ int prompt(const std::string& host, double seconds, std::vector<std::string> arg
     struct winsize ws {};
     ws.ws_col = 80;
     ws.ws_row = 25;
+    ws.ws_xpixel = static_cast<unsigned short>(width_px);
+    ws.ws_ypixel = static_cast<unsigned short>(height_px);
     pid = forkpty(&master, nullptr, nullptr, &ws);
   } else {
     pid = fork();
@@ -103,10 +125,10 @@ int prompt(const std::string& host, double seconds, std::vector<std::string> arg
   }
   const double cpu0 = cpu_seconds(pid);
   const auto t0 = Clock::now();
-  std::uint64_t bytes = 0;
+  Sent sent;
   const auto until = t0 + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   if (master >= 0) {
-    bytes = drain(master, until);
+    sent = drain(master, until);
   } else {
     std::this_thread::sleep_until(until);
   }
@@ -119,7 +141,11 @@ int prompt(const std::string& host, double seconds, std::vector<std::string> arg
   const std::string name = host + "_prompt_";
   result((name + "cpu_fraction").c_str(), cpu / wall, "of wall time");
   result((name + "cpu_percent").c_str(), 100 * cpu / wall, "%");
-  if (master >= 0) result((name + "bytes_per_s").c_str(), static_cast<double>(bytes) / wall, "B/s");
+  if (master >= 0) {
+    result((name + "bytes_per_s").c_str(), static_cast<double>(sent.bytes) / wall, "B/s");
+    if (sent.images)
+      result((name + "images_per_s").c_str(), static_cast<double>(sent.images) / wall, "1/s");
+  }
   return 0;
 }
 
@@ -256,7 +282,8 @@ int effects(const std::string& colors, int door_baud) {
 
 int main(int argc, char** argv) {
   const std::string usage =
-      "usage: host_bench prompt --host=terminal|window [--seconds=N] PROGRAM [ARGS...]\n"
+      "usage: host_bench prompt --host=terminal|window [--seconds=N] [--pixels=WxH] PROGRAM "
+      "[ARGS...]\n"
       "       host_bench effects [--colors=auto|256|16|palette] [--door[=BAUD]]\n";
   if (argc >= 2 && std::strcmp(argv[1], "effects") == 0) {
     std::string colors = "auto";
@@ -271,15 +298,19 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "prompt") == 0) {
     std::string host = "terminal";
     double seconds = 10;
+    int width_px = 0, height_px = 0;
     int i = 2;
     for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i) {
       if (std::strncmp(argv[i], "--host=", 7) == 0)
         host = argv[i] + 7;
       else if (std::strncmp(argv[i], "--seconds=", 10) == 0)
         seconds = std::atof(argv[i] + 10);
+      else if (std::strncmp(argv[i], "--pixels=", 9) == 0)
+        std::sscanf(argv[i] + 9, "%dx%d", &width_px, &height_px);
     }
     if (i < argc && (host == "terminal" || host == "window"))
-      return prompt(host, seconds, std::vector<std::string>(argv + i, argv + argc));
+      return prompt(host, seconds, width_px, height_px,
+                    std::vector<std::string>(argv + i, argv + argc));
   }
   std::fputs(usage.c_str(), stderr);
   return 2;

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The hosts' costs while a program waits: CPU time at a prompt for the
 # terminal and the window host (the window on a virtual X display through
-# xvfb-run), the same while the intro plays, and the terminal bytes of the
-# text effects.  Measurements only.
+# xvfb-run), the same while the intro plays (in cells, and as sixel and
+# kitty images at 640 x 480 on a terminal that takes every frame), and the
+# terminal bytes of the text effects.  Measurements only.
 #
 #   hosts/bench/host_bench.sh [BIN_DIR]     (default: build/release/bin)
 set -uo pipefail
@@ -35,6 +36,10 @@ if [ -x "$bin/intro" ]; then
   for colors in 24bit palette; do
     echo "# intro, terminal host, 10 s while the show plays (80 x 25, --colors=$colors)"
     (cd "$work" && "$bench" prompt --host=terminal --seconds=10 "$bin/intro" --colors=$colors)
+  done
+  for graphics in sixel kitty; do
+    echo "# intro, terminal host, 10 s while the show plays (80 x 25 cells of 10 x 20 pixels, --graphics=$graphics)"
+    (cd "$work" && "$bench" prompt --host=terminal --seconds=10 --pixels=800x500 "$bin/intro" --graphics=$graphics)
   done
   if command -v xvfb-run >/dev/null; then
     echo "# intro, window host, 10 s while the show plays"

@@ -1,5 +1,7 @@
 #include "hosts/terminal/pixel_image.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 
 #include "pc/renderer.h"
@@ -132,6 +134,15 @@ void encode_kitty(const std::vector<std::uint32_t>& rgb, int width, int height, 
     bytes.push_back(static_cast<std::uint8_t>(p >> 8));
     bytes.push_back(static_cast<std::uint8_t>(p));
   }
+  // Deflated (o=z): the picture's large plain areas shrink to a fraction.
+  uLongf packed_size = compressBound(static_cast<uLong>(bytes.size()));
+  std::vector<std::uint8_t> packed(packed_size);
+  const bool deflated = compress2(packed.data(), &packed_size, bytes.data(),
+                                  static_cast<uLong>(bytes.size()), Z_BEST_SPEED) == Z_OK;
+  if (deflated) {
+    packed.resize(packed_size);
+    bytes.swap(packed);
+  }
   // Chunks of 4096 base64 digits (3072 bytes), the first with the keys;
   // q=2: the terminal answers nothing.  The cursor stays where it is (C=1).
   constexpr std::size_t chunk = 3072;
@@ -139,7 +150,9 @@ void encode_kitty(const std::vector<std::uint32_t>& rgb, int width, int height, 
     const bool last = at + chunk >= bytes.size();
     out += "\x1b_G";
     if (at == 0) {
-      out += "a=T,f=24,q=2,C=1,i=" + std::to_string(id) + ",s=" + std::to_string(width) +
+      out += "a=T,f=24,";
+      if (deflated) out += "o=z,";
+      out += "q=2,C=1,i=" + std::to_string(id) + ",s=" + std::to_string(width) +
              ",v=" + std::to_string(height) + ",c=" + std::to_string(columns) +
              ",r=" + std::to_string(rows) + ",";
     }

@@ -30,7 +30,8 @@ void encode_sixel(const std::vector<std::uint8_t>& image, int width, int first_r
                   const std::array<std::uint32_t, 256>& palette, std::string& out);
 
 // An RGB image as the kitty graphics protocol's transmit-and-show of image
-// `id`, shown over `columns` x `rows` cells at the cursor, in chunks.
+// `id`, shown over `columns` x `rows` cells at the cursor: deflated (o=z),
+// in chunks.
 void encode_kitty(const std::vector<std::uint32_t>& rgb, int width, int height, int id, int columns,
                   int rows, std::string& out);
 // The 256 DAC entries as the monitor shows them (0xRRGGBB).

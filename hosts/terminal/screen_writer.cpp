@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <tuple>
 
 #include "pc/cp437.h"
 
@@ -224,6 +225,7 @@ void ScreenWriter::bbs_style(const Cell& c, bool graphics, std::string& out) {
 }
 
 void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
+  pen_ = {};
   if (!options_.utf8 && options_.colors != ColorMode::mono) {
     bbs_style(c, graphics, out);
     return;
@@ -395,6 +397,131 @@ bool ScreenWriter::bbs_step(const Grid& grid, int x0, int y0, int tx, int ty, st
   return true;
 }
 
+namespace {
+
+int digits(int v) {
+  return v >= 100 ? 3 : v >= 10 ? 2 : 1;
+}
+
+int glyph_bytes(std::uint32_t glyph) {
+  return glyph == ' ' ? 1 : 3;
+}
+
+// A half-block cell of DAC entries `top` and `bottom` drawn as a glyph in
+// a foreground and a background colour (-1: either shows the same).
+struct Drawing {
+  std::uint32_t glyph;
+  int fg, bg;
+};
+
+// The ways a cell can be drawn: a space or a full block for one colour,
+// the upper or the lower half block for two.
+std::array<Drawing, 2> drawings(int top, int bottom) {
+  if (top == bottom) return {Drawing{' ', -1, top}, Drawing{0x2588, top, -1}};
+  return {Drawing{0x2580, top, bottom}, Drawing{0x2584, bottom, top}};
+}
+
+}  // namespace
+
+void ScreenWriter::flush_run(std::string& out) {
+  if (run_count_ == 0) return;
+  pc::cp437::append_utf8(out, static_cast<char32_t>(run_glyph_));
+  const int more = run_count_ - 1;
+  if (options_.repeat && more > 0 && 3 + digits(more) < more * glyph_bytes(run_glyph_)) {
+    out += "\x1b[";
+    append_int(out, more);
+    out += 'b';
+  } else {
+    for (int i = 0; i < more; ++i) pc::cp437::append_utf8(out, static_cast<char32_t>(run_glyph_));
+  }
+  run_count_ = 0;
+}
+
+void ScreenWriter::put_glyph(std::uint32_t glyph, std::string& out) {
+  if (run_count_ > 0 && glyph != run_glyph_) flush_run(out);
+  run_glyph_ = glyph;
+  ++run_count_;
+  ++cur_x_;
+}
+
+// The shortest cursor addressing: forward along the row, or to a place.
+void ScreenWriter::move_to(int x, int y, std::string& out) {
+  if (cursor_known_ && cur_x_ == x && cur_y_ == y) return;
+  flush_run(out);
+  if (cursor_known_ && cur_y_ == y && cur_x_ < x) {
+    out += "\x1b[";
+    if (x - cur_x_ > 1) append_int(out, x - cur_x_);
+    out += 'C';
+  } else if (x == 1) {
+    out += "\x1b[";
+    if (y > 1) append_int(out, y);
+    out += 'H';
+  } else {
+    cup(out, x, y);
+  }
+  cursor_known_ = true;
+  cur_x_ = x;
+  cur_y_ = y;
+}
+
+// Pictures by DAC entry: cell (x, y) of the grid, with the fewest bytes.
+void ScreenWriter::write_indexed_cell(const Grid& grid, int x0, int y0, int x, int y,
+                                      std::string& out) {
+  style_.clear();  // the text's SGR is sent afresh after a picture
+  // What setting the pen for `d` costs in bytes (0: nothing to send).
+  auto pen_cost = [this](const Drawing& d) {
+    auto number = [](int v) { return 5 + digits(v); };  // 38;5;N
+    if (!pen_.plain)
+      return 4 + (d.fg >= 0 ? 1 + number(d.fg) : 0) + (d.bg >= 0 ? 1 + number(d.bg) : 0);
+    const bool fg = d.fg >= 0 && d.fg != pen_.fg, bg = d.bg >= 0 && d.bg != pen_.bg;
+    if (!fg && !bg) return 0;
+    return 3 + (fg ? number(d.fg) : 0) + (bg ? number(d.bg) : 0) + (fg && bg ? 1 : 0);
+  };
+  auto cheapest = [&](const Cell& c) {
+    const std::array<Drawing, 2> ways = drawings(blank(c) ? c.bg_index : c.fg_index, c.bg_index);
+    const int a = pen_cost(ways[0]) + glyph_bytes(ways[0].glyph);
+    const int b = pen_cost(ways[1]) + glyph_bytes(ways[1].glyph);
+    return b < a ? ways[1] : ways[0];
+  };
+  const int tx = x0 + x, ty = y0 + y;
+  // A short gap of cells the terminal shows as they are, which the pen
+  // draws without a change, is cheaper written again than stepped over.
+  if (cursor_known_ && cur_y_ == ty && cur_x_ < tx && cur_x_ >= x0) {
+    const int gap = tx - cur_x_;
+    const int step_bytes = gap > 1 ? 3 + digits(gap) : 3;
+    int bytes = 0;
+    for (int g = cur_x_ - x0; g < x && bytes <= step_bytes; ++g) {
+      const Cell& shown = last_.at(g, y);
+      const bool writable = !shown.unknown && !(x0 + g == unwritten_x_ && ty == unwritten_y_);
+      const Drawing d = cheapest(shown);
+      bytes += writable && pen_cost(d) == 0 ? glyph_bytes(d.glyph) : step_bytes + 1;
+    }
+    if (bytes <= step_bytes)
+      for (int g = cur_x_ - x0; g < x; ++g) put_glyph(cheapest(last_.at(g, y)).glyph, out);
+  }
+  move_to(tx, ty, out);
+  const Drawing d = cheapest(grid.at(x, y));
+  if (pen_cost(d) > 0) {
+    flush_run(out);
+    std::string s = "\x1b[";
+    if (!pen_.plain) {
+      s += '0';
+      pen_ = {-1, -1, true};
+    }
+    for (const auto& [want, channel, have] :
+         {std::tuple{d.fg, "38;5;", &pen_.fg}, std::tuple{d.bg, "48;5;", &pen_.bg}}) {
+      if (want < 0 || want == *have) continue;
+      if (s.size() > 2) s += ';';
+      s += channel;
+      append_int(s, want);
+      *have = want;
+    }
+    out += s;
+    out += 'm';
+  }
+  put_glyph(d.glyph, out);
+}
+
 void ScreenWriter::write_cell(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
                               std::string& out) {
   const bool graphics = grid.graphics;
@@ -426,6 +553,7 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
   const bool mono = options_.colors == ColorMode::mono;
   auto seen = [&](const Cell& c) { return mono ? as_mono(c, grid.graphics) : c; };
   const std::size_t start = out.size();
+  const bool indexed = grid.graphics && indexed_graphics();
   // Sends the changed cells of row y while they fit; false when one did not.
   auto send_row = [&](int y) {
     for (int x = 0; x < grid.width; ++x) {
@@ -434,7 +562,10 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
       const int tx = x0 + x, ty = y0 + y;
       if (tx == unwritten_x_ && ty == unwritten_y_) continue;
       if (out.size() > start && out.size() - start >= max_bytes) return false;
-      write_cell(grid, x0, y0, c, tx, ty, out);
+      if (indexed)
+        write_indexed_cell(grid, x0, y0, x, y, out);
+      else
+        write_cell(grid, x0, y0, c, tx, ty, out);
       last_.at(x, y) = grid.at(x, y);
     }
     return true;
@@ -447,6 +578,7 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
   for (int y = 0; complete && y < grid.height; ++y) {
     if (y != first) complete = send_row(y);
   }
+  flush_run(out);
   last_x0_ = x0;
   last_y0_ = y0;
   valid_ = true;

@@ -35,6 +35,8 @@ struct WriterOptions {
   // Mode 13h in the terminal's 256 colours redefined to the DAC's entries
   // (OSC 4), each half cell naming its entry.
   bool graphics_palette = false;
+  // The terminal repeats the last character (REP, CSI n b).
+  bool repeat = false;
 };
 
 class ScreenWriter {
@@ -59,6 +61,7 @@ class ScreenWriter {
     cursor_known_ = false;
     shown_cursor_ = -1;
     dac_valid_ = false;
+    pen_ = {};
   }
   // Whether pictures are drawn as DAC entries (build the grid indexed).
   bool indexed_graphics() const {
@@ -104,6 +107,11 @@ class ScreenWriter {
                   std::string& out);
   void glyph(const Cell& c, std::string& out) const;
   void palette_updates(const Grid& grid, std::string& out);
+  // Pictures by DAC entry: cell (x, y) of the grid with the fewest bytes.
+  void write_indexed_cell(const Grid& grid, int x0, int y0, int x, int y, std::string& out);
+  void move_to(int x, int y, std::string& out);
+  void put_glyph(std::uint32_t glyph, std::string& out);
+  void flush_run(std::string& out);
   void palette_entry(int ansi, std::uint32_t rgb, std::string& out) const;
   // The mode a cell is drawn in: palette mode shows pictures in the 16
   // colours, CP437 output has only the 16.
@@ -130,6 +138,15 @@ class ScreenWriter {
   bool cursor_known_ = false;
   int cur_x_ = -1, cur_y_ = -1;
   int shown_cursor_ = -1;  // -1 unknown, 0 hidden, 1 underline, 2 block
+  // The colours in force for pictures by DAC entry, -1 unknown; `plain`:
+  // no other attribute is on.
+  struct Pen {
+    int fg = -1, bg = -1;
+    bool plain = false;
+  } pen_;
+  // A glyph written and the times it is repeated, not yet sent.
+  std::uint32_t run_glyph_ = 0;
+  int run_count_ = 0;
 };
 
 // The nearest xterm-256 colour and the nearest of the 16 VGA text colours.

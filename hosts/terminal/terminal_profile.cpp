@@ -68,6 +68,7 @@ TerminalProfile choose_profile(const TermCaps& caps, std::string_view colorterm,
   else if (requested == TerminalColors::automatic)
     p.writer.graphics_palette =
         caps.known && !caps.linux_palette && caps.colors >= 256 && (caps.redefinable || xterm_like);
+  p.writer.repeat = caps.known && caps.repeat;
   p.writer.cursor_visibility = !caps.known || caps.cursor_visibility;
   p.xterm_modes = !caps.known || (caps.colors >= 8 && !linux_console);
   p.writer.cursor_shape = p.xterm_modes;

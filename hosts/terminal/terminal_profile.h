@@ -23,6 +23,7 @@ struct TermCaps {
   bool cursor_visibility = false;  // civis
   bool linux_palette = false;      // initc is the Linux console's ESC ] P
   bool redefinable = false;        // ccc or initc: the colours can be redefined
+  bool repeat = false;             // rep: the last character repeated
 };
 
 // What the terminal answered.

@@ -40,6 +40,7 @@ TermCaps read_terminfo(const char* term) {
   caps.linux_palette = initc && initc != reinterpret_cast<const char*>(-1) &&
                        std::string_view(initc).starts_with("\x1b]P");
   caps.redefinable = tigetflag("ccc") > 0 || has_string("initc");
+  caps.repeat = has_string("rep");
   TERMINAL* mine = set_curterm(before);
   del_curterm(mine);
   return caps;

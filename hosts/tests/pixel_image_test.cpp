@@ -3,6 +3,7 @@
 #include "hosts/terminal/pixel_image.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <map>
@@ -59,6 +60,13 @@ std::vector<std::uint8_t> unbase64(const std::string& s) {
 
 TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
   Screen s;
+  // Its top quarter in dots of no pattern, which deflate cannot shrink:
+  // several chunks.
+  std::uint32_t seed = 1;
+  for (int i = 0; i < 320 * 50; ++i) {
+    seed = seed * 1103515245 + 12345;
+    s.m.vga().a000()[static_cast<std::uint16_t>(i)] = static_cast<std::uint8_t>(seed >> 16);
+  }
   const std::vector<std::uint8_t> dots = s.dots();
   std::string out;
   encode_kitty_frame(dots, dac_colours(s.m.vga().dac()), 7, 40, 15, out);
@@ -101,8 +109,14 @@ TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
   EXPECT_EQ(keys["v"], "200");
   EXPECT_EQ(keys["c"], "40");
   EXPECT_EQ(keys["r"], "15");
-  const std::vector<std::uint8_t> rgb = unbase64(payload);
-  ASSERT_EQ(rgb.size(), 320u * 200 * 3);
+  EXPECT_EQ(keys["o"], "z") << "deflated";
+  const std::vector<std::uint8_t> packed = unbase64(payload);
+  std::vector<std::uint8_t> rgb(320 * 200 * 3);
+  uLongf rgb_size = static_cast<uLongf>(rgb.size());
+  ASSERT_EQ(uncompress(rgb.data(), &rgb_size, packed.data(), static_cast<uLong>(packed.size())),
+            Z_OK);
+  ASSERT_EQ(rgb_size, 320u * 200 * 3);
+  EXPECT_LT(packed.size(), rgb.size() / 2) << "the picture's plain areas shrink";
   const pc::Frame f = pc::render(s.m.vga(), 0);
   int wrong = 0;
   for (int y = 0; y < 200; ++y)

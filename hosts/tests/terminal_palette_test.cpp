@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "hosts/headless.h"
@@ -87,11 +88,18 @@ class TerminalModel {
   }
 
   void csi(const std::string& params, char final) {
+    // A repeat repeats the character just before it, with nothing between.
+    const char32_t repeated = std::exchange(last_, 0);
     if (!params.empty() && params[0] == '?') return;  // modes
     const std::vector<int> p = numbers(params);
     if (final == 'H') {
       y_ = p.size() > 0 && p[0] ? p[0] - 1 : 0;
       x_ = p.size() > 1 && p[1] ? p[1] - 1 : 0;
+    } else if (final == 'C') {
+      x_ = std::min(width - 1, x_ + std::max(1, p[0]));
+    } else if (final == 'b') {
+      ASSERT_NE(repeated, 0u) << "a repeat with nothing to repeat";
+      for (int k = 0; k < std::max(1, p[0]); ++k) put(repeated);
     } else if (final == 'J') {
       for (Shown& c : cells_) c = Shown{' ', fg_, bg_};
     } else if (final == 'm') {
@@ -114,6 +122,7 @@ class TerminalModel {
   }
 
   void osc(const std::string& body) {
+    last_ = 0;
     if (body == "104") {
       palette_.fill(-1);
       return;
@@ -124,10 +133,12 @@ class TerminalModel {
     palette_[n] = static_cast<std::int64_t>(r << 16 | g << 8 | b);
   }
 
+  // Without automatic wrap the cursor stays at the last column.
   void put(char32_t u) {
     if (x_ < width && y_ < height)
       cells_[static_cast<std::size_t>(y_ * width + x_)] = {u, fg_, bg_};
-    ++x_;
+    x_ = std::min(width - 1, x_ + 1);
+    last_ = u;
   }
 
   std::array<Shown, width * height> cells_{};
@@ -137,6 +148,7 @@ class TerminalModel {
     return p;
   }();
   int x_ = 0, y_ = 0, fg_ = -1, bg_ = -1;
+  char32_t last_ = 0;  // the last character shown, for a repeat
 };
 
 struct Stop {};
@@ -146,10 +158,13 @@ struct Stop {};
 // of mode 13h).
 class PaletteTerminalHost : public HeadlessHost {
  public:
-  explicit PaletteTerminalHost(std::vector<std::uint64_t> moments) : moments_(std::move(moments)) {
+  // `repeat`: the terminal repeats characters (REP).
+  PaletteTerminalHost(std::vector<std::uint64_t> moments, bool repeat)
+      : moments_(std::move(moments)) {
     WriterOptions o;
     o.colors = ColorMode::truecolor;
     o.graphics_palette = true;
+    o.repeat = repeat;
     writer_ = ScreenWriter(o);
   }
 
@@ -195,11 +210,12 @@ class PaletteTerminalHost : public HeadlessHost {
         const int px = (2 * cx + 1) * f.width / (2 * w);
         for (int half = 0; half < 2; ++half) {
           const int py = (2 * (2 * cy + half) + 1) * f.height / (4 * h);
-          const int number = half == 0 && s.glyph == 0x2580 ? s.fg : s.bg;
-          const std::int64_t shown = terminal_.colour(number);
-          if (half == 0) {
-            EXPECT_TRUE(s.glyph == 0x2580 || s.glyph == ' ');
-          }
+          // The half in the foreground colour: the upper, the lower or
+          // both (a full block), or neither (a space).
+          const bool lit = s.glyph == 0x2588 || s.glyph == (half == 0 ? 0x2580u : 0x2584u);
+          EXPECT_TRUE(s.glyph == 0x2580 || s.glyph == 0x2584 || s.glyph == 0x2588 || s.glyph == ' ')
+              << std::hex << static_cast<std::uint32_t>(s.glyph);
+          const std::int64_t shown = terminal_.colour(lit ? s.fg : s.bg);
           if (shown != f.at(px, py) && mismatches_++ < 5)
             ADD_FAILURE() << "moment " << next_ << " cell " << cx << "," << cy << " half " << half
                           << ": shows " << std::hex << shown << ", the picture " << f.at(px, py);
@@ -234,24 +250,29 @@ TEST(TerminalPalette, TheShowDecodesToTheRenderersPictureAtTheCells) {
   const intro::Block& block = intro::default_block();
   // Frames after the picture's first: as it comes, then twice while the
   // scroller runs and the palettes cycle.
-  PaletteTerminalHost show({0, 700, 1400});
-  run_until_moments(show, [&](pc::Machine& m) {
-    auto b = std::make_unique<intro::Block>(block);
-    intro::play(m, *b);
-  });
-  ASSERT_EQ(show.dacs().size(), 3u);
-  EXPECT_EQ(show.mismatches(), 0);
-  EXPECT_NE(show.dacs()[1], show.dacs()[2]) << "the palettes cycle";
-  // The picture went once; what follows is colour changes and the scroller.
-  const double per_frame = static_cast<double>(show.bytes()) / static_cast<double>(show.frames());
-  EXPECT_LT(per_frame, 2000.0) << show.bytes() << " bytes in " << show.frames() << " frames";
+  for (bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "with REP" : "without REP");
+    PaletteTerminalHost show({0, 700, 1400}, repeat);
+    run_until_moments(show, [&](pc::Machine& m) {
+      auto b = std::make_unique<intro::Block>(block);
+      intro::play(m, *b);
+    });
+    ASSERT_EQ(show.dacs().size(), 3u);
+    EXPECT_EQ(show.mismatches(), 0);
+    EXPECT_NE(show.dacs()[1], show.dacs()[2]) << "the palettes cycle";
+    // The picture went once; what follows is colour changes and the
+    // scroller, within 40 KB a second at the display's 70 frames.
+    const double per_frame = static_cast<double>(show.bytes()) / static_cast<double>(show.frames());
+    EXPECT_LT(per_frame, 40000.0 / 70)
+        << show.bytes() << " bytes in " << show.frames() << " frames";
+  }
 
   auto target = [&block](int i) {
     return block.picture[static_cast<std::size_t>(intro::picture_at::picture_palette + i)];
   };
   // The show's picture faded in from black one step a frame: every entry
   // changes on the way.
-  PaletteTerminalHost fade({20, 40});
+  PaletteTerminalHost fade({20, 40}, true);
   run_until_moments(fade, [&](pc::Machine& m) {
     m.bios_set_mode(0x13);
     std::vector<std::uint8_t> dac(intro::palette_bytes, 0);

@@ -120,7 +120,13 @@ TEST(TerminalProfile, TerminfoEntriesAreRead) {
   EXPECT_TRUE(xterm.alternate_screen);
   EXPECT_FALSE(xterm.linux_palette);
   EXPECT_TRUE(xterm.redefinable);
-  EXPECT_FALSE(read_terminfo("tmux-256color").redefinable);
+  EXPECT_TRUE(xterm.repeat);
+  const TermCaps tmux = read_terminfo("tmux-256color");
+  EXPECT_FALSE(tmux.redefinable);
+  EXPECT_FALSE(tmux.repeat);
+  // Characters are repeated (REP) only where the entry says the terminal can.
+  EXPECT_TRUE(choose_profile(xterm, "", {}, TerminalColors::automatic, true).writer.repeat);
+  EXPECT_FALSE(choose_profile(tmux, "", {}, TerminalColors::automatic, true).writer.repeat);
   EXPECT_FALSE(read_terminfo("no-such-terminal").known);
   EXPECT_FALSE(read_terminfo(nullptr).known);
 }
