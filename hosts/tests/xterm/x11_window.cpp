@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "hosts/tests/xvfb/x11_pixels.h"
+
 namespace {
 
 Window find_window(Display* display, const char* name) {
@@ -26,25 +28,13 @@ Window find_window(Display* display, const char* name) {
 }  // namespace
 
 pc::Frame window_shot(const char* name) {
-  pc::Frame shot;
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return shot;
+  if (!display) return {};
+  pc::Frame shot;
   XWindowAttributes a;
   const Window window = find_window(display, name);
-  XImage* image = nullptr;
   if (window && XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable)
-    image = XGetImage(display, window, 0, 0, static_cast<unsigned>(a.width),
-                      static_cast<unsigned>(a.height), AllPlanes, ZPixmap);
-  if (image) {
-    shot.width = a.width;
-    shot.height = a.height;
-    shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
-    for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x)
-        shot.pixels[static_cast<std::size_t>(y) * shot.width + x] =
-            static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
-  }
+    shot = x11_window_pixels(display, window);
   XCloseDisplay(display);
   return shot;
 }

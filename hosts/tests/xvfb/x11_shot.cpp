@@ -4,27 +4,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "hosts/tests/xvfb/x11_pixels.h"
+
 pc::Frame screenshot(SDL_Window* window) {
-  pc::Frame shot;
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
-  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return shot;
+  if (!SDL_GetWindowWMInfo(window, &wm) || wm.subsystem != SDL_SYSWM_X11) return {};
   Display* display = XOpenDisplay(nullptr);
-  if (!display) return shot;
-  XWindowAttributes attributes;
-  XGetWindowAttributes(display, wm.info.x11.window, &attributes);
-  XImage* image = XGetImage(display, wm.info.x11.window, 0, 0, attributes.width, attributes.height,
-                            AllPlanes, ZPixmap);
-  if (image) {
-    shot.width = attributes.width;
-    shot.height = attributes.height;
-    shot.pixels.resize(static_cast<std::size_t>(shot.width) * shot.height);
-    for (int y = 0; y < shot.height; ++y)
-      for (int x = 0; x < shot.width; ++x)
-        shot.pixels[static_cast<std::size_t>(y) * shot.width + x] =
-            static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
-    XDestroyImage(image);
-  }
+  if (!display) return {};
+  pc::Frame shot = x11_window_pixels(display, wm.info.x11.window);
   XCloseDisplay(display);
   return shot;
 }
