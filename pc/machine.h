@@ -48,6 +48,7 @@ class Machine {
   Vga& vga() { return vga_; }
   const Vga& vga() const { return vga_; }
   Keyboard& keyboard() { return keyboard_; }
+  const Keyboard& keyboard() const { return keyboard_; }
   const Clock& clock() const { return clock_; }
   Console& console() { return console_; }
   Dos& dos() { return dos_; }

@@ -73,6 +73,10 @@ DecoderOptions bbs_decoder() {
 
 class DoorHost final : public pc::Host {
  public:
+  // How long frames wait for the answer to a key (a program looks at the
+  // keyboard every few tens of milliseconds while it animates).
+  static constexpr std::uint64_t answer_wait_us = 50'000;
+
   // On `link`, with time from `clock_us` (none: the steady clock).
   DoorHost(const HostOptions& options, std::unique_ptr<Link> link, DoorClock clock_us)
       : door_(options.door),
@@ -106,7 +110,7 @@ class DoorHost final : public pc::Host {
 
   void present(const pc::Machine& machine, std::uint64_t frame) override {
     frame_ = frame;
-    draw(machine.vga());
+    draw(machine);
   }
 
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
@@ -114,9 +118,14 @@ class DoorHost final : public pc::Host {
     for (;;) {
       if (ended(machine)) return;
       if (feed_typeahead(machine) && wake_on_input) return;
-      if (pending_) draw(machine.vga());
-      read_keys(machine, timeout_ms(sleep_until));
-      const bool delivered = hand_on_keys(machine);
+      // Keys first: a frame does not take the line from the answer to a key.
+      read_keys(machine, 0);
+      bool delivered = hand_on_keys(machine);
+      if (pending_) draw(machine);
+      if (!delivered) {
+        read_keys(machine, timeout_ms(sleep_until));
+        delivered = hand_on_keys(machine);
+      }
       if (ended(machine)) return;
       if (delivered && wake_on_input) return;
       // On a simulated clock the machine moves time on: one pass, no sleep.
@@ -176,7 +185,9 @@ class DoorHost final : public pc::Host {
       const int m = static_cast<int>(std::clamp<std::int64_t>(ms, 0, 60'000));
       t = t < 0 ? m : std::min(t, m);
     };
-    if (pending_) {
+    if (pending_ && held_until_us_ > now_us()) {
+      at_most(static_cast<std::int64_t>((held_until_us_ - now_us() + 999) / 1000));
+    } else if (pending_) {
       const std::uint64_t now = now_us(), room_at = pacer_.idle_at_us() > Pacer::window_us
                                                         ? pacer_.idle_at_us() - Pacer::window_us
                                                         : 0;
@@ -208,7 +219,7 @@ class DoorHost final : public pc::Host {
     send(writer_.clear_sequence());
     writer_.cleared();
     shown_.forget();
-    draw(machine.vga());
+    draw(machine);
   }
 
   // Whether the run is ending: the connection lost, a signal, or the
@@ -254,10 +265,18 @@ class DoorHost final : public pc::Host {
     }
   }
 
-  void draw(const pc::Vga& vga) {
+  void draw(const pc::Machine& machine) {
+    const pc::Vga& vga = machine.vga();
     if (link_->lost()) return;
     if (shown_.update(vga, frame_)) pending_ = true;
     if (!pending_) return;
+    // A key just handed on waits for the program's next look at the
+    // keyboard: the line is kept free for what the program makes of it.
+    held_until_us_ = 0;
+    if (machine.keyboard().available() && now_us() < key_handed_us_ + answer_wait_us) {
+      held_until_us_ = key_handed_us_ + answer_wait_us;
+      return;
+    }
     // The link still carries earlier frames: this one is skipped, and what
     // it changed goes with a later one.
     const std::size_t budget = pacer_.budget(now_us(), 16);
@@ -303,6 +322,7 @@ class DoorHost final : public pc::Host {
     while (!typeahead_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
       const TermKey& k = typeahead_.front();
       machine.keyboard().type(k.scan, k.ascii, k.extended);
+      key_handed_us_ = now_us();
       typeahead_.pop_front();
       fed = true;
     }
@@ -355,6 +375,8 @@ class DoorHost final : public pc::Host {
   bool last_graphics_ = false;
   TimeState shown_state_ = TimeState::ok;
   std::string message_;
+  std::uint64_t key_handed_us_ = 0;
+  std::uint64_t held_until_us_ = 0;  // frames wait for the answer to a key
   std::string end_reason_;
   std::vector<TermKey> keys_;
   std::deque<TermKey> typeahead_;
