@@ -37,6 +37,10 @@ class SimulatedCaller final : public hosts::door::Link {
     std::uint64_t at_us;
     char byte;
   };
+  struct Write {
+    std::uint64_t at_us;  // when the door wrote it
+    std::string bytes;
+  };
 
   SimulatedCaller(std::uint32_t baud, std::vector<Key> keys)
       : byte_us_(baud ? 10'000'000 / baud : 0), keys_(keys.begin(), keys.end()) {}
@@ -54,6 +58,7 @@ class SimulatedCaller final : public hosts::door::Link {
   }
   void write_all(std::string_view bytes) override {
     const std::uint64_t now = now_us();
+    writes_.push_back({now, std::string(bytes)});
     line_free_us_ = std::max(line_free_us_, now);
     for (char c : bytes) {
       line_free_us_ += byte_us_;
@@ -75,6 +80,7 @@ class SimulatedCaller final : public hosts::door::Link {
   bool take_resize() override { return false; }
 
   const std::vector<Arrival>& arrivals() const { return arrivals_; }
+  const std::vector<Write>& writes() const { return writes_; }
   // The longest the line was behind the door before this time.
   std::uint64_t watch_until_us = ~std::uint64_t{0};
   std::uint64_t max_queued_us() const { return max_queued_us_; }
@@ -94,6 +100,7 @@ class SimulatedCaller final : public hosts::door::Link {
   std::deque<Key> keys_;
   std::uint64_t line_free_us_ = 0, max_queued_us_ = 0;
   std::vector<Arrival> arrivals_;
+  std::vector<Write> writes_;
 };
 
 struct DoorRun {
@@ -195,6 +202,12 @@ TEST(DoorClock, KeysEchoSoonWhileTheScreenAnimatesAt2400Bps) {
     // then the echo's own move, colours and letter (~17 bytes, 71 ms), after
     // the program's next look at the keyboard (30 ms here).
     EXPECT_LE(echo->at_us - k.at_us, 250'000u) << k.bytes;
+    // The frames drawn while the key waited for the program did not take
+    // the line: the door's first write after the key carries its echo.
+    auto first = std::find_if(caller->writes().begin(), caller->writes().end(),
+                              [&](const auto& w) { return w.at_us >= k.at_us; });
+    ASSERT_NE(first, caller->writes().end()) << k.bytes;
+    EXPECT_NE(first->bytes.find(k.bytes), std::string::npos) << k.bytes << ": " << first->bytes;
   }
   // The echo is not fast because the line was idle: the shimmer keeps it
   // busy, and yet the door never queues more than a moment of output.
