@@ -141,12 +141,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   machine.run_exit_guards();
 
   check(code == 0 || code == 1 || code == 255 || code == 123);
+  // Only application files are left: complete ones, and after a run that
+  // was cut short the fragment of the one it was writing, as NAME.partial.
+  // No temporary file is ever left behind.
   const std::string suffix = member ? "!QOR.app" : "-VEXO.app";
+  const auto ends_with = [](const std::string& name, const std::string& end) {
+    return name.size() >= end.size() &&
+           name.compare(name.size() - end.size(), end.size(), end) == 0;
+  };
   for (const auto& e : fs::directory_iterator(dir)) {
     const std::string name = e.path().filename().string();
-    check(name.size() >= suffix.size() &&
-          name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0);
-    if (code == 0 || code == 1) check(whole(read(e.path()), member ? 60 : 61));
+    if (ends_with(name, suffix + ".partial")) {
+      check(code != 0 && code != 1);
+      continue;
+    }
+    check(ends_with(name, suffix));
+    check(whole(read(e.path()), member ? 60 : 61));
   }
   return 0;
 }
