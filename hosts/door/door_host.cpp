@@ -291,8 +291,10 @@ class DoorHost final : public pc::Host {
     // it changed goes with a later one.
     std::size_t budget = pacer_.budget(now_us(), unit_bytes);
     // What the program made of a key goes at once, whole: behind what the
-    // line carries already, before any later frame.
-    const bool answer = answer_due_ && now_us() < key_handed_us_ + answer_wait_us;
+    // line carries already, before any later frame (while the line is
+    // within its window: a paste of many keys does not pile up output).
+    const bool answer = answer_due_ && now_us() < key_handed_us_ + answer_wait_us &&
+                        pacer_.idle_at_us() < now_us() + Pacer::window_us;
     if (answer) budget = std::max(budget, answer_bytes);
     if (!answer && now_us() < retry_at_us_) return;
     if (budget == 0 || !link_->writable()) {
