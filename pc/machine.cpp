@@ -205,12 +205,14 @@ void Machine::pass_time(std::uint64_t deadline_us, bool until_key) {
     if (script_) {
       if (auto due = script_->next_due_us()) target = std::min(target, std::max(*due, now));
     }
-    bool live_wait = until_key && host_.has_live_input();
+    // Frame by frame where someone may be watching or typing: on a real
+    // clock, and on a virtual one with live input (as the person sees it).
     bool real = clock_.kind() == ClockKind::real;
-    if (real || live_wait) target = std::min(target, Clock::frame_start_us(clock_.frame() + 1));
+    bool by_frame = real || host_.has_live_input();
+    if (by_frame) target = std::min(target, Clock::frame_start_us(clock_.frame() + 1));
     if (target == never) end_of_input();  // nothing can ever arrive
     step_to(target, until_key);
-    if (real) present_if_due();
+    if (by_frame) present_if_due();
     check_quit();
   }
   present_if_due();

@@ -12,6 +12,11 @@
 //       host, CP437 for a BBS caller, paced to BAUD) in this process, on a
 //       pseudo terminal, and reports the bytes sent for a full screen, an
 //       unchanged screen, per fade step and per second of a shimmering prompt.
+//   host_bench door-echo [--baud=N] [--keys=N]
+//       Runs a form with a shimmering prompt on the door host on the real
+//       clock, the caller's line simulated at N bps (default 2400), types N
+//       keys (default 30) into the form and reports how long each took to
+//       reach the caller's screen.
 //
 // Results are lines of "name value unit".  This is a measurement, not a test:
 // it passes or fails nothing.
@@ -34,6 +39,7 @@
 #include <vector>
 
 #include "bench/process_time.h"
+#include "hosts/bench/door_echo.h"
 #include "hosts/factory.h"
 #include "pc/machine.h"
 #include "pc/short_string.h"
@@ -284,7 +290,16 @@ int main(int argc, char** argv) {
   const std::string usage =
       "usage: host_bench prompt --host=terminal|window [--seconds=N] [--pixels=WxH] PROGRAM "
       "[ARGS...]\n"
-      "       host_bench effects [--colors=auto|256|16|palette] [--door[=BAUD]]\n";
+      "       host_bench effects [--colors=auto|256|16|palette] [--door[=BAUD]]\n"
+      "       host_bench door-echo [--baud=N] [--keys=N]\n";
+  if (argc >= 2 && std::strcmp(argv[1], "door-echo") == 0) {
+    int baud = 2400, keys = 30;
+    for (int i = 2; i < argc; ++i) {
+      if (std::strncmp(argv[i], "--baud=", 7) == 0) baud = std::atoi(argv[i] + 7);
+      if (std::strncmp(argv[i], "--keys=", 7) == 0) keys = std::atoi(argv[i] + 7);
+    }
+    if (baud >= 300 && keys > 0) return door_echo(static_cast<std::uint32_t>(baud), keys);
+  }
   if (argc >= 2 && std::strcmp(argv[1], "effects") == 0) {
     std::string colors = "auto";
     int door_baud = -1;

@@ -2,8 +2,9 @@
 # The hosts' costs while a program waits: CPU time at a prompt for the
 # terminal and the window host (the window on a virtual X display through
 # xvfb-run), the same while the intro plays (in cells, and as sixel and
-# kitty images at 640 x 480 on a terminal that takes every frame), and the
-# terminal bytes of the text effects.  Measurements only.
+# kitty images at 640 x 480 on a terminal that takes every frame), the
+# terminal bytes of the text effects, and the door's key echo on a slow
+# line.  Measurements only.
 #
 #   hosts/bench/host_bench.sh [BIN_DIR]     (default: build/release/bin)
 set -uo pipefail
@@ -51,3 +52,5 @@ echo "# text effects on the terminal host"
 for colors in auto 256 palette; do (cd "$work" && "$bench" effects --colors=$colors); done
 echo "# text effects on the door host (CP437 for a BBS caller), unpaced and at 9600 bps"
 for door in --door --door=9600; do (cd "$work" && "$bench" effects "$door"); done
+echo "# key echo on the door host while a prompt shimmers, the caller's line simulated at 2400 and 9600 bps"
+for baud in 2400 9600; do (cd "$work" && "$bench" door-echo --baud=$baud --keys=60); done

@@ -76,6 +76,11 @@ class DoorHost final : public pc::Host {
   // How long frames wait for the answer to a key (a program looks at the
   // keyboard every few tens of milliseconds while it animates).
   static constexpr std::uint64_t answer_wait_us = 50'000;
+  // The most the screen writer sends past a budget: a cell's colours and
+  // glyph in BBS output.
+  static constexpr std::size_t unit_bytes = 15;
+  // Room for an answer to a key: a move, the colours and a few glyphs.
+  static constexpr std::size_t answer_bytes = 24;
 
   // On `link`, with time from `clock_us` (none: the steady clock).
   DoorHost(const HostOptions& options, std::unique_ptr<Link> link, DoorClock clock_us)
@@ -110,6 +115,9 @@ class DoorHost final : public pc::Host {
 
   void present(const pc::Machine& machine, std::uint64_t frame) override {
     frame_ = frame;
+    // Input first: a frame does not go out ahead of the answer to a key
+    // that has come in (it is handed on at the next pump).
+    if (unread_.empty() && !link_->lost()) unread_ = link_->wait_input(0);
     draw(machine);
   }
 
@@ -188,10 +196,9 @@ class DoorHost final : public pc::Host {
     if (pending_ && held_until_us_ > now_us()) {
       at_most(static_cast<std::int64_t>((held_until_us_ - now_us() + 999) / 1000));
     } else if (pending_) {
-      const std::uint64_t now = now_us(), room_at = pacer_.idle_at_us() > Pacer::window_us
-                                                        ? pacer_.idle_at_us() - Pacer::window_us
-                                                        : 0;
-      at_most(room_at > now ? static_cast<std::int64_t>((room_at - now + 999) / 1000) : 1);
+      const std::uint64_t now = now_us();
+      at_most(retry_at_us_ > now ? static_cast<std::int64_t>((retry_at_us_ - now + 999) / 1000)
+                                 : 1);
     }
     if (const std::uint64_t next = time_to_next_state(limits_, now_ms(), last_key_ms_))
       at_most(static_cast<std::int64_t>(next));
@@ -199,7 +206,9 @@ class DoorHost final : public pc::Host {
   }
 
   void read_keys(pc::Machine& machine, int timeout_ms) {
-    const std::string bytes = link_->wait_input(timeout_ms);
+    std::string bytes = std::move(unread_);
+    unread_.clear();
+    bytes += link_->wait_input(bytes.empty() ? timeout_ms : 0);
     std::string data, replies;
     input_.feed(bytes, data, replies);
     send_raw(replies);
@@ -273,14 +282,23 @@ class DoorHost final : public pc::Host {
     // A key just handed on waits for the program's next look at the
     // keyboard: the line is kept free for what the program makes of it.
     held_until_us_ = 0;
+    if (!unread_.empty()) return;
     if (machine.keyboard().available() && now_us() < key_handed_us_ + answer_wait_us) {
       held_until_us_ = key_handed_us_ + answer_wait_us;
       return;
     }
     // The link still carries earlier frames: this one is skipped, and what
     // it changed goes with a later one.
-    const std::size_t budget = pacer_.budget(now_us(), 16);
-    if (budget == 0 || !link_->writable()) return;
+    std::size_t budget = pacer_.budget(now_us(), unit_bytes);
+    // What the program made of a key goes at once, whole: behind what the
+    // line carries already, before any later frame.
+    const bool answer = answer_due_ && now_us() < key_handed_us_ + answer_wait_us;
+    if (answer) budget = std::max(budget, answer_bytes);
+    if (!answer && now_us() < retry_at_us_) return;
+    if (budget == 0 || !link_->writable()) {
+      retry_at_us_ = pacer_.room_at_us(unit_bytes);
+      return;
+    }
     std::string out;
     const bool text = vga.mode() == pc::VideoMode::text80x25;
     if (text == last_graphics_) {
@@ -298,7 +316,12 @@ class DoorHost final : public pc::Host {
                               1 + (size_.rows - view_.height) / 2, out, budget);
     }
     pending_ = !complete;
+    answer_due_ = false;
+    const bool sent_cells = out.size() > 0;
     send(out);
+    // What is left waits for room on the line: for a few more bytes, or for
+    // the line to go idle when not even the next cell's move fitted.
+    if (pending_) retry_at_us_ = sent_cells ? pacer_.room_at_us(unit_bytes) : pacer_.idle_at_us();
   }
 
   // Ctrl+C goes through at once; other keys wait until the BIOS queue has
@@ -323,6 +346,7 @@ class DoorHost final : public pc::Host {
       const TermKey& k = typeahead_.front();
       machine.keyboard().type(k.scan, k.ascii, k.extended);
       key_handed_us_ = now_us();
+      answer_due_ = true;
       typeahead_.pop_front();
       fed = true;
     }
@@ -377,7 +401,10 @@ class DoorHost final : public pc::Host {
   std::string message_;
   std::uint64_t key_handed_us_ = 0;
   std::uint64_t held_until_us_ = 0;  // frames wait for the answer to a key
+  bool answer_due_ = false;          // the next frame may carry it
+  std::uint64_t retry_at_us_ = 0;    // when the line has room for what is left
   std::string end_reason_;
+  std::string unread_;  // input read while presenting, decoded at the next pump
   std::vector<TermKey> keys_;
   std::deque<TermKey> typeahead_;
   int breaks_ = 0;

@@ -20,11 +20,14 @@ class Pacer {
   explicit Pacer(std::uint32_t baud = 0) : baud_(baud) {}
   bool paced() const { return baud_ != 0; }
 
-  // Bytes that may go out at `now_us` (no limit when unpaced).  When the
-  // link is idle at least `min_bytes`, so that one whole update always fits.
-  std::size_t budget(std::uint64_t now_us, std::size_t min_bytes = 1) const;
+  // Bytes that may go out at `now_us` (no limit when unpaced): what the
+  // window holds, when that is at least `unit_bytes` (the most that may go
+  // past a budget) or the link is idle; else none.
+  std::size_t budget(std::uint64_t now_us, std::size_t unit_bytes = 1) const;
   // `bytes` went out at `now_us`.
   void sent(std::size_t bytes, std::uint64_t now_us);
+  // When `bytes` first fit in the budget (0: now).
+  std::uint64_t room_at_us(std::size_t bytes) const;
   // When the link has carried everything sent so far.
   std::uint64_t idle_at_us() const { return idle_at_us_; }
   // Microseconds the link needs for `bytes`.

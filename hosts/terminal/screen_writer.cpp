@@ -522,16 +522,21 @@ void ScreenWriter::write_indexed_cell(const Grid& grid, int x0, int y0, int x, i
   put_glyph(d.glyph, out);
 }
 
-void ScreenWriter::write_cell(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
-                              std::string& out) {
-  const bool graphics = grid.graphics;
+void ScreenWriter::move_to_cell(const Grid& grid, int x0, int y0, int tx, int ty,
+                                std::string& out) {
   if ((!cursor_known_ || cur_x_ != tx || cur_y_ != ty) && !bbs_step(grid, x0, y0, tx, ty, out))
     cup(out, tx, ty);
-  style(c, graphics, out);
-  glyph(c, out);
   cursor_known_ = true;
-  cur_x_ = tx + 1;
+  cur_x_ = tx;
   cur_y_ = ty;
+}
+
+void ScreenWriter::write_cell(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
+                              std::string& out) {
+  move_to_cell(grid, x0, y0, tx, ty, out);
+  style(c, grid.graphics, out);
+  glyph(c, out);
+  cur_x_ = tx + 1;
 }
 
 bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std::size_t max_bytes) {
@@ -554,6 +559,7 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
   auto seen = [&](const Cell& c) { return mono ? as_mono(c, grid.graphics) : c; };
   const std::size_t start = out.size();
   const bool indexed = grid.graphics && indexed_graphics();
+  const bool limited = max_bytes != static_cast<std::size_t>(-1);
   // Sends the changed cells of row y while they fit; false when one did not.
   auto send_row = [&](int y) {
     for (int x = 0; x < grid.width; ++x) {
@@ -561,11 +567,38 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
       if (looks_same(c, seen(last_.at(x, y)), grid.graphics)) continue;
       const int tx = x0 + x, ty = y0 + y;
       if (tx == unwritten_x_ && ty == unwritten_y_) continue;
-      if (out.size() > start && out.size() - start >= max_bytes) return false;
-      if (indexed)
+      if (indexed) {
+        if (out.size() > start && out.size() - start >= max_bytes) return false;
         write_indexed_cell(grid, x0, y0, x, y, out);
-      else
+      } else if (!limited) {
         write_cell(grid, x0, y0, c, tx, ty, out);
+      } else {
+        // What would go past the limit is taken back, but for a move to
+        // the cell that fits: the next draw goes on from there.
+        const std::size_t before = out.size();
+        const SentState state = sent_state();
+        write_cell(grid, x0, y0, c, tx, ty, out);
+        if (out.size() - start <= max_bytes) {
+          last_.at(x, y) = grid.at(x, y);
+          continue;
+        }
+        // Too much: a move or a cell's colours and glyph, whichever comes
+        // next, goes alone if it is the first thing sent.
+        const bool first = before == start;
+        out.resize(before);
+        restore(state);
+        move_to_cell(grid, x0, y0, tx, ty, out);
+        if (out.size() == before && first) {
+          write_cell(grid, x0, y0, c, tx, ty, out);
+          last_.at(x, y) = grid.at(x, y);
+          continue;
+        }
+        if (out.size() - start > max_bytes && !first) {
+          out.resize(before);
+          restore(state);
+        }
+        return false;
+      }
       last_.at(x, y) = grid.at(x, y);
     }
     return true;
@@ -583,28 +616,30 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
   last_y0_ = y0;
   valid_ = true;
   if (!complete) return false;
-  // The hardware cursor.
+  // The hardware cursor, with the cells or, past the budget, on its own.
+  std::string cursor;
   const int want = grid.cursor_visible ? (grid.cursor_block ? 2 : 1) : 0;
-  if (want != 0) {
-    const int tx = x0 + grid.cursor_column, ty = y0 + grid.cursor_row;
-    if (!cursor_known_ || cur_x_ != tx || cur_y_ != ty) {
-      cup(out, tx, ty);
-      cursor_known_ = true;
-      cur_x_ = tx;
-      cur_y_ = ty;
-    }
-  }
+  const int tx = x0 + grid.cursor_column, ty = y0 + grid.cursor_row;
+  const bool move = want != 0 && (!cursor_known_ || cur_x_ != tx || cur_y_ != ty);
+  if (move) cup(cursor, tx, ty);
   // BBS terminals show and hide the cursor but know no cursor shapes.
   const bool shapes = options_.cursor_shape && options_.utf8;
   const bool change =
       want != shown_cursor_ && (shapes || shown_cursor_ < 0 || (want != 0) != (shown_cursor_ != 0));
   if (change && options_.cursor_visibility) {
     if (want == 0) {
-      out += "\x1b[?25l";
+      cursor += "\x1b[?25l";
     } else {
-      if (shapes) out += want == 2 ? "\x1b[1 q" : "\x1b[3 q";
-      out += "\x1b[?25h";
+      if (shapes) cursor += want == 2 ? "\x1b[1 q" : "\x1b[3 q";
+      cursor += "\x1b[?25h";
     }
+  }
+  if (limited && out.size() > start && out.size() - start + cursor.size() > max_bytes) return false;
+  out += cursor;
+  if (move) {
+    cursor_known_ = true;
+    cur_x_ = tx;
+    cur_y_ = ty;
   }
   shown_cursor_ = want;
   return true;

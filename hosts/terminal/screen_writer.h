@@ -45,8 +45,11 @@ class ScreenWriter {
 
   // Appends to `out` what turns the terminal's screen from the last drawn
   // grid into `grid`, placed with its top left cell at 1-based (x0, y0).
-  // With `max_bytes`, stops before the cell that would go past it (at least
-  // one cell is sent): the cursor's row first, then the rows from the top.
+  // With `max_bytes`, sends no more than that: it stops before the cell
+  // that would go past it, with only the move to that cell when the move
+  // fits.  The first move or the first cell's colours and glyph go even
+  // when they do not fit (at most 8 and, in BBS output, 15 bytes).  The
+  // cursor's row first, then the rows from the top.
   // Returns false when cells are left to send; the next draw goes on from
   // what the terminal shows.
   bool draw(const Grid& grid, int x0, int y0, std::string& out,
@@ -103,6 +106,7 @@ class ScreenWriter {
   void bbs_style(const Cell& c, bool graphics, std::string& out);
   bool bbs_style_fits(const Cell& c, bool graphics) const;
   bool bbs_step(const Grid& grid, int x0, int y0, int tx, int ty, std::string& out);
+  void move_to_cell(const Grid& grid, int x0, int y0, int tx, int ty, std::string& out);
   void write_cell(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
                   std::string& out);
   void glyph(const Cell& c, std::string& out) const;
@@ -147,6 +151,31 @@ class ScreenWriter {
   // A glyph written and the times it is repeated, not yet sent.
   std::uint32_t run_glyph_ = 0;
   int run_count_ = 0;
+
+  // What the terminal was last told of the cursor and the colours, to take
+  // back a cell that is not sent after all.
+  struct SentState {
+    bool cursor_known, bbs_known, bbs_bold, bbs_blink;
+    int cur_x, cur_y, bbs_fg, bbs_bg;
+    std::string style;
+    Pen pen;
+  };
+  SentState sent_state() const {
+    return {cursor_known_, bbs_known_, bbs_bold_, bbs_blink_, cur_x_,
+            cur_y_,        bbs_fg_,    bbs_bg_,   style_,     pen_};
+  }
+  void restore(const SentState& s) {
+    cursor_known_ = s.cursor_known;
+    bbs_known_ = s.bbs_known;
+    bbs_bold_ = s.bbs_bold;
+    bbs_blink_ = s.bbs_blink;
+    cur_x_ = s.cur_x;
+    cur_y_ = s.cur_y;
+    bbs_fg_ = s.bbs_fg;
+    bbs_bg_ = s.bbs_bg;
+    style_ = s.style;
+    pen_ = s.pen;
+  }
 };
 
 // The nearest xterm-256 colour and the nearest of the 16 VGA text colours.

@@ -146,13 +146,25 @@ TEST(Telnet, CommandsAreStrippedAndLineEndsFolded) {
 }
 
 TEST(Pacing, OutputStaysWithinTheWindowOfTheLine) {
-  Pacer p(2400);                    // 240 bytes a second
-  EXPECT_EQ(p.budget(0, 64), 64u);  // an idle line takes one whole update
-  p.sent(240, 0);                   // a second's worth
+  Pacer p(2400);                   // 240 bytes a second
+  EXPECT_EQ(p.budget(0), 9u);      // idle: the window's 9.6 bytes
+  EXPECT_EQ(p.budget(0, 15), 9u);  // (and one unit past it, by the writer)
+  p.sent(240, 0);                  // a second's worth
   EXPECT_EQ(p.budget(500'000), 0u);
   EXPECT_EQ(p.budget(1'000'000 - Pacer::window_us / 2), 4u);  // room for 20 ms
-  EXPECT_EQ(p.budget(2'000'000, 1), 9u);                      // idle: the window's 9.6 bytes
+  // A unit that may go past the budget waits for the line to be idle when
+  // the window cannot hold it.
+  EXPECT_EQ(p.budget(1'000'000 - Pacer::window_us / 2, 15), 0u);
+  EXPECT_EQ(p.room_at_us(15), 1'000'000u);
+  EXPECT_EQ(p.budget(2'000'000, 15), 9u);
+
+  Pacer fast(9600);  // 960 bytes a second: the window holds a unit
+  fast.sent(960, 0);
+  EXPECT_EQ(fast.budget(1'000'000 - 30'000, 15), 0u);   // 9.6 bytes of room
+  EXPECT_EQ(fast.budget(1'000'000 - 20'000, 15), 19u);  // 19.2
+  EXPECT_EQ(fast.room_at_us(15), 1'000'000u - (Pacer::window_us - 15'625));
   EXPECT_EQ(Pacer(0).budget(0), static_cast<std::size_t>(-1));
+  EXPECT_EQ(Pacer(0).room_at_us(100), 0u);
 }
 
 TEST(TimeLimits, WarningsComeAMinuteBeforeTheEnds) {

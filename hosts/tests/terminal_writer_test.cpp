@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "ansi_screen.h"
 #include "hosts/terminal/screen_model.h"
 #include "hosts/terminal/screen_writer.h"
 #include "hosts/terminal/too_small.h"
 #include "pc/text_page.h"
 #include "pc/vga.h"
+#include "sgr_lists.h"
 
 namespace hosts::terminal {
 namespace {
@@ -153,6 +155,55 @@ TEST(TerminalWriter, ABudgetSendsTheCursorRowFirstAndTheRestLater) {
   EXPECT_EQ(out, "");
 }
 
+// A slow line's draws: each within its budget but for one move or one
+// cell's colours and glyph, and what the terminal shows in the end is the
+// page, whatever the budget cut (colours, bold and blink as they changed).
+TEST(TerminalWriter, BudgetedBbsDrawsStayWithinTheBudgetAndEndRight) {
+  for (const std::size_t budget : {1u, 9u, 16u, 40u}) {
+    SCOPED_TRACE(budget);
+    Page page;
+    ScreenWriter w({ColorMode::truecolor, false});
+    w.set_unwritten_cell(80, 25);
+    testkit::AnsiScreen screen(80, 25);
+    std::string out = w.clear_sequence();
+    w.cleared();
+    w.draw(page.grid(), 1, 1, out);
+    screen.feed(out);
+    std::size_t longest = 0;
+    for (int step = 0; step < 3; ++step) {
+      for (int i = 0; i < 60; ++i) {
+        const int x = (i * 7 + step * 13) % 80, y = (i * 3 + step) % 25;
+        page.put(x, y, static_cast<std::uint8_t>('A' + (i + step) % 26),
+                 static_cast<std::uint8_t>(0x01 + (i * 37 + step * 11) % 0xFE));
+      }
+      for (int draws = 0;; ++draws) {
+        ASSERT_LT(draws, 2000);
+        out.clear();
+        const bool done = w.draw(page.grid(), 1, 1, out, budget);
+        longest = std::max(longest, out.size());
+        screen.feed(out);
+        if (done) break;
+      }
+    }
+    EXPECT_LE(longest, std::max<std::size_t>(budget, 15));
+    int differ = 0;
+    for (int y = 0; y < 25; ++y)
+      for (int x = 0; x < 80; ++x) {
+        if (x == 79 && y == 24) continue;
+        const Grid g = page.grid();
+        const Cell& c = g.at(x, y);
+        const std::uint8_t attr = static_cast<std::uint8_t>(
+            nearest_16(c.fg) | (nearest_16(c.bg) & 7) << 4 | (c.blink ? 0x80 : 0));
+        const bool blank = c.cp437 == ' ' || c.cp437 == 0;
+        const std::uint8_t seen = blank ? 0x70 : 0xFF;
+        if (screen.ch(x, y) != (blank ? ' ' : c.cp437) ||
+            (screen.attr(x, y) & seen) != (attr & seen))
+          ++differ;
+      }
+    EXPECT_EQ(differ, 0);
+  }
+}
+
 TEST(TerminalWriter, CursorShownAtItsPlaceAndHidden) {
   Page page;
   page.vga.set_cursor(4, 2);
@@ -183,27 +234,7 @@ TEST(TerminalWriter, NearestColours) {
 namespace hosts::terminal {
 namespace {
 
-// The parameters of every SGR sequence in `out`, one list each.
-std::vector<std::vector<int>> sgr_lists(const std::string& out) {
-  std::vector<std::vector<int>> lists;
-  for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
-    std::size_t j = i + 2;
-    while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';'))
-      ++j;
-    if (j >= out.size() || out[j] != 'm') continue;
-    std::vector<int>& list = lists.emplace_back();
-    int v = 0;
-    for (std::size_t k = i + 2; k <= j; ++k) {
-      if (out[k] == ';' || out[k] == 'm') {
-        list.push_back(v);
-        v = 0;
-      } else {
-        v = v * 10 + (out[k] - '0');
-      }
-    }
-  }
-  return lists;
-}
+using testkit::sgr_lists;
 
 // Whether every SGR in `out` uses only the 16 colours' codes (and 0, 1, 5, 7).
 bool only_16_colour_codes(const std::string& out) {

@@ -12,6 +12,8 @@
 
 namespace systest {
 
+using testkit::AnsiScreen;
+
 // A telnet connection on 127.0.0.1: `door_fd` is the BBS's accepted socket
 // (inherited by a child), the rest is the caller's.
 class TelnetCaller {

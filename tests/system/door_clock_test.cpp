@@ -22,6 +22,8 @@
 #include "testkit.h"
 
 namespace systest {
+
+using testkit::AnsiScreen;
 namespace {
 
 // A caller at the far end of a serial line of `baud` (10 bits a byte): the
@@ -151,15 +153,20 @@ DoorRun run_door(SimulatedCaller* caller, std::uint32_t baud, int minutes_left, 
 
 TEST(DoorClock, KeysEchoSoonWhileTheScreenAnimatesAt2400Bps) {
   // A form field on row 12 typed into while a prompt shimmers on row 24,
-  // one step every 30 ms, as the programs' prompts do.
+  // one step every 30 ms, as the programs' prompts do.  The keys come at
+  // spacings that meet the shimmer's writes at many points.
   const std::uint32_t baud = 2400;
-  const std::string typed = "QXZJVKW";
+  const std::uint64_t byte_us = 10'000'000 / baud;
+  const std::string typed = "QXZJVKWBQMXJZPVY";
   std::vector<SimulatedCaller::Key> keys;
   const std::uint64_t first_key_us = 20'000'000;  // after the page is on the caller's screen
-  for (std::size_t i = 0; i < typed.size(); ++i)
-    keys.push_back({first_key_us + i * 437'000, std::string(1, typed[i])});
+  std::uint64_t at_us = first_key_us;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    keys.push_back({at_us, std::string(1, typed[i])});
+    at_us += 389'000 + (i * 7'919) % 61'000;
+  }
   auto* caller = new SimulatedCaller(baud, keys);
-  const std::uint64_t end_us = first_key_us + typed.size() * 437'000 + 1'000'000;
+  const std::uint64_t end_us = at_us + 1'000'000;
   caller->watch_until_us = end_us;
   const DoorRun run = run_door(caller, baud, 60, 0, [&](pc::Machine& m) {
     pc::Console& con = m.console();
@@ -191,30 +198,49 @@ TEST(DoorClock, KeysEchoSoonWhileTheScreenAnimatesAt2400Bps) {
   });
   EXPECT_EQ(run.exit_code, 0) << run.log;
 
-  // Each key's echo: the first arrival of its letter after it was typed.
+  // Each key's echo: the first arrival of its letter after it was typed, and
+  // the start of the write that carried it.
   const auto& arrivals = caller->arrivals();
+  const auto& writes = caller->writes();
+  std::vector<std::uint64_t> latencies_us;
   for (const SimulatedCaller::Key& k : keys) {
+    SCOPED_TRACE(k.bytes);
     auto echo = std::find_if(arrivals.begin(), arrivals.end(), [&](const auto& a) {
       return a.at_us >= k.at_us && a.byte == k.bytes[0];
     });
-    ASSERT_NE(echo, arrivals.end()) << k.bytes;
-    // What is on the line already (an update of up to ~30 bytes, 125 ms),
-    // then the echo's own move, colours and letter (~17 bytes, 71 ms), after
-    // the program's next look at the keyboard (30 ms here).
-    EXPECT_LE(echo->at_us - k.at_us, 250'000u) << k.bytes;
-    // The frames drawn while the key waited for the program did not take
-    // the line: the door's first write after the key carries its echo.
-    auto first = std::find_if(caller->writes().begin(), caller->writes().end(),
-                              [&](const auto& w) { return w.at_us >= k.at_us; });
-    ASSERT_NE(first, caller->writes().end()) << k.bytes;
-    EXPECT_NE(first->bytes.find(k.bytes), std::string::npos) << k.bytes << ": " << first->bytes;
+    ASSERT_NE(echo, arrivals.end());
+    std::size_t first_byte = 0;
+    auto carrier = writes.begin();
+    for (; carrier != writes.end(); ++carrier) {
+      if (first_byte + carrier->bytes.size() > static_cast<std::size_t>(echo - arrivals.begin()))
+        break;
+      first_byte += carrier->bytes.size();
+    }
+    ASSERT_NE(carrier, writes.end());
+    // The frames drawn after the key came in did not take the line from its
+    // answer: the door's next write carries the echo.
+    auto next = std::find_if(writes.begin(), writes.end(),
+                             [&](const auto& w) { return w.at_us > k.at_us; });
+    EXPECT_EQ(next, carrier) << next->bytes;
+    // Ahead of it on the line at most one unit the screen writer does not
+    // split (a cell's colours and glyph, 15 bytes) ...
+    EXPECT_LE(arrivals[first_byte].at_us - k.at_us, 15 * byte_us);
+    // ... then the echo's own bytes, with nothing between.
+    const std::uint64_t own_us =
+        (static_cast<std::size_t>(echo - arrivals.begin()) - first_byte + 1) * byte_us;
+    EXPECT_EQ(echo->at_us - arrivals[first_byte].at_us + byte_us, own_us);
+    latencies_us.push_back(echo->at_us - k.at_us);
   }
+  // The echo's move, colours and letter take 16 bytes, 67 ms of the line:
+  // a key shows within 100 ms but when it comes just after a cell went out.
+  std::sort(latencies_us.begin(), latencies_us.end());
+  EXPECT_LE(latencies_us[latencies_us.size() * 3 / 4], 100'000u);
   // The echo is not fast because the line was idle: the shimmer keeps it
   // busy, and yet the door never queues more than a moment of output.
   std::uint64_t busy_bytes = 0;
   for (const auto& a : arrivals)
     if (a.at_us >= first_key_us && a.at_us < end_us - 1'000'000) ++busy_bytes;
-  const double seconds = static_cast<double>(typed.size() * 437'000) / 1e6;
+  const double seconds = static_cast<double>(end_us - 1'000'000 - first_key_us) / 1e6;
   EXPECT_GT(static_cast<double>(busy_bytes) / seconds, 0.7 * baud / 10);
   EXPECT_LE(caller->max_queued_us(), 125'000u);
   const AnsiScreen end = caller->screen_at(~std::uint64_t{0});

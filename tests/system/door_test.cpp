@@ -22,6 +22,8 @@
 #include "programs.h"
 
 namespace systest {
+
+using testkit::AnsiScreen;
 namespace {
 
 namespace fs = std::filesystem;

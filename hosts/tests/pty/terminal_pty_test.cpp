@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "sgr_lists.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -99,27 +101,7 @@ std::vector<std::string> demo(const std::string& mode, const std::string& more =
   return args;
 }
 
-// The parameters of each SGR sequence.
-std::vector<std::vector<int>> sgr_lists(const std::string& out) {
-  std::vector<std::vector<int>> lists;
-  for (std::size_t i = out.find("\x1b["); i != std::string::npos; i = out.find("\x1b[", i + 1)) {
-    std::size_t j = i + 2;
-    while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';'))
-      ++j;
-    if (j >= out.size() || out[j] != 'm') continue;
-    std::vector<int>& list = lists.emplace_back();
-    int v = 0;
-    for (std::size_t k = i + 2; k <= j; ++k) {
-      if (out[k] == ';' || out[k] == 'm') {
-        list.push_back(v);
-        v = 0;
-      } else {
-        v = v * 10 + (out[k] - '0');
-      }
-    }
-  }
-  return lists;
-}
+using testkit::sgr_lists;
 
 // The first SGR parameter outside `allowed`, or -1.
 int foreign_sgr(const std::string& out, bool (*allowed)(int)) {

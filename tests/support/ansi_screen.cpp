@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace systest {
+namespace testkit {
 
 namespace {
 
@@ -167,4 +167,4 @@ void AnsiScreen::feed(std::string_view bytes) {
   }
 }
 
-}  // namespace systest
+}  // namespace testkit

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace systest {
+namespace testkit {
 
 class AnsiScreen {
  public:
@@ -54,4 +54,4 @@ class AnsiScreen {
   std::vector<std::string> unknown_;
 };
 
-}  // namespace systest
+}  // namespace testkit
