@@ -12,7 +12,7 @@ all=$("$src/scripts/setup" --list)
 for p in $run; do
   grep -qx -- "$p" <<<"$all" || fail "$p is in the run set but not in the full one"
 done
-for p in googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb tmux; do
+for p in googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev valgrind xvfb tmux inetutils-telnet; do
   grep -qx -- "$p" <<<"$run" && fail "the run set installs $p"
   grep -qx -- "$p" <<<"$all" || fail "the full set lacks $p"
 done

@@ -67,10 +67,14 @@ TmuxPane::TmuxPane(const std::string& command, const std::filesystem::path& dir)
   tmux("-f /dev/null new-session -d -x 80 -y 25 -c " + quote(dir_.string()) + " " +
        quote("sh " + (dir_ / "run.sh").string()));
   tmux("set-option -g status off");
+  socket_path_ = display("#{socket_path}");
 }
 
 TmuxPane::~TmuxPane() {
   tmux("kill-server");
+  // The server leaves its socket behind.
+  std::error_code ignored;
+  if (!socket_path_.empty()) std::filesystem::remove(socket_path_, ignored);
 }
 
 std::string TmuxPane::tmux(const std::string& args) {

@@ -40,6 +40,7 @@ class TmuxPane {
  private:
   std::string tmux(const std::string& args);
   std::string socket_;
+  std::filesystem::path socket_path_;  // the server's socket file
   std::filesystem::path dir_;
 };
 
