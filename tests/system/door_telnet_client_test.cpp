@@ -161,68 +161,12 @@ std::string show(const std::vector<std::string>& lines) {
   return s;
 }
 
-// A cell of the pane as capture-pane -e tells it, in the PC's 16 colours.
-struct Cell {
-  char32_t ch = ' ';
-  int fg = 7, bg = 0;
-  bool blink = false;
-};
-
-std::vector<std::vector<Cell>> cells(const std::vector<std::string>& sgr_lines) {
-  constexpr int pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // of ANSI's red, green, yellow, ...
-  std::vector<std::vector<Cell>> rows;
-  Cell pen;
-  bool bold = false;
-  int fg = 7;
-  for (const std::string& line : sgr_lines) {
-    std::vector<Cell>& row = rows.emplace_back();
-    for (std::size_t i = 0; i < line.size();) {
-      if (line[i] == '\x1b' && line.compare(i, 2, "\x1b[") == 0) {
-        const std::size_t end = line.find_first_not_of("0123456789;", i + 2);
-        if (end == std::string::npos) break;
-        if (line[end] == 'm') {
-          std::istringstream ps(line.substr(i + 2, end - i - 2));
-          std::vector<int> codes;
-          for (std::string part; std::getline(ps, part, ';');)
-            codes.push_back(part.empty() ? 0 : std::stoi(part));
-          if (codes.empty()) codes.push_back(0);
-          for (int v : codes) {
-            if (v == 0) pen = Cell{}, bold = false, fg = 7;
-            if (v == 1) bold = true;
-            if (v == 22) bold = false;
-            if (v == 5) pen.blink = true;
-            if (v == 25) pen.blink = false;
-            if (v >= 30 && v <= 37) fg = pc_colour[v - 30];
-            if (v == 39) fg = 7;
-            if (v >= 90 && v <= 97) fg = pc_colour[v - 90] + 8;
-            if (v >= 40 && v <= 47) pen.bg = pc_colour[v - 40];
-            if (v == 49) pen.bg = 0;
-          }
-          pen.fg = fg | (bold ? 8 : 0);
-        }
-        i = end + 1;
-        continue;
-      }
-      const auto b = static_cast<unsigned char>(line[i]);
-      const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      char32_t cp = n == 1 ? b : b & (0x7F >> n);
-      for (int k = 1; k < n && i + static_cast<std::size_t>(k) < line.size(); ++k)
-        cp = cp << 6 | (static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]) & 0x3F);
-      Cell c = pen;
-      c.ch = cp;
-      row.push_back(c);
-      i += static_cast<std::size_t>(n);
-    }
-  }
-  return rows;
-}
-
 // The first cell whose colours differ from the text page's attribute, or
 // an empty string.  A blank shows only its background, a full block that
 // does not blink only its foreground; the bottom right cell is not written.
 std::string colour_difference(const std::vector<std::string>& sgr_lines, const std::string& page) {
   if (page.size() != 4000) return "no text page";
-  const auto rows = cells(sgr_lines);
+  const auto rows = tmux_test::pane_cells(sgr_lines);
   for (int y = 0; y < 25; ++y) {
     for (int x = 0; x < 80; ++x) {
       if (x == 79 && y == 24) continue;
@@ -230,15 +174,17 @@ std::string colour_difference(const std::vector<std::string>& sgr_lines, const s
       const auto ch = static_cast<std::uint8_t>(page[at]);
       const auto attr = static_cast<std::uint8_t>(page[at + 1]);
       const auto uy = static_cast<std::size_t>(y), ux = static_cast<std::size_t>(x);
-      const Cell c = uy < rows.size() && ux < rows[uy].size() ? rows[uy][ux] : Cell{};
+      const tmux_test::PaneCell c =
+          uy < rows.size() && ux < rows[uy].size() ? rows[uy][ux] : tmux_test::PaneCell{};
       const bool blank = ch == ' ' || ch == 0 || ch == 255;
       const bool block = ch == 0xDB && !(attr & 0x80);
-      const bool same = (block || c.bg == ((attr >> 4) & 7)) &&
-                        (blank || (c.fg == (attr & 15) && (block || c.blink == bool(attr & 0x80))));
+      const bool same =
+          (block || c.bg16 == ((attr >> 4) & 7)) &&
+          (blank || (c.fg16 == (attr & 15) && (block || c.blink == bool(attr & 0x80))));
       if (!same) {
         std::ostringstream s;
         s << "cell " << x + 1 << "," << y + 1 << " of attribute " << std::hex << int(attr)
-          << " shows fg " << std::dec << c.fg << " bg " << c.bg << " blink " << c.blink;
+          << " shows fg " << std::dec << c.fg16 << " bg " << c.bg16 << " blink " << c.blink;
         return s.str();
       }
     }

@@ -73,86 +73,29 @@ std::string show(const std::vector<std::string>& lines) {
 
 // --- colours as tmux keeps them ---
 
-struct Cell {
-  char32_t ch = ' ';
-  std::uint32_t fg = 0, bg = 0;
-  bool blink = false;
-};
-
 // The 16 colours of the VGA's default text palette.
 constexpr std::array<std::uint32_t, 16> vga16{
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
 
-// Parses capture-pane -e output (UTF-8 and SGR sequences) into cells.
-std::vector<std::vector<Cell>> parse_sgr_lines(const std::vector<std::string>& lines) {
-  std::vector<std::vector<Cell>> out;
-  Cell pen;
-  for (const std::string& line : lines) {
-    std::vector<Cell>& row = out.emplace_back();
-    for (std::size_t i = 0; i < line.size();) {
-      const auto b = static_cast<unsigned char>(line[i]);
-      if (b == 0x1B && i + 1 < line.size() && line[i + 1] == '[') {
-        std::size_t j = i + 2;
-        while (j < line.size() &&
-               (std::isdigit(static_cast<unsigned char>(line[j])) || line[j] == ';'))
-          ++j;
-        if (j < line.size() && line[j] == 'm') {
-          std::vector<int> p;
-          std::istringstream ps(line.substr(i + 2, j - i - 2));
-          std::string part;
-          while (std::getline(ps, part, ';')) p.push_back(part.empty() ? 0 : std::stoi(part));
-          if (p.empty()) p.push_back(0);
-          for (std::size_t k = 0; k < p.size(); ++k) {
-            const int v = p[k];
-            if (v == 0)
-              pen = Cell{};
-            else if (v == 5)
-              pen.blink = true;
-            else if (v == 25)
-              pen.blink = false;
-            else if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
-              const auto rgb =
-                  static_cast<std::uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4]);
-              (v == 38 ? pen.fg : pen.bg) = rgb;
-              k += 4;
-            }
-          }
-        }
-        i = j + 1;
-        continue;
-      }
-      int n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-      char32_t cp = n == 1 ? b : b & (0x7F >> n);
-      for (int k = 1; k < n && i + k < line.size(); ++k)
-        cp = cp << 6 | (static_cast<unsigned char>(line[i + k]) & 0x3F);
-      Cell c = pen;
-      c.ch = cp;
-      row.push_back(c);
-      i += static_cast<std::size_t>(n);
-    }
-  }
-  return out;
-}
-
 // Compares the colours tmux holds with the text page's attributes under
 // the default palette; returns a description of the first difference.
 std::string colour_difference(const std::vector<std::string>& sgr_lines, const std::string& page) {
-  const auto rows = parse_sgr_lines(sgr_lines);
+  const auto rows = tmux_test::pane_cells(sgr_lines);
   if (page.size() != 4000) return "no text page snapshot";
   for (std::size_t y = 0; y < rows.size() && y < 25; ++y) {
     for (std::size_t x = 0; x < rows[y].size() && x < 80; ++x) {
-      const Cell& c = rows[y][x];
+      const tmux_test::PaneCell& c = rows[y][x];
       const std::uint8_t attr =
           pc::ConstTextPage(reinterpret_cast<const std::uint8_t*>(page.data()))
               .attr_at(static_cast<int>(x) + 1, static_cast<int>(y) + 1);
       const bool blink = attr & 0x80;
       const std::uint32_t fg = vga16[attr & 15], bg = vga16[(attr >> 4) & 7];
       const bool blank = c.ch == ' ';
-      if (c.bg != bg || (!blank && (c.fg != fg || c.blink != blink))) {
+      if (c.bg_rgb != bg || (!blank && (c.fg_rgb != fg || c.blink != blink))) {
         std::ostringstream s;
         s << "cell " << x + 1 << "," << y + 1 << " attribute " << std::hex << int(attr) << ": fg "
-          << c.fg << " bg " << c.bg << " blink " << c.blink;
+          << c.fg_rgb << " bg " << c.bg_rgb << " blink " << c.blink;
         return s.str();
       }
     }

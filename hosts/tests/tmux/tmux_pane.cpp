@@ -123,4 +123,60 @@ std::string TmuxPane::display(const std::string& format) {
   return s;
 }
 
+std::vector<std::vector<PaneCell>> pane_cells(const std::vector<std::string>& sgr_lines) {
+  constexpr int pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // of ANSI's red, green, yellow, ...
+  std::vector<std::vector<PaneCell>> rows;
+  PaneCell pen;
+  bool bold = false;
+  int fg = 7;
+  for (const std::string& line : sgr_lines) {
+    std::vector<PaneCell>& row = rows.emplace_back();
+    for (std::size_t i = 0; i < line.size();) {
+      if (line.compare(i, 2, "\x1b[") == 0) {
+        const std::size_t end = line.find_first_not_of("0123456789;", i + 2);
+        if (end == std::string::npos) break;
+        if (line[end] == 'm') {
+          std::istringstream ps(line.substr(i + 2, end - i - 2));
+          std::vector<int> p;
+          for (std::string part; std::getline(ps, part, ';');)
+            p.push_back(part.empty() ? 0 : std::stoi(part));
+          if (p.empty()) p.push_back(0);
+          for (std::size_t k = 0; k < p.size(); ++k) {
+            const int v = p[k];
+            if (v == 0) pen = PaneCell{}, bold = false, fg = 7;
+            if (v == 1) bold = true;
+            if (v == 22) bold = false;
+            if (v == 5) pen.blink = true;
+            if (v == 25) pen.blink = false;
+            if (v >= 30 && v <= 37) fg = pc_colour[v - 30];
+            if (v == 39) fg = 7;
+            if (v >= 90 && v <= 97) fg = pc_colour[v - 90] + 8;
+            if (v >= 40 && v <= 47) pen.bg16 = pc_colour[v - 40];
+            if (v == 49) pen.bg16 = 0;
+            if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
+              const auto rgb =
+                  static_cast<std::uint32_t>(p[k + 2] << 16 | p[k + 3] << 8 | p[k + 4]);
+              (v == 38 ? pen.fg_rgb : pen.bg_rgb) = rgb;
+              k += 4;
+            }
+          }
+          pen.fg16 = fg | (bold ? 8 : 0);
+        }
+        i = end + 1;
+        continue;
+      }
+      const auto b = static_cast<unsigned char>(line[i]);
+      const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+      char32_t cp = n == 1 ? b : b & (0x7F >> n);
+      for (int k = 1; k < n && i + static_cast<std::size_t>(k) < line.size(); ++k)
+        cp = cp << 6 | (static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]) & 0x3F);
+      PaneCell c = pen;
+      c.ch = cp;
+      row.push_back(c);
+      i += static_cast<std::size_t>(n);
+    }
+  }
+  return rows;
+}
+
 }  // namespace tmux_test

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -46,5 +47,19 @@ class TmuxPane {
 
 // Splits text into lines with trailing blanks (spaces, no-break spaces) removed.
 std::vector<std::string> trimmed_lines(const std::string& text);
+
+// A cell of the pane as capture-pane -e tells it: its character and its
+// colours, as 24-bit values (SGR 38;2 and 48;2) and as the 16 colours in
+// the PC's order (SGR 30-37, 90-97 and 40-47; bold brightens the
+// foreground).  A reset gives black on black in 24 bits, light grey on
+// black in 16 colours.
+struct PaneCell {
+  char32_t ch = ' ';
+  std::uint32_t fg_rgb = 0, bg_rgb = 0;
+  int fg16 = 7, bg16 = 0;
+  bool blink = false;
+};
+// The cells of capture(true)'s lines (UTF-8 and SGR sequences).
+std::vector<std::vector<PaneCell>> pane_cells(const std::vector<std::string>& sgr_lines);
 
 }  // namespace tmux_test
