@@ -236,10 +236,10 @@ function bbsPage(name, options) {
     });
   }
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
-  canvas.addEventListener('pointerdown', () => {
-    startAudioContext();
-    typing.focus({ preventScroll: true }); // where an input method's text arrives
-  });
+  canvas.addEventListener('pointerdown', startAudioContext);
+  // Focus moves on the press that precedes a click, so the text field is
+  // focused after it: where an input method's or a phone keyboard's text arrives.
+  canvas.addEventListener('click', () => typing.focus({ preventScroll: true }));
 
   // --- runs ---
   function start() {

@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { KnownDevices } from 'puppeteer-core';
 import { serve, launch, until } from './harness.mjs';
 
 const site = process.env.BBS_SITE;
@@ -39,8 +40,9 @@ function nativeRun(program, keys, extra = []) {
   return dir;
 }
 
-async function open(pagePath) {
+async function open(pagePath, device = null) {
   const page = await browser.newPage();
+  if (device) await page.emulate(device);
   const errors = [];
   page.on('pageerror', (e) => errors.push(e.message));
   page.errors = errors;
@@ -204,4 +206,97 @@ test('music plays with a sound device and not with "no sound"; Ctrl+Break ends w
     assert.match(run.endLine, /^Exit code 255: .*Ctrl\+Break/);
     await page.close();
   }
+});
+
+// A phone: the row of keys and the text field under the screen, and text
+// from an input method ([stage, ..., committed text]).
+const touchKeys = [
+  ['Enter', 'Enter'], ['Esc', 'Escape'], ['\u2191', 'ArrowUp'], ['\u2193', 'ArrowDown'],
+  ['\u2190', 'ArrowLeft'], ['\u2192', 'ArrowRight'], ['\u232b', 'Backspace'], ['Space', 'Space'],
+];
+function touchBoardSteps() {
+  // Up and Down each move the highlight: were either lost, Space would pick "QUiT".
+  const steps = [['text', 'a'], ['tap', 'ArrowUp'], ['tap', 'ArrowDown'], ['tap', 'Space']];
+  for (let f = 0; f < 33; f++) {
+    if (f === 0) {
+      steps.push(['text', 'Se'], ['compose', ['~', '\u00f1']], ['text', 'or Jos'],
+        ['compose', ['\u00b4', '\u00e9']], ['tap', 'Enter']); // "Señor José"
+    } else if (f === 2) {
+      // Overwriting: "ab", back to the "a", on to the "b", which an "X" replaces.
+      steps.push(['text', 'ab'], ['tap', 'ArrowLeft'], ['tap', 'ArrowLeft'], ['tap', 'ArrowRight'],
+        ['text', 'X'], ['tap', 'Space'], ['text', 'cdz'], ['tap', 'Backspace'],
+        ['compose', ['c', '\u00e7', '\u00e7a']], ['tap', 'Escape']); // "aX cdça"
+    } else {
+      steps.push(['text', f === 1 ? 'WB' : f % 4 === 2 ? '' : `Board answer ${f}`], ['tap', 'Enter']);
+    }
+  }
+  steps.push(['tap', 'ArrowDown'], ['tap', 'Space']); // "QUiT"
+  return steps;
+}
+const scriptKeys = {
+  Enter: '<Enter>', Escape: '<Esc>', ArrowUp: '<Up>', ArrowDown: '<Down>', ArrowLeft: '<Left>',
+  ArrowRight: '<Right>', Backspace: '<Backspace>', Space: '<Space>',
+};
+function touchKeyScript(steps) {
+  const item = ([kind, what]) =>
+    kind === 'tap' ? scriptKeys[what] : kind === 'compose' ? `"${what.at(-1)}"` : what ? `"${what}"` : '';
+  return steps.map(item).join(' ');
+}
+
+test('a phone: the key row and the text field, with input-method text, type a whole board application', async () => {
+  // With a mouse and a keyboard the row stays hidden, and a click on the
+  // screen focuses the hidden text field, where an input method's text goes.
+  const desktop = await open('boardapp.html');
+  assert.equal(await desktop.$eval('#touchkeys button', (b) => getComputedStyle(b).display), 'none');
+  await readyForKey(desktop);
+  await desktop.click('#canvas');
+  assert.equal(await desktop.evaluate(() => document.activeElement.id), 'typing');
+  await desktop.close();
+
+  const steps = touchBoardSteps();
+  const file = 'WB-VEXO.app';
+  const dir = nativeRun('boardapp', touchKeyScript(steps));
+  const want = fs.readFileSync(path.join(dir, file));
+  const page = await open('boardapp.html', KnownDevices['Pixel 5']);
+  const shown = await page.$$eval('#touchkeys button', (buttons) => buttons.map((b) => {
+    const r = b.getBoundingClientRect();
+    return [b.textContent, b.dataset.code, r.width >= 40 && r.height >= 40 && r.bottom <= innerHeight];
+  }));
+  assert.deepEqual(shown, touchKeys.map(([label, code]) => [label, code, true]));
+  const field = await page.$eval('#typing', (t) => t.getBoundingClientRect().width > 50);
+  assert.ok(field, 'the text field is shown');
+
+  await readyForKey(page);
+  await page.tap('#canvas'); // a tap on the screen brings up the phone's keyboard
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'typing');
+  const cdp = await page.createCDPSession();
+  for (const [i, [kind, what]] of steps.entries()) {
+    await readyForKey(page).catch((e) => {
+      throw new Error(`step ${i} (${kind} ${what}): ${e.message}`);
+    });
+    if (kind === 'tap') {
+      await page.tap(`#touchkeys button[data-code="${what}"]`);
+    } else if (kind === 'text') {
+      if (what) await cdp.send('Input.insertText', { text: what }); // as a phone's keyboard types
+    } else {
+      for (const stage of what) {
+        const end = stage.length;
+        await cdp.send('Input.imeSetComposition', { text: stage, selectionStart: end, selectionEnd: end });
+      }
+      await cdp.send('Input.insertText', { text: what.at(-1) });
+    }
+  }
+  await finished(page);
+  const run = await page.evaluate(() => window.bbsRun);
+  assert.equal(run.exitCode, 0, run.endLine);
+  const bytes = await page.evaluate((f) => window.bbsRun.fileBytes(f), file);
+  assert.ok(bytes, `no ${file}`);
+  const got = Buffer.from(bytes);
+  for (const [ch, byte] of [['\u00f1', 0xa4], ['\u00e9', 0x82], ['\u00e7', 0x87]])
+    assert.equal(got.filter((b) => b === byte).length, 1, `${ch} once, as CP437 ${byte.toString(16)}`);
+  assert.ok(got.equals(want), `${file} differs from the native run's`);
+  const focused = await page.evaluate(() => document.activeElement.id);
+  assert.equal(focused, 'typing', 'the keys kept the text field focused');
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
