@@ -22,6 +22,7 @@
 #include <string>
 #include <thread>
 
+#include "hosts/tests/tmux/tmux_pane.h"
 #include "process.h"
 #include "programs.h"
 
@@ -60,8 +61,16 @@ class Pane {
                             std::to_string(columns) + " -y " + std::to_string(rows) + " " +
                             quoted(command) + " >/dev/null 2>&1";
     started_ = std::system(cmd.c_str()) == 0;
+    if (started_) {
+      socket_path_ = tmux_test::shell("tmux -L " + socket_ + " display -p '#{socket_path}'");
+      while (!socket_path_.empty() && socket_path_.back() == '\n') socket_path_.pop_back();
+    }
   }
-  ~Pane() { std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str()); }
+  ~Pane() {
+    std::system(("tmux -L " + socket_ + " kill-server >/dev/null 2>&1").c_str());
+    std::error_code ignored;  // the server leaves its socket behind
+    if (!socket_path_.empty()) std::filesystem::remove(socket_path_, ignored);
+  }
   bool started() const { return started_; }
   void send_keys(const std::string& keys) {
     std::system(("tmux -L " + socket_ + " send-keys " + keys + " >/dev/null 2>&1").c_str());
@@ -73,7 +82,7 @@ class Pane {
   }
 
  private:
-  std::string socket_;
+  std::string socket_, socket_path_;
   bool started_ = false;
 };
 
