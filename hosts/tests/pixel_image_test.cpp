@@ -6,7 +6,9 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -68,8 +70,12 @@ TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
     s.m.vga().a000()[static_cast<std::uint16_t>(i)] = static_cast<std::uint8_t>(seed >> 16);
   }
   const std::vector<std::uint8_t> dots = s.dots();
+  // An encoder that sent a frame before sends the next one whole too.
+  KittyEncoder kitty;
   std::string out;
-  encode_kitty_frame(dots, dac_colours(s.m.vga().dac()), 7, 40, 15, out);
+  kitty.encode(Screen().dots(), dac_colours(s.m.vga().dac()), 7, 40, 15, out);
+  out.clear();
+  kitty.encode(dots, dac_colours(s.m.vga().dac()), 7, 40, 15, out);
   // Chunks of ESC _ G keys ; payload ESC \, the keys in the first, m=1 on
   // all but the last.
   std::map<std::string, std::string> keys;
@@ -199,43 +205,67 @@ SixelPicture decode_sixel(const std::string& s) {
   return p;
 }
 
-TEST(SixelImage, ThePictureAndItsBandsDecodeToTheScaledPicture) {
-  Screen s;
-  s.m.vga().set_crtc(0x18, 150);  // a split: memory's start again below
-  const std::vector<std::uint8_t> dots = s.dots();
-  const auto dac = dac_colours(s.m.vga().dac());
-  for (const auto& [area_w, area_h, want_w] :
-       {std::tuple{1000, 760, 960}, std::tuple{640, 400, 320}, std::tuple{300, 200, 266}}) {
-    const PictureSize size = fit_picture(area_w, area_h);
-    EXPECT_EQ(size.width, want_w) << area_w << "x" << area_h;
-    EXPECT_EQ(size.height, want_w * 3 / 4);
-    std::vector<std::uint8_t> image;
-    scale_indices(dots, size.width, size.height, image);
+TEST(SixelImage, PicturesAndTheirBandsDecodeToTheScaledPicture) {
+  // One encoder for every case: what one image leaves in it must not show
+  // in the next.
+  SixelEncoder sixel;
+  const std::vector<std::pair<const char*, std::function<void(Screen&)>>> pictures = {
+      {"neighbours differ, a split", [](Screen& s) { s.m.vga().set_crtc(0x18, 150); }},
+      {"one colour",
+       [](Screen& s) {
+         for (int i = 0; i < 64000; ++i) s.m.vga().a000()[static_cast<std::uint16_t>(i)] = 200;
+       }},
+      {"every colour, in columns and rows",
+       [](Screen& s) {
+         for (int i = 0; i < 64000; ++i)
+           s.m.vga().a000()[static_cast<std::uint16_t>(i)] =
+               static_cast<std::uint8_t>(i % 320 < 256 ? i % 320 : i / 320);
+       }},
+  };
+  for (const auto& [name, paint] : pictures) {
+    Screen s;
+    paint(s);
+    const std::vector<std::uint8_t> dots = s.dots();
+    const auto dac = dac_colours(s.m.vga().dac());
     const pc::Frame f = pc::render(s.m.vga(), 0);
-    // Whole, and a band that starts and ends inside six-row bands.
-    for (const auto& [first, end] : {std::pair{0, size.height}, std::pair{7, 20}}) {
-      std::string out;
-      encode_sixel(image, size.width, first, end, dac, out);
-      const SixelPicture p = decode_sixel(out);
-      ASSERT_EQ(p.width, size.width);
-      ASSERT_EQ(p.height, end - first);
-      int wrong = 0;
-      for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-          const int reg = p.dots[static_cast<std::size_t>(y * p.width + x)];
-          const std::uint32_t want = f.at(x * 640 / size.width, (first + y) * 400 / size.height);
-          const auto r = p.registers.find(reg);
-          // Percentages keep each channel within 2 of its value.
-          const bool close = r != p.registers.end() && [&] {
-            for (int shift : {16, 8, 0})
-              if (std::abs(static_cast<int>(r->second >> shift & 255) -
-                           static_cast<int>(want >> shift & 255)) > 2)
-                return false;
-            return true;
-          }();
-          wrong += !close;
-        }
-      EXPECT_EQ(wrong, 0) << size.width << " rows " << first << ".." << end;
+    for (const auto& [area_w, area_h, want_w] :
+         {std::tuple{1000, 760, 960}, std::tuple{800, 480, 640}, std::tuple{640, 400, 320},
+          std::tuple{300, 200, 266}}) {
+      const PictureSize size = fit_picture(area_w, area_h);
+      EXPECT_EQ(size.width, want_w) << area_w << "x" << area_h;
+      EXPECT_EQ(size.height, want_w * 3 / 4);
+      // Whole, bands that start and end inside six-row bands, the last row.
+      for (const auto& [first, end] :
+           {std::pair{0, size.height}, std::pair{7, 20}, std::pair{size.height - 5, size.height},
+            std::pair{size.height - 1, size.height}}) {
+        std::string out;
+        sixel.encode(dots, size, first, end, dac, out);
+        const SixelPicture p = decode_sixel(out);
+        ASSERT_EQ(p.width, size.width);
+        ASSERT_EQ(p.height, end - first);
+        int wrong = 0;
+        std::set<int> shown;
+        for (int y = 0; y < p.height; ++y)
+          for (int x = 0; x < p.width; ++x) {
+            const int reg = p.dots[static_cast<std::size_t>(y * p.width + x)];
+            shown.insert(reg);
+            const std::uint32_t want = f.at(x * 640 / size.width, (first + y) * 400 / size.height);
+            const auto r = p.registers.find(reg);
+            // Percentages keep each channel within 2 of its value.
+            const bool close = r != p.registers.end() && [&] {
+              for (int shift : {16, 8, 0})
+                if (std::abs(static_cast<int>(r->second >> shift & 255) -
+                             static_cast<int>(want >> shift & 255)) > 2)
+                  return false;
+              return true;
+            }();
+            wrong += !close;
+          }
+        EXPECT_EQ(wrong, 0) << name << ", " << size.width << " rows " << first << ".." << end;
+        EXPECT_EQ(p.registers.size(), shown.size())
+            << name << ", " << size.width << " rows " << first << ".." << end
+            << ": only the registers the rows use";
+      }
     }
   }
 }
