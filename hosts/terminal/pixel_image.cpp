@@ -201,52 +201,80 @@ KittyEncoder::~KittyEncoder() {
   if (deflating_) deflateEnd(zs_.get());
 }
 
+namespace {
+
+void put_u32(std::vector<std::uint8_t>& v, std::uint32_t x) {
+  for (int shift : {24, 16, 8, 0}) v.push_back(static_cast<std::uint8_t>(x >> shift));
+}
+
+// Closes the PNG chunk that began at `start` (its length's place): its
+// length, then its CRC over type and data.
+void end_chunk(std::vector<std::uint8_t>& v, std::size_t start) {
+  const auto length = static_cast<std::uint32_t>(v.size() - start - 8);
+  for (int i = 0; i < 4; ++i)
+    v[start + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+  put_u32(v, static_cast<std::uint32_t>(crc32(0, &v[start + 4], length + 4)));
+}
+
+std::size_t begin_chunk(std::vector<std::uint8_t>& v, const char* type) {
+  const std::size_t start = v.size();
+  put_u32(v, 0);
+  v.insert(v.end(), type, type + 4);
+  return start;
+}
+
+}  // namespace
+
 void KittyEncoder::encode(const std::vector<std::uint8_t>& dots,
                           const std::array<std::uint32_t, 256>& dac, int id, int columns, int rows,
                           std::string& out) {
+  // A PNG of 320 x 200 palette indices with the DAC as its palette: a
+  // third of the dots an RGB image has to deflate.
   constexpr int width = 320, height = 200;
-  rgb_.resize(static_cast<std::size_t>(width) * height * 3);
-  std::uint8_t* p = rgb_.data();
+  rows_.resize(static_cast<std::size_t>(width + 1) * height);
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = &dots[static_cast<std::size_t>(2 * y) * pc::index_width];
-    for (int x = 0; x < width; ++x, p += 3) {
-      const std::uint32_t c = dac[row[x]];
-      p[0] = static_cast<std::uint8_t>(c >> 16);
-      p[1] = static_cast<std::uint8_t>(c >> 8);
-      p[2] = static_cast<std::uint8_t>(c);
-    }
+    std::uint8_t* row = &rows_[static_cast<std::size_t>(y) * (width + 1)];
+    row[0] = 0;  // no filter
+    std::memcpy(row + 1, &dots[static_cast<std::size_t>(2 * y) * pc::index_width], width);
   }
-  const std::uint8_t* bytes = rgb_.data();
-  std::size_t size = rgb_.size();
-  bool deflated = false;
-  if (deflating_ && deflateReset(zs_.get()) == Z_OK) {
-    packed_.resize(deflateBound(zs_.get(), static_cast<uLong>(size)));
-    zs_->next_in = rgb_.data();
-    zs_->avail_in = static_cast<uInt>(size);
-    zs_->next_out = packed_.data();
-    zs_->avail_out = static_cast<uInt>(packed_.size());
-    if (deflate(zs_.get(), Z_FINISH) == Z_STREAM_END) {
-      deflated = true;
-      bytes = packed_.data();
-      size = zs_->total_out;
-    }
+  static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  png_.assign(std::begin(signature), std::end(signature));
+  std::size_t chunk_at = begin_chunk(png_, "IHDR");
+  put_u32(png_, width);
+  put_u32(png_, height);
+  png_.insert(png_.end(), {8, 3, 0, 0, 0});  // 8 bits of palette index, not interlaced
+  end_chunk(png_, chunk_at);
+  chunk_at = begin_chunk(png_, "PLTE");
+  for (std::uint32_t c : dac)
+    png_.insert(png_.end(), {static_cast<std::uint8_t>(c >> 16), static_cast<std::uint8_t>(c >> 8),
+                             static_cast<std::uint8_t>(c)});
+  end_chunk(png_, chunk_at);
+  chunk_at = begin_chunk(png_, "IDAT");
+  const std::size_t data_at = png_.size();
+  bool deflated = deflating_ && deflateReset(zs_.get()) == Z_OK;
+  if (deflated) {
+    png_.resize(data_at + deflateBound(zs_.get(), static_cast<uLong>(rows_.size())));
+    zs_->next_in = rows_.data();
+    zs_->avail_in = static_cast<uInt>(rows_.size());
+    zs_->next_out = &png_[data_at];
+    zs_->avail_out = static_cast<uInt>(png_.size() - data_at);
+    deflated = deflate(zs_.get(), Z_FINISH) == Z_STREAM_END;
   }
+  if (!deflated) return;  // nothing to show: zlib failed
+  png_.resize(data_at + zs_->total_out);
+  end_chunk(png_, chunk_at);
+  end_chunk(png_, begin_chunk(png_, "IEND"));
   // Chunks of 4096 base64 digits (3072 bytes), the first with the keys;
   // q=2: the terminal answers nothing.  The cursor stays where it is (C=1).
   constexpr std::size_t chunk = 3072;
+  const std::size_t size = png_.size();
   out.reserve(out.size() + size / 3 * 4 + (size / chunk + 1) * 16 + 80);
-  for (std::size_t at = 0; at < size || at == 0; at += chunk) {
+  for (std::size_t at = 0; at < size; at += chunk) {
     const bool last = at + chunk >= size;
     out += "\x1b_G";
     if (at == 0) {
-      out += "a=T,f=24,";
-      if (deflated) out += "o=z,";
-      out += "q=2,C=1,i=";
+      out += "a=T,f=100,q=2,C=1,i=";
       append_int(out, id);
-      out += ",s=";
-      append_int(out, width);
-      out += ",v=";
-      append_int(out, height);
       out += ",c=";
       append_int(out, columns);
       out += ",r=";
@@ -254,9 +282,8 @@ void KittyEncoder::encode(const std::vector<std::uint8_t>& dots,
       out += ',';
     }
     out += last ? "m=0;" : "m=1;";
-    base64(bytes + at, std::min(chunk, size - at), out);
+    base64(&png_[at], std::min(chunk, size - at), out);
     out += "\x1b\\";
-    if (last) break;
   }
 }
 

@@ -54,17 +54,16 @@ class KittyEncoder {
   KittyEncoder(const KittyEncoder&) = delete;
   KittyEncoder& operator=(const KittyEncoder&) = delete;
 
-  // The picture of `dots` (320 x 400 DAC indices) as a 320 x 200 RGB image
-  // through `dac`, as the kitty graphics protocol's transmit-and-show of
-  // image `id` over `columns` x `rows` cells at the cursor: deflated
-  // (o=z), in chunks.
+  // The picture of `dots` (320 x 400 DAC indices) as a 320 x 200 PNG with
+  // `dac` as its palette, as the kitty graphics protocol's transmit-and-show
+  // of image `id` over `columns` x `rows` cells at the cursor, in chunks.
   void encode(const std::vector<std::uint8_t>& dots, const std::array<std::uint32_t, 256>& dac,
               int id, int columns, int rows, std::string& out);
 
  private:
   std::unique_ptr<z_stream_s> zs_;
   bool deflating_ = false;
-  std::vector<std::uint8_t> rgb_, packed_;
+  std::vector<std::uint8_t> rows_, png_;
 };
 
 // The 256 DAC entries as the monitor shows them (0xRRGGBB).

@@ -60,6 +60,68 @@ std::vector<std::uint8_t> unbase64(const std::string& s) {
   return out;
 }
 
+std::uint32_t be32(const std::vector<std::uint8_t>& v, std::size_t at) {
+  return static_cast<std::uint32_t>(v[at]) << 24 | v[at + 1] << 16 | v[at + 2] << 8 | v[at + 3];
+}
+
+// A PNG as an image viewer reads it: 8-bit palette indices or RGB, rows
+// without a filter (what the encoder writes), every chunk's CRC checked.
+struct Png {
+  int width = 0, height = 0, colour_type = 0;
+  std::vector<std::uint32_t> palette;
+  std::vector<std::uint8_t> rows;  // inflated, a filter byte before each row
+  std::size_t idat_bytes = 0;
+  std::uint32_t at(int x, int y) const {
+    const std::uint8_t* row = &rows[static_cast<std::size_t>(y) * (width + 1) + 1];
+    return row[x] < palette.size() ? palette[row[x]] : 0xff000000;
+  }
+};
+
+Png decode_png(const std::vector<std::uint8_t>& b) {
+  Png p;
+  static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  EXPECT_TRUE(b.size() >= 8 && std::equal(signature, signature + 8, b.begin()));
+  std::vector<std::uint8_t> idat;
+  std::vector<std::string> order;
+  for (std::size_t at = 8; at + 12 <= b.size();) {
+    const std::uint32_t length = be32(b, at);
+    const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           b.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    if (at + 12 + length > b.size()) {
+      ADD_FAILURE() << type << " runs past the end";
+      break;
+    }
+    EXPECT_EQ(be32(b, at + 8 + length), crc32(0, &b[at + 4], length + 4)) << type;
+    const std::uint8_t* d = &b[at + 8];
+    order.push_back(type);
+    if (type == "IHDR") {
+      p.width = static_cast<int>(be32(b, at + 8));
+      p.height = static_cast<int>(be32(b, at + 12));
+      EXPECT_EQ(d[8], 8) << "bit depth";
+      p.colour_type = d[9];
+      EXPECT_EQ(p.colour_type, 3) << "palette indices";
+      EXPECT_EQ(d[12], 0) << "not interlaced";
+    } else if (type == "PLTE") {
+      EXPECT_EQ(length % 3, 0u);
+      for (std::uint32_t i = 0; i + 2 < length; i += 3)
+        p.palette.push_back(static_cast<std::uint32_t>(d[i]) << 16 | d[i + 1] << 8 | d[i + 2]);
+    } else if (type == "IDAT") {
+      idat.insert(idat.end(), d, d + length);
+    }
+    at += 12 + length;
+  }
+  EXPECT_EQ(order.front(), "IHDR");
+  EXPECT_EQ(order.back(), "IEND");
+  p.idat_bytes = idat.size();
+  p.rows.resize(static_cast<std::size_t>(p.width + 1) * static_cast<std::size_t>(p.height));
+  uLongf size = static_cast<uLongf>(p.rows.size());
+  EXPECT_EQ(uncompress(p.rows.data(), &size, idat.data(), static_cast<uLong>(idat.size())), Z_OK);
+  EXPECT_EQ(size, p.rows.size());
+  for (int y = 0; y < p.height; ++y)
+    EXPECT_EQ(p.rows[static_cast<std::size_t>(y) * (p.width + 1)], 0) << "row " << y << "'s filter";
+  return p;
+}
+
 TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
   Screen s;
   // Its top quarter in dots of no pattern, which deflate cannot shrink:
@@ -109,28 +171,18 @@ TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
   EXPECT_FALSE(more) << "the last chunk has m=0";
   EXPECT_GT(chunks, 1u);
   EXPECT_EQ(keys["a"], "T");
-  EXPECT_EQ(keys["f"], "24");
+  EXPECT_EQ(keys["f"], "100") << "a PNG";
   EXPECT_EQ(keys["i"], "7");
-  EXPECT_EQ(keys["s"], "320");
-  EXPECT_EQ(keys["v"], "200");
   EXPECT_EQ(keys["c"], "40");
   EXPECT_EQ(keys["r"], "15");
-  EXPECT_EQ(keys["o"], "z") << "deflated";
-  const std::vector<std::uint8_t> packed = unbase64(payload);
-  std::vector<std::uint8_t> rgb(320 * 200 * 3);
-  uLongf rgb_size = static_cast<uLongf>(rgb.size());
-  ASSERT_EQ(uncompress(rgb.data(), &rgb_size, packed.data(), static_cast<uLong>(packed.size())),
-            Z_OK);
-  ASSERT_EQ(rgb_size, 320u * 200 * 3);
-  EXPECT_LT(packed.size(), rgb.size() / 2) << "the picture's plain areas shrink";
+  const Png png = decode_png(unbase64(payload));
+  ASSERT_EQ(png.width, 320);
+  ASSERT_EQ(png.height, 200);
+  EXPECT_LT(png.idat_bytes, 321u * 200 / 2) << "the picture's plain areas shrink";
   const pc::Frame f = pc::render(s.m.vga(), 0);
   int wrong = 0;
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y * 320 + x) * 3;
-      wrong += (static_cast<std::uint32_t>(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]) !=
-               f.at(2 * x, 2 * y);
-    }
+    for (int x = 0; x < 320; ++x) wrong += png.at(x, y) != f.at(2 * x, 2 * y);
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(kitty_delete(7), "\x1b_Ga=d,d=I,q=2,i=7\x1b\\");
 }
