@@ -116,49 +116,55 @@ void SixelEncoder::encode_band(const std::uint8_t* const rows[6], int count, std
     mask[j] = static_cast<std::uint8_t>(mask[j] | 1 << b);
   }
   in_band_.fill(false);
+  // Local pointers: the stores of bytes below could otherwise be taken to
+  // change the members they are reached through.
+  bool* const in_band = in_band_.data();
+  bool* const used = used_.data();
+  int* const lo = lo_.data();
+  int* const hi = hi_.data();
+  std::uint8_t* const bits = bits_.data();
+  const int* const out_column = out_column_.data();
+  const int* const source_column = source_column_.data();
+  const auto columns = static_cast<std::size_t>(columns_);
   const auto gather = [&](const std::uint8_t* row, std::uint8_t m, auto column) {
     for (int k = 0; k < columns_; ++k) {
       const std::uint8_t v = row[column(k)];
-      if (!in_band_[v]) {
-        in_band_[v] = true;
-        lo_[v] = hi_[v] = k;
+      if (!in_band[v]) {
+        in_band[v] = true;
+        lo[v] = hi[v] = k;
       }
-      lo_[v] = std::min(lo_[v], k);
-      hi_[v] = std::max(hi_[v], k);
-      bits_[static_cast<std::size_t>(v) * static_cast<std::size_t>(columns_) +
-            static_cast<std::size_t>(k)] |= m;
+      lo[v] = std::min(lo[v], k);
+      hi[v] = std::max(hi[v], k);
+      bits[v * columns + static_cast<std::size_t>(k)] |= m;
     }
   };
   for (int j = 0; j < n; ++j) {
     if (columns_ == pc::index_width)
       gather(distinct[j], mask[j], [](int k) { return k; });
     else
-      gather(distinct[j], mask[j],
-             [this](int k) { return source_column_[static_cast<std::size_t>(k)]; });
+      gather(distinct[j], mask[j], [source_column](int k) { return source_column[k]; });
   }
   bool first = true;
   for (int v = 0; v < 256; ++v) {
-    if (!in_band_[static_cast<std::size_t>(v)]) continue;
-    used_[static_cast<std::size_t>(v)] = true;
+    if (!in_band[v]) continue;
+    used[v] = true;
     if (!first) out += '$';
     first = false;
     out += '#';
     append_int(out, v);
-    std::uint8_t* b = &bits_[static_cast<std::size_t>(v) * static_cast<std::size_t>(columns_)];
-    const int lo = lo_[static_cast<std::size_t>(v)], hi = hi_[static_cast<std::size_t>(v)];
+    std::uint8_t* const b = &bits[static_cast<std::size_t>(v) * columns];
+    const int first_column = lo[v], last_column = hi[v];
     // Columns before its first are left as they are; after its last,
     // nothing need be sent.
-    if (out_column_[static_cast<std::size_t>(lo)] > 0)
-      sixel_run(out, '?', out_column_[static_cast<std::size_t>(lo)]);
-    for (int k = lo; k <= hi;) {
+    if (out_column[first_column] > 0) sixel_run(out, '?', out_column[first_column]);
+    for (int k = first_column; k <= last_column;) {
+      const std::uint8_t sixel = b[k];
       int j = k + 1;
-      while (j <= hi && b[j] == b[k]) ++j;
-      sixel_run(
-          out, static_cast<char>('?' + b[k]),
-          out_column_[static_cast<std::size_t>(j)] - out_column_[static_cast<std::size_t>(k)]);
+      while (j <= last_column && b[j] == sixel) ++j;
+      sixel_run(out, static_cast<char>('?' + sixel), out_column[j] - out_column[k]);
       k = j;
     }
-    std::fill(b + lo, b + hi + 1, 0);
+    std::fill(b + first_column, b + last_column + 1, 0);
   }
 }
 
