@@ -2,13 +2,16 @@
 // keyboard, the clock, the console and DOS, and the host they run on.
 //
 // Every wait goes through the machine: it moves the clock (jumping on a
-// virtual clock, sleeping through the host on a real one), presents a frame
-// to the host when one falls due, feeds the key script and the host's input
-// into the keyboard, and notices the end of a key script.  Input is also
-// taken in, without waiting, whenever the keyboard's routing changes (a
-// hook put in or taken out), so a key that arrived before the change meets
-// the routing of its time even when the program did not wait in between.  Port accesses of
-// the DAC cost dac_port_us of program time each, as on an ISA VGA.
+// virtual clock, sleeping through the host on a real one; frame by frame on
+// a real clock and on a virtual one whose host has live input, so that the
+// host sees every frame and its input reaches the keyboard as it comes),
+// presents a frame to the host when one falls due, feeds the key script and
+// the host's input into the keyboard, and notices the end of a key script.
+// Input is also taken in, without waiting, whenever the keyboard's routing
+// changes (a hook put in or taken out), so a key that arrived before the
+// change meets the routing of its time even when the program did not wait
+// in between.  Port accesses of the DAC cost dac_port_us of program time
+// each, as on an ISA VGA.
 #pragma once
 
 #include <cstdint>
