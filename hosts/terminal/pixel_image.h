@@ -1,12 +1,16 @@
 // Mode 13h as real pixels for terminals that show images: the picture's
-// size in the terminal's pixels, the DAC indices scaled to it, and the two
-// image encodings (sixel, the kitty graphics protocol).
+// size in the terminal's pixels and the two image encodings (sixel, the
+// kitty graphics protocol), each keeping its working buffers from one
+// frame to the next.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+struct z_stream_s;
 
 namespace hosts::terminal {
 
@@ -17,30 +21,53 @@ struct PictureSize {
 };
 PictureSize fit_picture(int area_w, int area_h);
 
-// The 320 x 400 dots of DAC indices (pc::render_indices) scaled to
-// `width` x `height`, nearest dot, row by row.
-void scale_indices(const std::vector<std::uint8_t>& dots, int width, int height,
-                   std::vector<std::uint8_t>& out);
+// The row of the 320 x 400 dots of DAC indices (pc::render_indices) that
+// row `y` of the picture scaled to `height` rows shows, nearest dot.
+int picture_source_row(int y, int height);
 
-// Rows [first_row, end_row) of an indexed image as a sixel image of that
-// many rows, with the palette's colours as its colour registers when
-// `with_palette` (only the registers the rows use).  Dots are never left
-// unset, so what was shown there is covered.
-void encode_sixel(const std::vector<std::uint8_t>& image, int width, int first_row, int end_row,
-                  const std::array<std::uint32_t, 256>& palette, std::string& out);
+class SixelEncoder {
+ public:
+  // Rows [first_row, end_row) of the picture of `dots` (320 x 400 DAC
+  // indices) scaled to `size`, nearest dot, as a sixel image of that many
+  // rows, with the palette's colours as its colour registers (only the
+  // registers the rows use).  Dots are never left unset, so what was shown
+  // there is covered.
+  void encode(const std::vector<std::uint8_t>& dots, PictureSize size, int first_row, int end_row,
+              const std::array<std::uint32_t, 256>& palette, std::string& out);
 
-// An RGB image as the kitty graphics protocol's transmit-and-show of image
-// `id`, shown over `columns` x `rows` cells at the cursor: deflated (o=z),
-// in chunks.
-void encode_kitty(const std::vector<std::uint32_t>& rgb, int width, int height, int id, int columns,
-                  int rows, std::string& out);
+ private:
+  void encode_band(const std::uint8_t* const rows[6], int count, std::string& out);
+
+  int width_ = 0, columns_ = 0;     // the picture's width; the source columns it shows
+  std::vector<int> source_column_;  // for each column shown: the source column
+  std::vector<int> out_column_;  // for each column shown: its first picture column, and the width
+  std::vector<std::uint8_t> bits_;    // per colour, per column shown: the band's sixel
+  std::array<int, 256> lo_{}, hi_{};  // per colour: the first and last column it has in the band
+  std::array<bool, 256> used_{}, in_band_{};
+  std::string body_;
+};
+
+class KittyEncoder {
+ public:
+  KittyEncoder();
+  ~KittyEncoder();
+  KittyEncoder(const KittyEncoder&) = delete;
+  KittyEncoder& operator=(const KittyEncoder&) = delete;
+
+  // The picture of `dots` (320 x 400 DAC indices) as a 320 x 200 PNG with
+  // `dac` as its palette, as the kitty graphics protocol's transmit-and-show
+  // of image `id` over `columns` x `rows` cells at the cursor, in chunks.
+  void encode(const std::vector<std::uint8_t>& dots, const std::array<std::uint32_t, 256>& dac,
+              int id, int columns, int rows, std::string& out);
+
+ private:
+  std::unique_ptr<z_stream_s> zs_;
+  bool deflating_ = false;
+  std::vector<std::uint8_t> rows_, png_;
+};
+
 // The 256 DAC entries as the monitor shows them (0xRRGGBB).
 std::array<std::uint32_t, 256> dac_colours(const std::array<std::uint8_t, 768>& dac);
-// The picture of `dots` (320 x 400 DAC indices) as a 320 x 200 RGB image
-// through `dac`, sent as kitty image `id` over `columns` x `rows` cells.
-void encode_kitty_frame(const std::vector<std::uint8_t>& dots,
-                        const std::array<std::uint32_t, 256>& dac, int id, int columns, int rows,
-                        std::string& out);
 // Deletes image `id` and its placements.
 std::string kitty_delete(int id);
 

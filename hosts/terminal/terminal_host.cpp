@@ -302,7 +302,9 @@ class TerminalHost final : public pc::Host {
       shown_.forget();
       return;
     }
-    std::string out;
+    // One buffer for every frame's bytes: an image's worth is kept.
+    std::string& out = frame_bytes_;
+    out.clear();
     const bool text = vga.mode() == pc::VideoMode::text80x25;
     const int cols = tty_.columns(), rows = tty_.rows();
     if (text && (cols < 80 || rows < 25)) {
@@ -321,7 +323,7 @@ class TerminalHost final : public pc::Host {
       if (pictures_ == PictureOutput::kitty) out += kitty_delete(picture_id);
       out += writer_.clear_sequence();
       after_clear();
-      shown_picture_.clear();
+      picture_shown_ = false;
     }
     if (text) {
       build_text_grid(vga, grid_);
@@ -360,32 +362,31 @@ class TerminalHost final : public pc::Host {
     pc::frame_inputs(vga, 0, inputs_);
     pc::render_indices(inputs_, dots_);
     const std::array<std::uint32_t, 256> dac = dac_colours(vga.dac());
-    const bool whole = shown_picture_.empty() || dac != shown_dac_ ||
-                       shown_size_.width != size.width || shown_size_.height != size.height;
+    const bool whole = !picture_shown_ || dac != shown_dac_ || shown_size_.width != size.width ||
+                       shown_size_.height != size.height;
     if (pictures_ == PictureOutput::kitty) {
       if (!whole && dots_ == shown_dots_) return true;
       out += "\x1b[" + std::to_string(y0) + ";" + std::to_string(x0) + "H";
-      encode_kitty_frame(dots_, dac, picture_id, span_cols, span_rows, out);
-      shown_picture_.assign(1, 1);
+      kitty_.encode(dots_, dac, picture_id, span_cols, span_rows, out);
     } else {
-      scale_indices(dots_, size.width, size.height, picture_);
       int first = 0, end = size.height;
       if (!whole) {
-        const std::size_t w = static_cast<std::size_t>(size.width);
-        while (first < end && std::equal(&picture_[first * w], &picture_[first * w] + w,
-                                         &shown_picture_[first * w]))
-          ++first;
-        while (end > first && std::equal(&picture_[(end - 1) * w], &picture_[(end - 1) * w] + w,
-                                         &shown_picture_[(end - 1) * w]))
-          --end;
+        // A picture row changed where the dots it shows did.
+        const auto same = [&](int y) {
+          const std::size_t at =
+              static_cast<std::size_t>(picture_source_row(y, size.height)) * pc::index_width;
+          return std::equal(&dots_[at], &dots_[at] + pc::index_width, &shown_dots_[at]);
+        };
+        while (first < end && same(first)) ++first;
+        while (end > first && same(end - 1)) --end;
         if (first == end) return true;
         first -= first % ch;  // from the top of its cell row
       }
       out += "\x1b[" + std::to_string(y0 + first / ch) + ";" + std::to_string(x0) + "H";
-      encode_sixel(picture_, size.width, first, end, dac, out);
-      shown_picture_ = picture_;
+      sixel_.encode(dots_, size, first, end, dac, out);
     }
-    shown_dots_ = dots_;
+    picture_shown_ = true;
+    shown_dots_.swap(dots_);
     shown_dac_ = dac;
     shown_size_ = size;
     return true;
@@ -434,7 +435,11 @@ class TerminalHost final : public pc::Host {
   PictureOutput pictures_ = PictureOutput::cells;
   // The picture as last sent as an image.
   pc::FrameInputs inputs_;
-  std::vector<std::uint8_t> dots_, picture_, shown_dots_, shown_picture_;
+  std::vector<std::uint8_t> dots_, shown_dots_;
+  bool picture_shown_ = false;
+  std::string frame_bytes_;
+  SixelEncoder sixel_;
+  KittyEncoder kitty_;
   std::array<std::uint32_t, 256> shown_dac_{};
   PictureSize shown_size_;
   bool utf8_;

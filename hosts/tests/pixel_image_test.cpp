@@ -6,7 +6,9 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -58,6 +60,68 @@ std::vector<std::uint8_t> unbase64(const std::string& s) {
   return out;
 }
 
+std::uint32_t be32(const std::vector<std::uint8_t>& v, std::size_t at) {
+  return static_cast<std::uint32_t>(v[at]) << 24 | v[at + 1] << 16 | v[at + 2] << 8 | v[at + 3];
+}
+
+// A PNG as an image viewer reads it: 8-bit palette indices or RGB, rows
+// without a filter (what the encoder writes), every chunk's CRC checked.
+struct Png {
+  int width = 0, height = 0, colour_type = 0;
+  std::vector<std::uint32_t> palette;
+  std::vector<std::uint8_t> rows;  // inflated, a filter byte before each row
+  std::size_t idat_bytes = 0;
+  std::uint32_t at(int x, int y) const {
+    const std::uint8_t* row = &rows[static_cast<std::size_t>(y) * (width + 1) + 1];
+    return row[x] < palette.size() ? palette[row[x]] : 0xff000000;
+  }
+};
+
+Png decode_png(const std::vector<std::uint8_t>& b) {
+  Png p;
+  static constexpr std::uint8_t signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  EXPECT_TRUE(b.size() >= 8 && std::equal(signature, signature + 8, b.begin()));
+  std::vector<std::uint8_t> idat;
+  std::vector<std::string> order;
+  for (std::size_t at = 8; at + 12 <= b.size();) {
+    const std::uint32_t length = be32(b, at);
+    const std::string type(b.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                           b.begin() + static_cast<std::ptrdiff_t>(at + 8));
+    if (at + 12 + length > b.size()) {
+      ADD_FAILURE() << type << " runs past the end";
+      break;
+    }
+    EXPECT_EQ(be32(b, at + 8 + length), crc32(0, &b[at + 4], length + 4)) << type;
+    const std::uint8_t* d = &b[at + 8];
+    order.push_back(type);
+    if (type == "IHDR") {
+      p.width = static_cast<int>(be32(b, at + 8));
+      p.height = static_cast<int>(be32(b, at + 12));
+      EXPECT_EQ(d[8], 8) << "bit depth";
+      p.colour_type = d[9];
+      EXPECT_EQ(p.colour_type, 3) << "palette indices";
+      EXPECT_EQ(d[12], 0) << "not interlaced";
+    } else if (type == "PLTE") {
+      EXPECT_EQ(length % 3, 0u);
+      for (std::uint32_t i = 0; i + 2 < length; i += 3)
+        p.palette.push_back(static_cast<std::uint32_t>(d[i]) << 16 | d[i + 1] << 8 | d[i + 2]);
+    } else if (type == "IDAT") {
+      idat.insert(idat.end(), d, d + length);
+    }
+    at += 12 + length;
+  }
+  EXPECT_EQ(order.front(), "IHDR");
+  EXPECT_EQ(order.back(), "IEND");
+  p.idat_bytes = idat.size();
+  p.rows.resize(static_cast<std::size_t>(p.width + 1) * static_cast<std::size_t>(p.height));
+  uLongf size = static_cast<uLongf>(p.rows.size());
+  EXPECT_EQ(uncompress(p.rows.data(), &size, idat.data(), static_cast<uLong>(idat.size())), Z_OK);
+  EXPECT_EQ(size, p.rows.size());
+  for (int y = 0; y < p.height; ++y)
+    EXPECT_EQ(p.rows[static_cast<std::size_t>(y) * (p.width + 1)], 0) << "row " << y << "'s filter";
+  return p;
+}
+
 TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
   Screen s;
   // Its top quarter in dots of no pattern, which deflate cannot shrink:
@@ -68,8 +132,12 @@ TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
     s.m.vga().a000()[static_cast<std::uint16_t>(i)] = static_cast<std::uint8_t>(seed >> 16);
   }
   const std::vector<std::uint8_t> dots = s.dots();
+  // An encoder that sent a frame before sends the next one whole too.
+  KittyEncoder kitty;
   std::string out;
-  encode_kitty_frame(dots, dac_colours(s.m.vga().dac()), 7, 40, 15, out);
+  kitty.encode(Screen().dots(), dac_colours(s.m.vga().dac()), 7, 40, 15, out);
+  out.clear();
+  kitty.encode(dots, dac_colours(s.m.vga().dac()), 7, 40, 15, out);
   // Chunks of ESC _ G keys ; payload ESC \, the keys in the first, m=1 on
   // all but the last.
   std::map<std::string, std::string> keys;
@@ -103,28 +171,18 @@ TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
   EXPECT_FALSE(more) << "the last chunk has m=0";
   EXPECT_GT(chunks, 1u);
   EXPECT_EQ(keys["a"], "T");
-  EXPECT_EQ(keys["f"], "24");
+  EXPECT_EQ(keys["f"], "100") << "a PNG";
   EXPECT_EQ(keys["i"], "7");
-  EXPECT_EQ(keys["s"], "320");
-  EXPECT_EQ(keys["v"], "200");
   EXPECT_EQ(keys["c"], "40");
   EXPECT_EQ(keys["r"], "15");
-  EXPECT_EQ(keys["o"], "z") << "deflated";
-  const std::vector<std::uint8_t> packed = unbase64(payload);
-  std::vector<std::uint8_t> rgb(320 * 200 * 3);
-  uLongf rgb_size = static_cast<uLongf>(rgb.size());
-  ASSERT_EQ(uncompress(rgb.data(), &rgb_size, packed.data(), static_cast<uLong>(packed.size())),
-            Z_OK);
-  ASSERT_EQ(rgb_size, 320u * 200 * 3);
-  EXPECT_LT(packed.size(), rgb.size() / 2) << "the picture's plain areas shrink";
+  const Png png = decode_png(unbase64(payload));
+  ASSERT_EQ(png.width, 320);
+  ASSERT_EQ(png.height, 200);
+  EXPECT_LT(png.idat_bytes, 321u * 200 / 2) << "the picture's plain areas shrink";
   const pc::Frame f = pc::render(s.m.vga(), 0);
   int wrong = 0;
   for (int y = 0; y < 200; ++y)
-    for (int x = 0; x < 320; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y * 320 + x) * 3;
-      wrong += (static_cast<std::uint32_t>(rgb[i]) << 16 | rgb[i + 1] << 8 | rgb[i + 2]) !=
-               f.at(2 * x, 2 * y);
-    }
+    for (int x = 0; x < 320; ++x) wrong += png.at(x, y) != f.at(2 * x, 2 * y);
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(kitty_delete(7), "\x1b_Ga=d,d=I,q=2,i=7\x1b\\");
 }
@@ -199,43 +257,67 @@ SixelPicture decode_sixel(const std::string& s) {
   return p;
 }
 
-TEST(SixelImage, ThePictureAndItsBandsDecodeToTheScaledPicture) {
-  Screen s;
-  s.m.vga().set_crtc(0x18, 150);  // a split: memory's start again below
-  const std::vector<std::uint8_t> dots = s.dots();
-  const auto dac = dac_colours(s.m.vga().dac());
-  for (const auto& [area_w, area_h, want_w] :
-       {std::tuple{1000, 760, 960}, std::tuple{640, 400, 320}, std::tuple{300, 200, 266}}) {
-    const PictureSize size = fit_picture(area_w, area_h);
-    EXPECT_EQ(size.width, want_w) << area_w << "x" << area_h;
-    EXPECT_EQ(size.height, want_w * 3 / 4);
-    std::vector<std::uint8_t> image;
-    scale_indices(dots, size.width, size.height, image);
+TEST(SixelImage, PicturesAndTheirBandsDecodeToTheScaledPicture) {
+  // One encoder for every case: what one image leaves in it must not show
+  // in the next.
+  SixelEncoder sixel;
+  const std::vector<std::pair<const char*, std::function<void(Screen&)>>> pictures = {
+      {"neighbours differ, a split", [](Screen& s) { s.m.vga().set_crtc(0x18, 150); }},
+      {"one colour",
+       [](Screen& s) {
+         for (int i = 0; i < 64000; ++i) s.m.vga().a000()[static_cast<std::uint16_t>(i)] = 200;
+       }},
+      {"every colour, in columns and rows",
+       [](Screen& s) {
+         for (int i = 0; i < 64000; ++i)
+           s.m.vga().a000()[static_cast<std::uint16_t>(i)] =
+               static_cast<std::uint8_t>(i % 320 < 256 ? i % 320 : i / 320);
+       }},
+  };
+  for (const auto& [name, paint] : pictures) {
+    Screen s;
+    paint(s);
+    const std::vector<std::uint8_t> dots = s.dots();
+    const auto dac = dac_colours(s.m.vga().dac());
     const pc::Frame f = pc::render(s.m.vga(), 0);
-    // Whole, and a band that starts and ends inside six-row bands.
-    for (const auto& [first, end] : {std::pair{0, size.height}, std::pair{7, 20}}) {
-      std::string out;
-      encode_sixel(image, size.width, first, end, dac, out);
-      const SixelPicture p = decode_sixel(out);
-      ASSERT_EQ(p.width, size.width);
-      ASSERT_EQ(p.height, end - first);
-      int wrong = 0;
-      for (int y = 0; y < p.height; ++y)
-        for (int x = 0; x < p.width; ++x) {
-          const int reg = p.dots[static_cast<std::size_t>(y * p.width + x)];
-          const std::uint32_t want = f.at(x * 640 / size.width, (first + y) * 400 / size.height);
-          const auto r = p.registers.find(reg);
-          // Percentages keep each channel within 2 of its value.
-          const bool close = r != p.registers.end() && [&] {
-            for (int shift : {16, 8, 0})
-              if (std::abs(static_cast<int>(r->second >> shift & 255) -
-                           static_cast<int>(want >> shift & 255)) > 2)
-                return false;
-            return true;
-          }();
-          wrong += !close;
-        }
-      EXPECT_EQ(wrong, 0) << size.width << " rows " << first << ".." << end;
+    for (const auto& [area_w, area_h, want_w] :
+         {std::tuple{1000, 760, 960}, std::tuple{800, 480, 640}, std::tuple{640, 400, 320},
+          std::tuple{300, 200, 266}}) {
+      const PictureSize size = fit_picture(area_w, area_h);
+      EXPECT_EQ(size.width, want_w) << area_w << "x" << area_h;
+      EXPECT_EQ(size.height, want_w * 3 / 4);
+      // Whole, bands that start and end inside six-row bands, the last row.
+      for (const auto& [first, end] :
+           {std::pair{0, size.height}, std::pair{7, 20}, std::pair{size.height - 5, size.height},
+            std::pair{size.height - 1, size.height}}) {
+        std::string out;
+        sixel.encode(dots, size, first, end, dac, out);
+        const SixelPicture p = decode_sixel(out);
+        ASSERT_EQ(p.width, size.width);
+        ASSERT_EQ(p.height, end - first);
+        int wrong = 0;
+        std::set<int> shown;
+        for (int y = 0; y < p.height; ++y)
+          for (int x = 0; x < p.width; ++x) {
+            const int reg = p.dots[static_cast<std::size_t>(y * p.width + x)];
+            shown.insert(reg);
+            const std::uint32_t want = f.at(x * 640 / size.width, (first + y) * 400 / size.height);
+            const auto r = p.registers.find(reg);
+            // Percentages keep each channel within 2 of its value.
+            const bool close = r != p.registers.end() && [&] {
+              for (int shift : {16, 8, 0})
+                if (std::abs(static_cast<int>(r->second >> shift & 255) -
+                             static_cast<int>(want >> shift & 255)) > 2)
+                  return false;
+              return true;
+            }();
+            wrong += !close;
+          }
+        EXPECT_EQ(wrong, 0) << name << ", " << size.width << " rows " << first << ".." << end;
+        EXPECT_EQ(p.registers.size(), shown.size())
+            << name << ", " << size.width << " rows " << first << ".." << end
+            << ": only the registers the rows use";
+      }
     }
   }
 }
