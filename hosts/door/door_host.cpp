@@ -301,6 +301,9 @@ class DoorHost final : public pc::Host {
       retry_at_us_ = pacer_.room_at_us(unit_bytes);
       return;
     }
+    // An answer starts at the cursor's row and then the top; other frames
+    // go on round the page from where the last one stopped.
+    const DrawOrder order = answer ? DrawOrder::cursor_row_first : DrawOrder::resume;
     std::string out;
     const bool text = vga.mode() == pc::VideoMode::text80x25;
     if (text == last_graphics_) {
@@ -311,11 +314,11 @@ class DoorHost final : public pc::Host {
     bool complete;
     if (text) {
       compose(vga);
-      complete = writer_.draw(view_, 1, 1, out, budget);
+      complete = writer_.draw(view_, 1, 1, out, budget, order);
     } else {
       build_graphics_grid(vga, size_.columns, size_.rows, view_);
       complete = writer_.draw(view_, 1 + (size_.columns - view_.width) / 2,
-                              1 + (size_.rows - view_.height) / 2, out, budget);
+                              1 + (size_.rows - view_.height) / 2, out, budget, order);
     }
     pending_ = !complete;
     answer_due_ = false;

@@ -539,7 +539,8 @@ void ScreenWriter::write_cell(const Grid& grid, int x0, int y0, const Cell& c, i
   cur_x_ = tx + 1;
 }
 
-bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std::size_t max_bytes) {
+bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std::size_t max_bytes,
+                        DrawOrder order) {
   const bool full = !valid_ || last_.width != grid.width || last_.height != grid.height ||
                     last_.graphics != grid.graphics || last_x0_ != x0 || last_y0_ != y0;
   if (full) {
@@ -560,9 +561,12 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
   const std::size_t start = out.size();
   const bool indexed = grid.graphics && indexed_graphics();
   const bool limited = max_bytes != static_cast<std::size_t>(-1);
-  // Sends the changed cells of row y while they fit; false when one did not.
-  auto send_row = [&](int y) {
-    for (int x = 0; x < grid.width; ++x) {
+  // Sends the changed cells of row y in [x_from, x_to) while they fit;
+  // false, with the column in `stop_x`, when one did not.
+  int stop_x = 0;
+  auto send_row = [&](int y, int x_from, int x_to) {
+    for (int x = x_from; x < x_to; ++x) {
+      stop_x = x;
       const Cell c = seen(grid.at(x, y));
       if (looks_same(c, seen(last_.at(x, y)), grid.graphics)) continue;
       const int tx = x0 + x, ty = y0 + y;
@@ -604,13 +608,25 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
     return true;
   };
   bool complete = true;
-  const int first = grid.cursor_visible && grid.cursor_row >= 0 && grid.cursor_row < grid.height
-                        ? grid.cursor_row
-                        : -1;
-  if (first >= 0) complete = send_row(first);
-  for (int y = 0; complete && y < grid.height; ++y) {
-    if (y != first) complete = send_row(y);
+  int stop_y = 0;
+  const int w = grid.width, h = grid.height;
+  if (!limited || order == DrawOrder::cursor_row_first) {
+    const int first =
+        grid.cursor_visible && grid.cursor_row >= 0 && grid.cursor_row < h ? grid.cursor_row : -1;
+    if (first >= 0) complete = send_row(stop_y = first, 0, w);
+    for (int y = 0; complete && y < h; ++y) {
+      if (y != first) complete = send_row(stop_y = y, 0, w);
+    }
+  } else {
+    // On from where the last draw stopped, round the page: a row that
+    // changes in every frame does not keep the others from their turn.
+    const int ry = resume_row_ < h ? resume_row_ : 0, rx = resume_col_ < w ? resume_col_ : 0;
+    complete = send_row(stop_y = ry, rx, w);
+    for (int i = 1; complete && i < h; ++i) complete = send_row(stop_y = (ry + i) % h, 0, w);
+    if (complete && rx > 0) complete = send_row(stop_y = ry, 0, rx);
   }
+  resume_row_ = complete ? 0 : stop_y;
+  resume_col_ = complete ? 0 : stop_x;
   flush_run(out);
   last_x0_ = x0;
   last_y0_ = y0;

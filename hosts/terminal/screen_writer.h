@@ -39,6 +39,10 @@ struct WriterOptions {
   bool repeat = false;
 };
 
+// The order of a draw that a budget may cut short: the cursor's row first,
+// then the rows from the top; or on from where the last such draw stopped.
+enum class DrawOrder { cursor_row_first, resume };
+
 class ScreenWriter {
  public:
   explicit ScreenWriter(WriterOptions options = {}) : options_(options) {}
@@ -49,11 +53,11 @@ class ScreenWriter {
   // that would go past it, with only the move to that cell when the move
   // fits.  The first move or the first cell's colours and glyph go even
   // when they do not fit (at most 8 and, in BBS output, 15 bytes).  The
-  // cursor's row first, then the rows from the top.
-  // Returns false when cells are left to send; the next draw goes on from
-  // what the terminal shows.
+  // cells go in `order`.  Returns false when cells are left to send; the
+  // next draw goes on from what the terminal shows.
   bool draw(const Grid& grid, int x0, int y0, std::string& out,
-            std::size_t max_bytes = static_cast<std::size_t>(-1));
+            std::size_t max_bytes = static_cast<std::size_t>(-1),
+            DrawOrder order = DrawOrder::cursor_row_first);
   // The next draw redraws every cell and sends its colours and cursor
   // afresh (after a resize, a clear or other output).
   void invalidate() {
@@ -65,6 +69,7 @@ class ScreenWriter {
     shown_cursor_ = -1;
     dac_valid_ = false;
     pen_ = {};
+    resume_row_ = resume_col_ = 0;
   }
   // Whether pictures are drawn as DAC entries (build the grid indexed).
   bool indexed_graphics() const {
@@ -148,6 +153,8 @@ class ScreenWriter {
     int fg = -1, bg = -1;
     bool plain = false;
   } pen_;
+  // Where the last draw that a budget cut short stopped.
+  int resume_row_ = 0, resume_col_ = 0;
   // A glyph written and the times it is repeated, not yet sent.
   std::uint32_t run_glyph_ = 0;
   int run_count_ = 0;

@@ -107,6 +107,7 @@ class SimulatedCaller final : public hosts::door::Link {
 
 struct DoorRun {
   int exit_code = -1;
+  std::string page;                // the PC's text page at the end, 4000 bytes
   std::string log;                 // its line in door.log
   std::unique_ptr<pc::Host> host;  // which owns the caller
 };
@@ -143,6 +144,7 @@ DoorRun run_door(SimulatedCaller* caller, std::uint32_t baud, int minutes_left, 
       run.exit_code = e.code;
     }
     m.run_exit_guards();
+    for (std::uint16_t i = 0; i < 4000; ++i) run.page += static_cast<char>(m.vga().b800()[i]);
     run.host->finish(m, run.exit_code);
     caller->attach(nullptr);
   }
@@ -236,15 +238,37 @@ TEST(DoorClock, KeysEchoSoonWhileTheScreenAnimatesAt2400Bps) {
   std::sort(latencies_us.begin(), latencies_us.end());
   EXPECT_LE(latencies_us[latencies_us.size() * 3 / 4], 100'000u);
   // The echo is not fast because the line was idle: the shimmer keeps it
-  // busy, and yet the door never queues more than a moment of output.
+  // busy, and yet the door never queues more than a moment of output: its
+  // 40 ms window and, past it, one answer to a key (24 bytes).
   std::uint64_t busy_bytes = 0;
   for (const auto& a : arrivals)
     if (a.at_us >= first_key_us && a.at_us < end_us - 1'000'000) ++busy_bytes;
   const double seconds = static_cast<double>(end_us - 1'000'000 - first_key_us) / 1e6;
   EXPECT_GT(static_cast<double>(busy_bytes) / seconds, 0.7 * baud / 10);
-  EXPECT_LE(caller->max_queued_us(), 125'000u);
+  EXPECT_LE(caller->max_queued_us(), 40'000 + 24 * byte_us);
   const AnsiScreen end = caller->screen_at(~std::uint64_t{0});
   EXPECT_EQ(end.row_text(11).substr(19, 6 + typed.size()), "name: " + typed);
+}
+
+// memberapp's opening page at 2400 bps: the prompt on row 24 shimmers in
+// every frame, and yet the rest of the page reaches the caller while it does.
+TEST(DoorClock, AShimmeringRowDoesNotKeepTheRestOfThePageFromASlowCaller) {
+  auto* caller = new SimulatedCaller(2400, {{2'000'000, "p"}});
+  const DoorRun run = run_door(caller, 2400, 2, 0, [](pc::Machine& m) { memberapp::run(m); });
+  EXPECT_EQ(run.exit_code, 255);  // the caller's two minutes
+  ASSERT_EQ(run.page.size(), 4000u);
+  // A page of about 3 KB takes some 13 s of the line; well before the
+  // minutes are up, every row but the shimmering one shows as on the PC.
+  const AnsiScreen seen = caller->screen_at(90'000'000);
+  for (int y = 0; y < 23; ++y) {
+    std::string row;
+    for (int x = 0; x < 80; ++x) {
+      const auto ch =
+          static_cast<std::uint8_t>(run.page[static_cast<std::size_t>(y * 160 + x * 2)]);
+      row += static_cast<char>(ch == 0 || ch == 255 ? ' ' : ch);
+    }
+    EXPECT_EQ(seen.row_text(y), row) << "row " << y + 1;
+  }
 }
 
 // memberapp at its first question, nobody typing (idle), and a caller who
