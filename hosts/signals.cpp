@@ -3,11 +3,13 @@
 #include <signal.h>
 
 #include <atomic>
+#include <iterator>
+#include <vector>
 
 namespace hosts {
 namespace {
 
-constexpr int ending[] = {
+constexpr int ending_fixed[] = {
     SIGINT,    SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2,
     SIGALRM,   SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,
 #ifdef SIGSTKFLT
@@ -15,12 +17,21 @@ constexpr int ending[] = {
 #endif
 };
 
+// The fixed ones and the real-time signals, whose range the C library sets
+// when the process starts.
+std::vector<int> make_ending() {
+  std::vector<int> all(std::begin(ending_fixed), std::end(ending_fixed));
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) all.push_back(sig);
+  return all;
+}
+
 std::atomic<bool> noted{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 }  // namespace
 
 std::span<const int> ending_signals() {
+  static const std::vector<int> ending = make_ending();
   return ending;
 }
 

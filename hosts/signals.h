@@ -9,7 +9,8 @@
 
 namespace hosts {
 
-// The signals a host turns into the end of the run, as Ctrl+Break.
+// The signals a host turns into the end of the run, as Ctrl+Break (the
+// real-time signals among them).
 std::span<const int> ending_signals();
 
 // SIGPIPE and SIGXFSZ are ignored: a write to a pipe nobody reads, or past

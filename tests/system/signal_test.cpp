@@ -119,11 +119,11 @@ TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
 
   std::mt19937 random(20261222);  // the same moments on every run
   std::uniform_int_distribution<int> moment_ms(0, 2500);
-  const Signal signals[] = {{SIGINT, "SIGINT"},          {SIGTERM, "SIGTERM"},
-                            {SIGHUP, "SIGHUP"},          {SIGUSR1, "SIGUSR1"},
-                            {SIGUSR2, "SIGUSR2"},        {SIGALRM, "SIGALRM"},
-                            {SIGVTALRM, "SIGVTALRM"},    {SIGPROF, "SIGPROF"},
-                            {SIGPIPE, "SIGPIPE", false}, {SIGXFSZ, "SIGXFSZ", false}};
+  const Signal signals[] = {
+      {SIGINT, "SIGINT"},          {SIGTERM, "SIGTERM"},       {SIGHUP, "SIGHUP"},
+      {SIGUSR1, "SIGUSR1"},        {SIGUSR2, "SIGUSR2"},       {SIGALRM, "SIGALRM"},
+      {SIGVTALRM, "SIGVTALRM"},    {SIGPROF, "SIGPROF"},       {SIGRTMIN + 2, "SIGRTMIN+2"},
+      {SIGPIPE, "SIGPIPE", false}, {SIGXFSZ, "SIGXFSZ", false}};
   for (const Signal& sig : signals) {
     for (int round = 0; round < 3; ++round) {
       const int at_ms = round == 0 ? 5 : moment_ms(random);  // the first at start-up

@@ -305,9 +305,9 @@ TEST_P(System, SignalsEndARealTimeRunWithTheRecordingClosed) {
     int sig;
     bool ends;
   };
-  const Case cases[] = {{SIGINT, true},   {SIGTERM, true}, {SIGHUP, true},    {SIGUSR1, true},
-                        {SIGUSR2, true},  {SIGALRM, true}, {SIGVTALRM, true}, {SIGPROF, true},
-                        {SIGPIPE, false}, {SIGXFSZ, false}};
+  const Case cases[] = {{SIGINT, true},   {SIGTERM, true},  {SIGHUP, true},    {SIGUSR1, true},
+                        {SIGUSR2, true},  {SIGALRM, true},  {SIGVTALRM, true}, {SIGPROF, true},
+                        {SIGRTMIN, true}, {SIGRTMAX, true}, {SIGPIPE, false},  {SIGXFSZ, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(strsignal(c.sig));
     ScratchDir dir;
