@@ -3,22 +3,27 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "pc/input_file.h"
+
+namespace {
+// Data built into a program: a show block, a font; far less than this.
+constexpr std::size_t max_input_bytes = 16 * pc::mib;
+}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::cerr << "usage: embed INPUT OUTPUT.cpp NAMESPACE::NAME\n";
     return 2;
   }
-  std::ifstream in(argv[1], std::ios::binary);
-  if (!in) {
-    std::cerr << argv[1] << ": cannot open\n";
+  std::string data, why;
+  if (!pc::read_input_file(argv[1], max_input_bytes, data, &why)) {
+    std::cerr << argv[1] << ": " << why << "\n";
     return 2;
   }
-  std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+  const std::vector<unsigned char> bytes(data.begin(), data.end());
   std::string name = argv[3];
   std::string ns, var = name;
   if (auto p = name.rfind("::"); p != std::string::npos) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/input_file.h"
 #include "png_io.h"
 
 namespace {
@@ -111,11 +112,12 @@ void make_palette() {
 using Bitmap = std::vector<std::string>;
 
 std::map<std::string, Bitmap> read_font(const std::filesystem::path& path) {
-  std::ifstream in(path);
-  if (!in) {
-    std::cerr << path.string() << ": cannot open\n";
+  std::string text, why;
+  if (!pc::read_input_file(path, 1 * pc::mib, text, &why)) {
+    std::cerr << path.string() << ": " << why << "\n";
     std::exit(2);
   }
+  std::istringstream in(text);
   std::map<std::string, Bitmap> glyphs;
   std::string line, name;
   int line_no = 0;
