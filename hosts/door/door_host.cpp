@@ -324,8 +324,8 @@ class DoorHost final : public pc::Host {
     answer_due_ = false;
     const bool sent_cells = out.size() > 0;
     send(out);
-    // What is left waits for room on the line: for a few more bytes, or for
-    // the line to go idle when not even the next cell's move fitted.
+    // What is left waits for room on the line: for one more unit, or for
+    // the line to go idle when nothing at all fitted.
     if (pending_) retry_at_us_ = sent_cells ? pacer_.room_at_us(unit_bytes) : pacer_.idle_at_us();
   }
 
