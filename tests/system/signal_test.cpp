@@ -112,6 +112,15 @@ const Program* memberapp() {
   return it == all.end() ? nullptr : &*it;
 }
 
+// A shell script that runs `binary` on the terminal host in `dir`, keeping
+// the terminal's settings before and after, the shell's pid, the program's
+// standard error and its exit code in files there.
+std::string terminal_run_script(const fs::path& dir, const std::string& binary) {
+  return "cd " + Pane::quoted(dir.string()) + " && stty -g > before && echo $$ > shell && " +
+         Pane::quoted(binary) +
+         " --video=terminal --audio=none 2> err; echo $? > code; stty -g > after";
+}
+
 TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
   if (!have_tmux()) GTEST_SKIP() << "tmux cannot run here";
   const Program* member = memberapp();
@@ -132,11 +141,7 @@ TEST(TerminalSignals, EverySignalRestoresTheTerminalSettings) {
                    (in_show ? " into the show" : " at the device prompt"));
       ScratchDir dir;
       const fs::path d = dir.path();
-      const std::string script =
-          "cd " + Pane::quoted(d.string()) + " && stty -g > before && echo $$ > shell && " +
-          Pane::quoted(member->binary) +
-          " --video=terminal --audio=none 2> err; echo $? > code; stty -g > after";
-      Pane pane("sh -c " + Pane::quoted(script));
+      Pane pane("sh -c " + Pane::quoted(terminal_run_script(d, member->binary)));
       ASSERT_TRUE(pane.started());
       const std::string child = child_of_shell(d / "shell");
       ASSERT_FALSE(child.empty());
@@ -178,11 +183,7 @@ TEST(TerminalSignals, SignalsEndTheHoldOfATerminalTooSmall) {
     SCOPED_TRACE(strsignal(sig));
     ScratchDir dir;
     const fs::path d = dir.path();
-    const std::string script =
-        "cd " + Pane::quoted(d.string()) + " && stty -g > before && echo $$ > shell && " +
-        Pane::quoted(member->binary) +
-        " --video=terminal --audio=none 2> err; echo $? > code; stty -g > after";
-    Pane pane("sh -c " + Pane::quoted(script), 60, 20);
+    Pane pane("sh -c " + Pane::quoted(terminal_run_script(d, member->binary)), 60, 20);
     ASSERT_TRUE(pane.started());
     const std::string child = child_of_shell(d / "shell");
     ASSERT_FALSE(child.empty());
