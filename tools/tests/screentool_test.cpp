@@ -152,10 +152,14 @@ TEST_F(ScreenTool, FaultsExitWithCodeTwoAndNameThePlace) {
       << truncated.err;
   EXPECT_FALSE(fs::exists(path("y.screen")));
 
-  // ◙ (0x0A) has no .ANS form: the message points at its cell in the source.
+  // ○ (0x09) and the other controls have no .ANS form: the message points at
+  // the first one's cell in the source and names every cell.
   const ToolRun control = run("export " + fixture + " " + path("z.ans"));
   EXPECT_EQ(control.exit_code, 2);
-  EXPECT_NE(control.err.find(fixture + ":9:11: character 0x0A"), std::string::npos) << control.err;
+  EXPECT_NE(control.err.find(fixture + ":9:10: character 0x09"), std::string::npos) << control.err;
+  EXPECT_NE(control.err.find("cells hold such characters: column 10 row 1, column 11 row 1,"),
+            std::string::npos)
+      << control.err;
   EXPECT_EQ(run("frobnicate a b").exit_code, 2);
 }
 
