@@ -1,0 +1,266 @@
+// screentool's reading of art against a renderer of ANSI art that nobody here
+// wrote (Debian's ansilove, installed by scripts/setup): every shipped
+// screen's .ans, .bin and .xb export and the period-style fixtures below,
+// drawn by both, must give the same cells.  The two fonts' glyph shapes
+// differ, so each image is decoded back to cells against its own program's
+// drawing of every character and colour.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "art/formats.h"
+#include "png_io.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Rgb = std::array<std::uint8_t, 3>;
+
+constexpr int columns = 80, rows = 25, cell_h = 16;
+
+// A cell as its pixels show it: the glyph's lit pixels and the two colours;
+// a cell of one colour has an empty glyph.
+struct Look {
+  std::vector<bool> lit;
+  int fg = -1, bg = -1;  // colour numbers 0-15
+};
+
+class Image {
+ public:
+  explicit Image(const fs::path& png) {
+    std::string error;
+    ok_ = introkit::read_indexed_png(png, img_, &error);
+    EXPECT_TRUE(ok_) << error;
+  }
+  bool ok() const { return ok_; }
+  int cell_w() const { return img_.width / columns; }
+  int cell_rows() const { return img_.height / cell_h; }
+  Rgb at(int x, int y) const { return img_.palette[img_.pixels[y * img_.width + x]]; }
+
+ private:
+  introkit::IndexedImage img_;
+  bool ok_ = false;
+};
+
+// What one program draws: its colours and the lit pixels of each character,
+// learned from its drawing of the chart (below).
+class Reader {
+ public:
+  Reader(const Image& chart, int width) : width_(width) {
+    for (int colour = 0; colour < 16; ++colour) colours_[pixel(chart, 1 + colour, 6, 0, 0)] = colour;
+    for (int colour = 0; colour < 8; ++colour) colours_[pixel(chart, 1 + colour, 7, 0, 0)] = colour;
+    const Rgb on = pixel(chart, 8, 6, 0, 0);  // light grey
+    for (int c = 0; c < 256; ++c) {
+      const int column = c % columns + 1, row = c / columns + 1;
+      std::vector<bool> lit;
+      for (int y = 0; y < cell_h; ++y)
+        for (int x = 0; x < width_; ++x) lit.push_back(pixel(chart, column, row, x, y) == on);
+      chars_[lit].insert(c);
+    }
+  }
+
+  // The characters a cell may show, and its colours; nullopt for a colour
+  // the chart does not have.
+  bool read(const Image& image, int column, int row, std::set<int>* chars, int* fg,
+            int* bg) const {
+    if (row > image.cell_rows()) {  // below the image: a blank row
+      *chars = blank_chars(), *fg = -1, *bg = 0;
+      return true;
+    }
+    std::vector<Rgb> px;
+    std::set<Rgb> distinct;
+    for (int y = 0; y < cell_h; ++y)
+      for (int x = 0; x < width_; ++x) {
+        px.push_back(pixel(image, column, row, x, y));
+        distinct.insert(px.back());
+      }
+    for (const Rgb& c : distinct)
+      if (!colours_.count(c)) return false;
+    if (distinct.size() == 1) {
+      *chars = blank_chars(), *fg = -1, *bg = colours_.at(*distinct.begin());
+      return true;
+    }
+    if (distinct.size() != 2) return false;
+    const Rgb a = *distinct.begin(), b = *distinct.rbegin();
+    chars->clear();
+    for (const auto& [on, off] : {std::pair{a, b}, std::pair{b, a}}) {
+      std::vector<bool> lit;
+      for (const Rgb& p : px) lit.push_back(p == on);
+      const auto it = chars_.find(lit);
+      if (it == chars_.end()) continue;
+      // ▄ in red on blue looks as ▀ in blue on red: both readings stand.
+      for (int c : it->second) chars->insert(c | colours_.at(on) << 8 | colours_.at(off) << 12);
+    }
+    *fg = *bg = -2;  // in `chars`
+    return !chars->empty();
+  }
+
+ private:
+  Rgb pixel(const Image& image, int column, int row, int x, int y) const {
+    return image.at((column - 1) * image.cell_w() + x, (row - 1) * cell_h + y);
+  }
+  std::set<int> blank_chars() const {
+    const auto it = chars_.find(std::vector<bool>(static_cast<std::size_t>(width_ * cell_h)));
+    return it == chars_.end() ? std::set<int>{} : it->second;
+  }
+  int width_;
+  std::map<Rgb, int> colours_;
+  std::map<std::vector<bool>, std::set<int>> chars_;
+};
+
+// Every character on light grey, then the 16 foreground colours as full
+// blocks and the 8 backgrounds as spaces.
+pc::TextScreen chart_cells() {
+  pc::TextScreen cells{};
+  for (int i = 0; i < columns * rows; ++i) cells[i * 2] = ' ', cells[i * 2 + 1] = 0x07;
+  for (int c = 0; c < 256; ++c) cells[c * 2] = static_cast<std::uint8_t>(c);
+  for (int colour = 0; colour < 16; ++colour) {
+    const int cell = 5 * columns + colour;
+    cells[cell * 2] = 0xDB, cells[cell * 2 + 1] = static_cast<std::uint8_t>(colour);
+  }
+  for (int colour = 0; colour < 8; ++colour) {
+    const int cell = 6 * columns + colour;
+    cells[cell * 2 + 1] = static_cast<std::uint8_t>(colour << 4);
+  }
+  return cells;
+}
+
+class Ansilove : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(std::system("command -v ansilove >/dev/null 2>&1"), 0)
+        << "ansilove is not installed (scripts/setup installs it)";
+    dir_ = fs::temp_directory_path() / ("ansilove_test_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path(name), std::ios::binary) << bytes;
+  }
+  static int sh(const std::string& cmd) {
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string theirs(const std::string& in) const {
+    const std::string out = in + ".theirs.png";
+    // 80 columns: a .bin is 160 wide to it unless told.
+    const std::string width = in.size() > 3 && in.substr(in.size() - 3) == ".xb" ? "" : " -c 80";
+    EXPECT_EQ(sh("ansilove -q -b 9" + width + " -o " + out + " " + in + " >/dev/null 2>&1"), 0)
+        << in;
+    return out;
+  }
+  std::string ours(const std::string& in) const {
+    const std::string out = in + ".ours.png";
+    EXPECT_EQ(sh(std::string(SCREENTOOL) + " png " + in + " " + out + " 2>/dev/null"), 0) << in;
+    return out;
+  }
+
+  // The two programs' readers, learned from the chart in `ext`'s format.
+  void learn(const std::string& ext) {
+    if (readers_.count(ext)) return;
+    const std::string chart = path("chart" + ext);
+    write("chart" + ext, artfmt::write_art(chart_cells(), *artfmt::format_of(chart), {},
+                                           "19950704", "chart"));
+    const Image mine(ours(chart)), other(theirs(chart));
+    ASSERT_TRUE(mine.ok() && other.ok());
+    const int width = std::min(mine.cell_w(), other.cell_w());
+    readers_.emplace(ext, std::pair{Reader(mine, width), Reader(other, width)});
+  }
+
+  // Both drawings of `file` cell by cell; the cells that differ, named.
+  std::string compare(const std::string& file, const std::string& chart_ext) {
+    learn(chart_ext);
+    const auto& [mine_reader, their_reader] = readers_.at(chart_ext);
+    const Image mine(ours(file)), other(theirs(file));
+    if (!mine.ok() || !other.ok()) return "no image";
+    std::ostringstream diffs;
+    int count = 0;
+    for (int row = 1; row <= std::max(rows, other.cell_rows()); ++row) {
+      for (int column = 1; column <= columns; ++column) {
+        std::set<int> a, b;
+        int afg, abg, bfg, bbg;
+        const bool ra = row > rows ? (a = {}, afg = -1, abg = 0, true)
+                                   : mine_reader.read(mine, column, row, &a, &afg, &abg);
+        const bool rb = their_reader.read(other, column, row, &b, &bfg, &bbg);
+        bool same = ra && rb;
+        if (same && afg == -2 && bfg == -2) {
+          same = false;
+          for (int x : a) same = same || b.count(x);
+        } else if (same) {
+          same = afg == bfg && abg == bbg;  // one colour: a blank or a full cell
+          if (row > rows) same = bbg == 0 && bfg == -1;
+        }
+        if (!same && count++ < 10) diffs << " (" << column << "," << row << ")";
+      }
+    }
+    return count == 0 ? "" : std::to_string(count) + " cells differ:" + diffs.str();
+  }
+
+  fs::path dir_;
+  std::map<std::string, std::pair<Reader, Reader>> readers_;
+};
+
+TEST_F(Ansilove, ShippedScreensReadTheSame) {
+  std::vector<fs::path> sources;
+  for (const auto& e : fs::recursive_directory_iterator(BBS_CONTENT_DIR "/screens"))
+    if (e.path().extension() == ".screen") sources.push_back(e.path());
+  sources.push_back(BBS_CONTENT_DIR "/intro/end_screen.screen");
+  ASSERT_GE(sources.size(), 18u);
+  int drawn = 0;
+  for (const fs::path& source : sources) {
+    for (const char* ext : {".ans", ".bin", ".xb"}) {
+      SCOPED_TRACE(source.filename().string() + ext);
+      const std::string art = path(source.stem().string() + ext);
+      // A screen that .ANS cannot hold is refused (the round-trip test sees to that).
+      if (sh(std::string(SCREENTOOL) + " export " + source.string() + " " + art + " 2>/dev/null") !=
+          0) {
+        EXPECT_EQ(std::string(ext), ".ans");
+        continue;
+      }
+      EXPECT_EQ(compare(art, std::string(ext) == ".xb" ? ".xb" : ".bin"), "");
+      ++drawn;
+    }
+  }
+  EXPECT_GE(drawn, 2 * 18);
+}
+
+TEST_F(Ansilove, PeriodStyleFixturesReadTheSame) {
+  const std::string full(80, '\xDB');
+  std::string sauce_with_comments = artfmt::write_ans({}, {}, "19950704", "s");
+  sauce_with_comments = sauce_with_comments.substr(sauce_with_comments.size() - 129);
+  sauce_with_comments[1 + 104] = 2;
+  sauce_with_comments.insert(1, "COMNT" + std::string(64, 'c') + std::string(64, 'd'));
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"moves_after_full_row.ans",
+       "\x1B[1;33;44m" + full + "\x1B[5CX\x1B[0m\r\n" + full + "\x1B[2CY\r\n"},
+      {"crlf_after_full_row.ans", "\x1B[31m" + full + "\r\nafter\r\n" + full + "\r\n\r\nend\r\n"},
+      {"reverse.ans", "\x1B[1;31;44mN\x1B[7mR\x1B[27mN\x1B[0;32m\x1B[7mr\x1B[0m\r\n"},
+      {"tab.ans", "\tnine\x1B[4C\ttwenty-five\r\n12345678\tT\r\n"},
+      {"sauce_comments.ans", "\x1B[0;36mcommented" + sauce_with_comments},
+      {"after_sub.ans", "\x1B[35mshown\x1A\x1B[2J\x1B[41mnot shown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write(c.name, c.bytes);
+    EXPECT_EQ(compare(path(c.name), ".bin"), "");
+  }
+}
+
+}  // namespace
