@@ -29,8 +29,8 @@ TEST(ReadingRules, AnsAsDosShowsIt) {
       {"a move after a full row starts on the next row", full_row + "\x1B[5CX", 6, 2, 'X', 0x07},
       {"CR LF after a full row leaves a row empty", full_row + "\r\nY", 1, 3, 'Y', 0x07},
       {"the character after a full row", full_row + "Z", 1, 2, 'Z', 0x07},
-      {"reverse swaps the colours, brightness stays in front",
-       "\x1B[1;31;44m\x1B[7mR", 1, 1, 'R', 0x49},
+      {"reverse swaps the colours, brightness stays in front", "\x1B[1;31;44m\x1B[7mR", 1, 1, 'R',
+       0x49},
       {"reverse ends with 27", "\x1B[1;31;44m\x1B[7m\x1B[27mN", 1, 1, 'N', 0x1C},
       {"concealed takes the background's colour", "\x1B[1;37;41m\x1B[8mH", 1, 1, 'H', 0x44},
       {"concealed ends with 28", "\x1B[1;37;41m\x1B[8m\x1B[28mV", 1, 1, 'V', 0x4F},
@@ -39,8 +39,8 @@ TEST(ReadingRules, AnsAsDosShowsIt) {
       {"TAB writes nothing on its way", "\x1B[44m1\tT", 2, 1, ' ', 0x07},
       {"TAB from column 75 goes to the next row", "\x1B[75CX\tT", 1, 2, 'T', 0x07},
       {"BS is a glyph", "a\x08", 2, 1, 0x08, 0x07},
-      {"a full last row leaves the cursor below the screen",
-       "\x1B[25;1H" + full_row + "\x1B[0m", 80, 25, '#', 0x07},
+      {"a full last row leaves the cursor below the screen", "\x1B[25;1H" + full_row + "\x1B[0m",
+       80, 25, '#', 0x07},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -51,8 +51,8 @@ TEST(ReadingRules, AnsAsDosShowsIt) {
 }
 
 TEST(ReadingRules, AFileWrittenForTheHeldWrapIsNoted) {
-  const artfmt::ArtFile held = artfmt::read_ans(full_row + "\r\nnext\r\n" + full_row + "\r\nx",
-                                                "held.ans");
+  const artfmt::ArtFile held =
+      artfmt::read_ans(full_row + "\r\nnext\r\n" + full_row + "\r\nx", "held.ans");
   EXPECT_EQ(held.notes,
             std::vector<std::string>{
                 "held.ans: a CR LF right after a full row leaves the next row empty, as DOS shows "
@@ -185,25 +185,33 @@ TEST(ReadingRules, SauceWarningsOnlyWhereTheyApply) {
     ArtFormat format;
     std::vector<std::string> warnings;
   } cases[] = {
-      {"iCE flag, no bit 7", with_sauce_flags(artfmt::write_bin(plain, {}, "19950704"), 1),
-       ArtFormat::bin, {}},
-      {"iCE flag and bit 7", with_sauce_flags(artfmt::write_bin(bright, {}, "19950704"), 1),
+      {"iCE flag, no bit 7",
+       with_sauce_flags(artfmt::write_bin(plain, {}, "19950704"), 1),
+       ArtFormat::bin,
+       {}},
+      {"iCE flag and bit 7",
+       with_sauce_flags(artfmt::write_bin(bright, {}, "19950704"), 1),
        ArtFormat::bin,
        {"w: the art uses iCE colours (bright backgrounds) in 1 cell; the programs show attribute "
         "bit 7 as blinking"}},
-      {"bit 7 without the flag", artfmt::write_ans(bright, {}, "19950704", "s"), ArtFormat::ans,
+      {"bit 7 without the flag",
+       artfmt::write_ans(bright, {}, "19950704", "s"),
+       ArtFormat::ans,
        {}},
       {"an Amiga font",
        with_sauce_flags(artfmt::write_ans(plain, {}, "19950704", "s"), 4, "Amiga Topaz 1"),
        ArtFormat::ans,
        {"w: the SAUCE record names the font \"Amiga Topaz 1\"; the programs show the VGA's 8 x 16 "
         "font (code page 437)"}},
-      {"code page 866", with_sauce_flags(artfmt::write_bin(plain, {}, "19950704"), 4, "IBM VGA 866"),
+      {"code page 866",
+       with_sauce_flags(artfmt::write_bin(plain, {}, "19950704"), 4, "IBM VGA 866"),
        ArtFormat::bin,
        {"w: the SAUCE record names the font \"IBM VGA 866\"; the programs show the VGA's 8 x 16 "
         "font (code page 437)"}},
-      {"IBM VGA 437", with_sauce_flags(artfmt::write_bin(plain, {}, "19950704"), 4, "IBM VGA 437"),
-       ArtFormat::bin, {}},
+      {"IBM VGA 437",
+       with_sauce_flags(artfmt::write_bin(plain, {}, "19950704"), 4, "IBM VGA 437"),
+       ArtFormat::bin,
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -285,14 +293,14 @@ TEST(ReadingRules, ArtworxCarriesPaletteAndFont) {
   EXPECT_EQ(f.cells, cells);
   EXPECT_TRUE(f.warnings.empty()) << f.warnings.front();
   std::string other = adf;
-  other[1 + 20 * 3] ^= 1;        // brown
+  other[1 + 20 * 3] ^= 1;            // brown
   other[1 + 192 + 65 * 16] ^= 0x18;  // a line of "A"
   const artfmt::ArtFile w = artfmt::read_adf(other, "b.adf");
   ASSERT_EQ(w.warnings.size(), 2u);
   EXPECT_NE(w.warnings[0].find("palette"), std::string::npos);
   EXPECT_NE(w.warnings[1].find("font"), std::string::npos);
-  for (const std::string& bad : {adf.substr(0, 100), adf.substr(0, 2000), adf.substr(0, 8000),
-                                 adf + "x"}) {
+  for (const std::string& bad :
+       {adf.substr(0, 100), adf.substr(0, 2000), adf.substr(0, 8000), adf + "x"}) {
     EXPECT_THROW(artfmt::read_adf(bad, "bad.adf"), ArtError) << bad.size();
   }
 }

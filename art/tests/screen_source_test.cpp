@@ -90,8 +90,7 @@ TEST(ScreenSource, FaultsNameTheLineAndColumn) {
       {"comment not in CP437", screen_text("", "", "", "screen t\ncomment ☃\n"), 2, 1,
        "not in CP437"},
       {"spacing 7", screen_text("", "", "", "screen t\nspacing 7\n"), 2, 1, "'spacing 8'"},
-      {"aspect wide", screen_text("", "", "", "screen t\naspect wide\n"), 2, 1,
-       "'aspect legacy'"},
+      {"aspect wide", screen_text("", "", "", "screen t\naspect wide\n"), 2, 1, "'aspect legacy'"},
   };
   for (const auto& c : cases) {
     try {

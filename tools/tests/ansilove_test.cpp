@@ -57,7 +57,8 @@ class Image {
 class Reader {
  public:
   Reader(const Image& chart, int width) : width_(width) {
-    for (int colour = 0; colour < 16; ++colour) colours_[pixel(chart, 1 + colour, 6, 0, 0)] = colour;
+    for (int colour = 0; colour < 16; ++colour)
+      colours_[pixel(chart, 1 + colour, 6, 0, 0)] = colour;
     for (int colour = 0; colour < 8; ++colour) colours_[pixel(chart, 1 + colour, 7, 0, 0)] = colour;
     const Rgb on = pixel(chart, 8, 6, 0, 0);  // light grey
     for (int c = 0; c < 256; ++c) {
@@ -71,8 +72,7 @@ class Reader {
 
   // The characters a cell may show, and its colours; nullopt for a colour
   // the chart does not have.
-  bool read(const Image& image, int column, int row, std::set<int>* chars, int* fg,
-            int* bg) const {
+  bool read(const Image& image, int column, int row, std::set<int>* chars, int* fg, int* bg) const {
     if (row > image.cell_rows()) {  // below the image: a blank row
       *chars = blank_chars(), *fg = -1, *bg = 0;
       return true;
@@ -140,8 +140,9 @@ class Ansilove : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(std::system("command -v ansilove >/dev/null 2>&1"), 0)
         << "ansilove is not installed (scripts/setup installs it)";
-    dir_ = fs::temp_directory_path() / ("ansilove_test_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir_ = fs::temp_directory_path() /
+           ("ansilove_test_" + std::to_string(::getpid()) + "_" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -173,8 +174,8 @@ class Ansilove : public ::testing::Test {
   void learn(const std::string& ext) {
     if (readers_.count(ext)) return;
     const std::string chart = path("chart" + ext);
-    write("chart" + ext, artfmt::write_art(chart_cells(), *artfmt::format_of(chart), {},
-                                           "19950704", "chart"));
+    write("chart" + ext,
+          artfmt::write_art(chart_cells(), *artfmt::format_of(chart), {}, "19950704", "chart"));
     const Image mine(ours(chart)), other(theirs(chart));
     ASSERT_TRUE(mine.ok() && other.ok());
     const int width = std::min(mine.cell_w(), other.cell_w());

@@ -181,7 +181,8 @@ TEST_F(ScreenTool, RowsOfALongPiece) {
   EXPECT_EQ(refused.err, "screentool: " + path("long.ans") +
                              ":26:1: the art runs on to row 26 (it has 40 rows); a screen has 25: "
                              "choose 25 of them with screentool's --rows=FIRST-LAST\n");
-  const ToolRun taken = run("import " + path("long.ans") + " " + path("l.screen") + " --rows=11-35");
+  const ToolRun taken =
+      run("import " + path("long.ans") + " " + path("l.screen") + " --rows=11-35");
   ASSERT_EQ(taken.exit_code, 0) << taken.err;
   EXPECT_NE(read(path("l.screen")).find("\nchars\nrow 11\n"), std::string::npos);
   EXPECT_EQ(run("png " + path("long.ans") + " " + path("l.png") + " --rows=16-40").exit_code, 0);
@@ -195,8 +196,9 @@ TEST_F(ScreenTool, RowsOfALongPiece) {
 // SAUCE comments and flags come into the source and go out again; the
 // other readers import too.
 TEST_F(ScreenTool, SauceCommentsAndOtherFormats) {
-  std::string src = "screen s\ntitle Menu\ncomment   drawn in 1995\ncomment\ncomment ░ end\n"
-                    "spacing 8\naspect legacy\nchars\nHi\n";
+  std::string src =
+      "screen s\ntitle Menu\ncomment   drawn in 1995\ncomment\ncomment ░ end\n"
+      "spacing 8\naspect legacy\nchars\nHi\n";
   src += std::string(24, '\n') + "attrs\n" + std::string(25, '\n');
   write("s.screen", src);
   for (const char* ext : {".ans", ".bin", ".xb"}) {
