@@ -2,7 +2,8 @@
 // green, blue, 6 bits each), the 8 x 16 font (4096 bytes, bit 7 leftmost),
 // then character and attribute per cell, 80 columns a row, as many rows as
 // the file holds.  Text attribute colours 0-15 are palette entries 0-5, 20,
-// 7 and 56-63, as the EGA's default attribute palette maps them.
+// 7 and 56-63, as the EGA's default attribute palette maps them; attribute
+// bit 7 is a bright background (iCE colours), which the programs blink.
 #include <algorithm>
 #include <cstdint>
 
@@ -55,6 +56,8 @@ ArtFile read_adf(std::string_view bytes, const std::string& file, RowRange rows)
   piece.assign(reinterpret_cast<const std::uint8_t*>(data.data() + image_at),
                static_cast<int>(piece_rows));
   out.cells = screen_of(piece, rows, file);
+  // Artworx art has bright backgrounds, never blinking.
+  warn_ice_colours(out.cells, file, out.warnings);
   return out;
 }
 

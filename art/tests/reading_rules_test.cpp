@@ -291,12 +291,14 @@ TEST(ReadingRules, ArtworxCarriesPaletteAndFont) {
   const std::string adf = "\x01" + palette + artfmt::vga_font() + image;
   const artfmt::ArtFile f = artfmt::read_adf(adf, "a.adf");
   EXPECT_EQ(f.cells, cells);
-  EXPECT_TRUE(f.warnings.empty()) << f.warnings.front();
+  EXPECT_EQ(f.warnings, std::vector<std::string>{"a.adf: the art uses iCE colours (bright "
+                                                 "backgrounds) in 1000 cells; the programs show "
+                                                 "attribute bit 7 as blinking"});
   std::string other = adf;
   other[1 + 20 * 3] ^= 1;            // brown
   other[1 + 192 + 65 * 16] ^= 0x18;  // a line of "A"
   const artfmt::ArtFile w = artfmt::read_adf(other, "b.adf");
-  ASSERT_EQ(w.warnings.size(), 2u);
+  ASSERT_EQ(w.warnings.size(), 3u);
   EXPECT_NE(w.warnings[0].find("palette"), std::string::npos);
   EXPECT_NE(w.warnings[1].find("font"), std::string::npos);
   for (const std::string& bad :

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "art/formats.h"
+#include "art/vga_look.h"
 #include "png_io.h"
 
 namespace {
@@ -135,6 +136,16 @@ pc::TextScreen chart_cells() {
   return cells;
 }
 
+// An Artworx file of the cells, with the VGA's font and text colours among the
+// EGA's 64.
+std::string artworx(const pc::TextScreen& cells) {
+  std::string palette(192, '\0');
+  const std::string vga = artfmt::vga_text_palette();
+  const int entry[16] = {0, 1, 2, 3, 4, 5, 20, 7, 56, 57, 58, 59, 60, 61, 62, 63};
+  for (int i = 0; i < 16; ++i) palette.replace(entry[i] * 3, 3, vga.substr(i * 3, 3));
+  return "\x01" + palette + artfmt::vga_font() + std::string(cells.begin(), cells.end());
+}
+
 class Ansilove : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -159,14 +170,17 @@ class Ansilove : public ::testing::Test {
   std::string theirs(const std::string& in) const {
     const std::string out = in + ".theirs.png";
     // 80 columns: a .bin is 160 wide to it unless told.
-    const std::string width = in.size() > 3 && in.substr(in.size() - 3) == ".xb" ? "" : " -c 80";
+    const std::string ext = fs::path(in).extension().string();
+    const std::string width = ext == ".bin" || ext == ".ans" || ext == ".pcb" ? " -c 80" : "";
     EXPECT_EQ(sh("ansilove -q -b 9" + width + " -o " + out + " " + in + " >/dev/null 2>&1"), 0)
         << in;
     return out;
   }
   std::string ours(const std::string& in) const {
     const std::string out = in + ".ours.png";
-    EXPECT_EQ(sh(std::string(SCREENTOOL) + " png " + in + " " + out + " 2>/dev/null"), 0) << in;
+    const std::string err = path("stderr.txt");
+    EXPECT_EQ(sh(std::string(SCREENTOOL) + " png " + in + " " + out + " 2>" + err), 0)
+        << std::ifstream(err).rdbuf();
     return out;
   }
 
@@ -174,8 +188,9 @@ class Ansilove : public ::testing::Test {
   void learn(const std::string& ext) {
     if (readers_.count(ext)) return;
     const std::string chart = path("chart" + ext);
-    write("chart" + ext,
-          artfmt::write_art(chart_cells(), *artfmt::format_of(chart), {}, "19950704", "chart"));
+    write("chart" + ext, ext == ".adf" ? artworx(chart_cells())
+                                       : artfmt::write_art(chart_cells(), *artfmt::format_of(chart),
+                                                           {}, "19950704", "chart"));
     const Image mine(ours(chart)), other(theirs(chart));
     ASSERT_TRUE(mine.ok() && other.ok());
     const int width = std::min(mine.cell_w(), other.cell_w());
@@ -262,6 +277,21 @@ TEST_F(Ansilove, PeriodStyleFixturesReadTheSame) {
     write(c.name, c.bytes);
     EXPECT_EQ(compare(path(c.name), ".bin"), "");
   }
+}
+
+// The readers of the formats screentool only imports: PCBoard's colour codes
+// with the wrap after a full row, and an Artworx file (no bit 7, which the
+// programs blink and Artworx art shows as a bright background).
+TEST_F(Ansilove, ImportOnlyFormatsReadTheSame) {
+  write("codes.pcb", "@X1FWhite on blue@X07 grey\r\n@X4Ered@X0A green\r\n@X3E" +
+                         std::string(80, '=') + "@X07\r\nafter an empty row\r\n");
+  EXPECT_EQ(compare(path("codes.pcb"), ".bin"), "");
+  pc::TextScreen cells{};
+  for (std::size_t i = 0; i < cells.size(); i += 2)
+    cells[i] = static_cast<std::uint8_t>(i / 2 * 13),
+    cells[i + 1] = static_cast<std::uint8_t>(i % 128);
+  write("cells.adf", artworx(cells));
+  EXPECT_EQ(compare(path("cells.adf"), ".adf"), "");
 }
 
 }  // namespace
