@@ -291,9 +291,13 @@ TEST(ReadingRules, ArtworxCarriesPaletteAndFont) {
   const std::string adf = "\x01" + palette + artfmt::vga_font() + image;
   const artfmt::ArtFile f = artfmt::read_adf(adf, "a.adf");
   EXPECT_EQ(f.cells, cells);
+  int bright = 0;  // Artworx art shows bit 7 as a bright background
+  for (std::size_t i = 1; i < cells.size(); i += 2) bright += cells[i] >> 7;
   EXPECT_EQ(f.warnings, std::vector<std::string>{"a.adf: the art uses iCE colours (bright "
-                                                 "backgrounds) in 1000 cells; the programs show "
-                                                 "attribute bit 7 as blinking"});
+                                                 "backgrounds) in " +
+                                                 std::to_string(bright) +
+                                                 " cells; the programs show attribute bit 7 as "
+                                                 "blinking"});
   std::string other = adf;
   other[1 + 20 * 3] ^= 1;            // brown
   other[1 + 192 + 65 * 16] ^= 0x18;  // a line of "A"
