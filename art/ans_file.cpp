@@ -35,7 +35,6 @@ constexpr int columns = pc::text_columns;
 constexpr int rows = pc::text_rows;
 // ANSI colour order (red first) against the PC's (blue first); its own inverse.
 constexpr std::uint8_t ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-constexpr std::uint8_t blank_attr = 0x07;
 constexpr int max_param = 9999;
 constexpr std::size_t max_params = 32;  // more in one sequence are skipped
 

@@ -14,8 +14,6 @@
 namespace artfmt {
 namespace {
 
-constexpr std::uint8_t blank_attr = 0x07;
-
 int hex(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;

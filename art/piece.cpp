@@ -9,7 +9,6 @@ namespace artfmt {
 namespace {
 
 constexpr int columns = pc::text_columns;
-constexpr std::uint8_t blank_attr = 0x07;
 
 std::string rows_option_hint() {
   return "choose 25 of them with screentool's --rows=FIRST-LAST";

@@ -15,6 +15,8 @@
 namespace artfmt {
 
 inline constexpr int max_piece_rows = 10000;
+// A cell never written: a space in light grey on black.
+inline constexpr std::uint8_t blank_attr = 0x07;
 
 // Rows FIRST to LAST (1-based, inclusive) of a taller piece; first == 0 for
 // none chosen.
@@ -57,7 +59,7 @@ class Piece {
 pc::TextScreen screen_of(const Piece& piece, RowRange rows, const std::string& file, int line = 0,
                          int column = 0);
 
-// "FIRST-LAST" as a RowRange; nullopt for other text.
+// "FIRST-LAST" (rows 1 to max_piece_rows) into `out`; false for other text.
 bool parse_row_range(const std::string& text, RowRange* out);
 
 // The warning for iCE colours, if the screen uses attribute bit 7 in a cell.

@@ -71,13 +71,13 @@ class Reader {
     }
   }
 
-  // The characters a cell may show, and its colours; nullopt for a colour
-  // the chart does not have.
-  bool read(const Image& image, int column, int row, std::set<int>* chars, int* fg, int* bg) const {
-    if (row > image.cell_rows()) {  // below the image: a blank row
-      *chars = blank_chars(), *fg = -1, *bg = 0;
-      return true;
-    }
+  // What a cell may show: each reading as character | lit colour << 8 |
+  // unlit colour << 12 (▄ in red on blue looks as ▀ in blue on red: both
+  // stand), or a cell of one colour as solid(colour).  Empty for a cell of
+  // colours the chart does not have or of more than two.
+  static int solid(int colour) { return 0x10000 | colour; }
+  std::set<int> read(const Image& image, int column, int row) const {
+    if (row > image.cell_rows()) return {solid(0)};  // below the image: black
     std::vector<Rgb> px;
     std::set<Rgb> distinct;
     for (int y = 0; y < cell_h; ++y)
@@ -86,33 +86,24 @@ class Reader {
         distinct.insert(px.back());
       }
     for (const Rgb& c : distinct)
-      if (!colours_.count(c)) return false;
-    if (distinct.size() == 1) {
-      *chars = blank_chars(), *fg = -1, *bg = colours_.at(*distinct.begin());
-      return true;
-    }
-    if (distinct.size() != 2) return false;
+      if (!colours_.count(c)) return {};
+    if (distinct.size() == 1) return {solid(colours_.at(*distinct.begin()))};
+    if (distinct.size() != 2) return {};
+    std::set<int> out;
     const Rgb a = *distinct.begin(), b = *distinct.rbegin();
-    chars->clear();
     for (const auto& [on, off] : {std::pair{a, b}, std::pair{b, a}}) {
       std::vector<bool> lit;
       for (const Rgb& p : px) lit.push_back(p == on);
       const auto it = chars_.find(lit);
       if (it == chars_.end()) continue;
-      // ▄ in red on blue looks as ▀ in blue on red: both readings stand.
-      for (int c : it->second) chars->insert(c | colours_.at(on) << 8 | colours_.at(off) << 12);
+      for (int c : it->second) out.insert(c | colours_.at(on) << 8 | colours_.at(off) << 12);
     }
-    *fg = *bg = -2;  // in `chars`
-    return !chars->empty();
+    return out;
   }
 
  private:
   Rgb pixel(const Image& image, int column, int row, int x, int y) const {
     return image.at((column - 1) * image.cell_w() + x, (row - 1) * cell_h + y);
-  }
-  std::set<int> blank_chars() const {
-    const auto it = chars_.find(std::vector<bool>(static_cast<std::size_t>(width_ * cell_h)));
-    return it == chars_.end() ? std::set<int>{} : it->second;
   }
   int width_;
   std::map<Rgb, int> colours_;
@@ -207,19 +198,11 @@ class Ansilove : public ::testing::Test {
     int count = 0;
     for (int row = 1; row <= std::max(rows, other.cell_rows()); ++row) {
       for (int column = 1; column <= columns; ++column) {
-        std::set<int> a, b;
-        int afg, abg, bfg, bbg;
-        const bool ra = row > rows ? (a = {}, afg = -1, abg = 0, true)
-                                   : mine_reader.read(mine, column, row, &a, &afg, &abg);
-        const bool rb = their_reader.read(other, column, row, &b, &bfg, &bbg);
-        bool same = ra && rb;
-        if (same && afg == -2 && bfg == -2) {
-          same = false;
-          for (int x : a) same = same || b.count(x);
-        } else if (same) {
-          same = afg == bfg && abg == bbg;  // one colour: a blank or a full cell
-          if (row > rows) same = bbg == 0 && bfg == -1;
-        }
+        const std::set<int> a =
+            row > rows ? std::set<int>{Reader::solid(0)} : mine_reader.read(mine, column, row);
+        const std::set<int> b = their_reader.read(other, column, row);
+        bool same = false;
+        for (int x : a) same = same || b.count(x);
         if (!same && count++ < 10) diffs << " (" << column << "," << row << ")";
       }
     }
