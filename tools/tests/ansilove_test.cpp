@@ -29,13 +29,6 @@ using Rgb = std::array<std::uint8_t, 3>;
 
 constexpr int columns = 80, rows = 25, cell_h = 16;
 
-// A cell as its pixels show it: the glyph's lit pixels and the two colours;
-// a cell of one colour has an empty glyph.
-struct Look {
-  std::vector<bool> lit;
-  int fg = -1, bg = -1;  // colour numbers 0-15
-};
-
 class Image {
  public:
   explicit Image(const fs::path& png) {
@@ -191,6 +184,7 @@ class Ansilove : public ::testing::Test {
   // Both drawings of `file` cell by cell; the cells that differ, named.
   std::string compare(const std::string& file, const std::string& chart_ext) {
     learn(chart_ext);
+    if (!readers_.count(chart_ext)) return "no chart";
     const auto& [mine_reader, their_reader] = readers_.at(chart_ext);
     const Image mine(ours(file)), other(theirs(file));
     if (!mine.ok() || !other.ok()) return "no image";
