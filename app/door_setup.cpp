@@ -74,7 +74,8 @@ void set_up_door(RunOptions& o) {
   std::tm now{};
   localtime_r(&t, &now);
   door.run_dir =
-      make_run_dir(dir, hosts::door::run_folder_name(now, door.drop.node, door.drop.handle));
+      make_run_dir(dir, hosts::door::run_folder_name(now, door.drop.node, door.drop.handle))
+          .string();
   door.log_path = (dir / "door.log").string();
   door.on = true;
 

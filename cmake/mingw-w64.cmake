@@ -21,6 +21,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_FIND_LIBRARY_SUFFIXES .a)  # static archives, never import libraries
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# mingw-w64's C library declares gmtime_r and localtime_r, and math.h M_PI,
+# only when asked, as POSIX and the BSDs have them by default.
+set(CMAKE_C_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS=200112L -D_USE_MATH_DEFINES")
+set(CMAKE_CXX_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS=200112L -D_USE_MATH_DEFINES")
 
 find_program(BBS_WINE NAMES wine64 wine PATHS /usr/lib/wine)
 if(BBS_WINE)
