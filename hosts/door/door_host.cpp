@@ -7,6 +7,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "hosts/ansi/key_decoder.h"
+#include "hosts/ansi/screen_model.h"
+#include "hosts/ansi/screen_writer.h"
+#include "hosts/ansi/wait_steps.h"
 #include "hosts/door/channel.h"
 #include "hosts/door/door_files.h"
 #include "hosts/door/pacing.h"
@@ -14,10 +18,6 @@
 #include "hosts/door/time_limits.h"
 #include "hosts/door/view.h"
 #include "hosts/shown_state.h"
-#include "hosts/terminal/key_decoder.h"
-#include "hosts/terminal/screen_model.h"
-#include "hosts/terminal/screen_writer.h"
-#include "hosts/terminal/wait_steps.h"
 #include "pc/machine.h"
 
 namespace hosts {
@@ -25,7 +25,7 @@ namespace hosts {
 namespace {
 
 using namespace hosts::door;
-using namespace hosts::terminal;
+using namespace hosts::ansi;
 
 std::uint64_t steady_us() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "hosts/terminal/screen_model.h"
+#include "hosts/ansi/screen_model.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 enum class ColorMode {
   truecolor,  // 24-bit SGR colours
@@ -191,4 +191,4 @@ int nearest_16(std::uint32_t rgb);
 // Whether a colour shows as lit on a terminal without colours.
 bool lit(std::uint32_t rgb);
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

@@ -1,4 +1,4 @@
-#include "hosts/terminal/screen_model.h"
+#include "hosts/ansi/screen_model.h"
 
 #include <algorithm>
 
@@ -6,7 +6,7 @@
 #include "pc/renderer.h"
 #include "pc/text_page.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 namespace {
 
@@ -122,4 +122,4 @@ void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out, b
   }
 }
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

@@ -10,7 +10,7 @@
 
 #include "pc/vga.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 struct Cell {
   std::uint32_t glyph = ' ';  // Unicode code point (UTF-8 output) ...
@@ -56,4 +56,4 @@ void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out,
 int sample_x(int cx, int w);
 int sample_scan_line(int cy, bool bottom, int h);
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

@@ -1,12 +1,13 @@
+#include "hosts/ansi/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "hosts/terminal/key_decoder.h"
 #include "pc/scancodes.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 namespace {
 
 namespace sc = pc::scan;
@@ -144,4 +145,4 @@ TEST(TerminalKeyDecoder, Cp437InputBytesPassThrough) {
 }
 
 }  // namespace
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

@@ -1,4 +1,4 @@
-#include "hosts/terminal/screen_writer.h"
+#include "hosts/ansi/screen_writer.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "pc/cp437.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 namespace {
 
@@ -680,4 +680,4 @@ std::string ScreenWriter::plain_lines(const Grid& grid) {
   return out;
 }
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

@@ -14,15 +14,15 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/ansi/screen_model.h"
+#include "hosts/ansi/screen_writer.h"
 #include "hosts/headless.h"
-#include "hosts/terminal/screen_model.h"
-#include "hosts/terminal/screen_writer.h"
 #include "intro/block.h"
 #include "intro/player.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 namespace {
 
 // What a 256-colour terminal shows: cells of a glyph and two colour
@@ -297,4 +297,4 @@ TEST(TerminalPalette, TheShowDecodesToTheRenderersPictureAtTheCells) {
 }
 
 }  // namespace
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

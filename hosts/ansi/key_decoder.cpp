@@ -1,4 +1,4 @@
-#include "hosts/terminal/key_decoder.h"
+#include "hosts/ansi/key_decoder.h"
 
 #include <array>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include "pc/keyboard.h"
 #include "pc/scancodes.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 namespace {
 
@@ -364,4 +364,4 @@ void KeyDecoder::ss3(char c, std::vector<TermKey>& out) {
   }
 }
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi
