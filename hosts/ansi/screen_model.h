@@ -21,6 +21,11 @@ struct Cell {
   std::uint32_t bg = 0;
   bool blink = false;
   bool unknown = false;  // a cell whose look on the terminal is not known
+  // Whether the cell shows only its background: a space, and in CP437
+  // output the other bytes a terminal shows blank (NUL, 0xFF).
+  bool blank(bool utf8) const {
+    return utf8 ? glyph == ' ' : (cp437 == ' ' || cp437 == 0 || cp437 == 0xFF);
+  }
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

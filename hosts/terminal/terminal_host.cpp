@@ -362,7 +362,7 @@ class TerminalHost final : public pc::Host {
     const int y0 = 1 + std::max(0, rows - 1 - span_rows) / 2;
     pc::frame_inputs(vga, 0, inputs_);
     pc::render_indices(inputs_, dots_);
-    const std::array<std::uint32_t, 256> dac = terminal::dac_colours(vga.dac());
+    const std::array<std::uint32_t, 256> dac = pc::dac_colours(vga.dac());
     const bool whole = !picture_shown_ || dac != shown_dac_ || shown_size_.width != size.width ||
                        shown_size_.height != size.height;
     if (pictures_ == PictureOutput::kitty) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ansi_screen.h"
+#include "hosts/ansi/colour_reduction.h"
 #include "hosts/ansi/screen_model.h"
 #include "pc/text_page.h"
 #include "pc/vga.h"
