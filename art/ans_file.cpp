@@ -21,6 +21,7 @@
 #include "art/error.h"
 #include "art/formats.h"
 #include "pc/cp437.h"
+#include "pc/text_attr.h"
 #include "pc/text_page.h"
 
 namespace artfmt {
@@ -28,8 +29,6 @@ namespace {
 
 constexpr int columns = pc::text_columns;
 constexpr int rows = pc::text_rows;
-// ANSI colour order (red first) against the PC's (blue first); its own inverse.
-constexpr std::uint8_t ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr std::uint8_t blank_attr = 0x07;
 
 bool is_control(std::uint8_t c) {
@@ -190,17 +189,17 @@ class AnsReader {
     } else if (v == 25) {
       pen_.blink = false;
     } else if (v >= 30 && v <= 37) {
-      pen_.fg = ansi_colour[v - 30];
+      pen_.fg = pc::pc_colour(v - 30);
     } else if (v == 39) {
       pen_.fg = 7;
     } else if (v >= 40 && v <= 47) {
-      pen_.bg = ansi_colour[v - 40];
+      pen_.bg = pc::pc_colour(v - 40);
     } else if (v == 49) {
       pen_.bg = 0;
     } else if (v >= 90 && v <= 97) {
-      pen_.fg = ansi_colour[v - 90], pen_.bold = true;
+      pen_.fg = pc::pc_colour(v - 90), pen_.bold = true;
     } else if (v >= 100 && v <= 107) {
-      pen_.bg = ansi_colour[v - 100], pen_.blink = true;
+      pen_.bg = pc::pc_colour(v - 100), pen_.blink = true;
     }
   }
 
@@ -223,8 +222,8 @@ std::string sgr_change(std::uint8_t from, std::uint8_t to) {
   }
   if ((to & 0x08) && !(from & 0x08)) add("1");
   if ((to & 0x80) && !(from & 0x80)) add("5");
-  if ((to & 7) != (from & 7)) add("3" + std::to_string(ansi_colour[to & 7]));
-  if (((to >> 4) & 7) != ((from >> 4) & 7)) add("4" + std::to_string(ansi_colour[(to >> 4) & 7]));
+  if ((to & 7) != (from & 7)) add("3" + std::to_string(pc::ansi_colour(to)));
+  if (((to >> 4) & 7) != ((from >> 4) & 7)) add("4" + std::to_string(pc::ansi_colour(to >> 4)));
   return "\x1B[" + params + "m";
 }
 

@@ -33,9 +33,11 @@ struct WriterOptions {
   bool repeat = false;
 };
 
-// Whether pictures are drawn as DAC entries (the grid built indexed).
+// Whether pictures are drawn as DAC entries (the grid built indexed): by
+// OSC 4, as the Linux console redefines only its 16 colours.
 inline bool indexed_graphics(const WriterOptions& o) {
-  return o.graphics_palette && o.utf8 && o.colors != ColorMode::mono;
+  return o.graphics_palette && o.utf8 && o.colors != ColorMode::mono &&
+         o.palette == PaletteStyle::osc4;
 }
 
 // The mode a cell is drawn in (`graphics`: a picture's): palette mode shows

@@ -57,16 +57,16 @@ void overlay(Grid& grid, const std::string& text) {
   }
 }
 
-WriterOptions bbs_writer() {
+WriterOptions bbs_writer(Charset charset) {
   WriterOptions w;
-  w.utf8 = false;
+  w.utf8 = charset == Charset::utf8;
   w.colors = ColorMode::c16;
   return w;
 }
 
-DecoderOptions bbs_decoder() {
+DecoderOptions bbs_decoder(Charset charset) {
   DecoderOptions d;
-  d.utf8 = false;
+  d.utf8 = charset == Charset::utf8;
   d.esc_timeout_ms = 100;  // a sequence split by the network
   return d;
 }
@@ -90,8 +90,8 @@ class DoorHost final : public pc::Host {
         live_input_(options.live_input),
         input_(options.door.drop.socket_fd >= 0),
         pacer_(options.door.drop.baud),
-        writer_(bbs_writer()),
-        decoder_(bbs_decoder()) {
+        writer_(bbs_writer(options.door.charset)),
+        decoder_(bbs_decoder(options.door.charset)) {
     limits_.session_ms = static_cast<std::uint64_t>(door_.drop.minutes_left) * 60'000;
     limits_.idle_ms = static_cast<std::uint64_t>(door_.idle_minutes) * 60'000;
   }

@@ -339,6 +339,21 @@ TEST(TerminalGraphics, PaletteModeGivesTheTerminalItsColoursBackForAPicture) {
   }
 }
 
+TEST(TerminalGraphics, TheLinuxConsoleDrawsPicturesInItsSixteenColours) {
+  WriterOptions o;
+  o.colors = ColorMode::palette;
+  o.palette = PaletteStyle::linux_console;
+  o.graphics_palette = true;  // asked for, but its palette has 16 entries
+  ScreenWriter w(o);
+  EXPECT_FALSE(w.indexed_graphics());
+  Grid g;
+  build_graphics_grid(gradient_picture(), 80, 25, g, w.indexed_graphics());
+  std::string out;
+  w.draw(g, 1, 1, out);
+  EXPECT_TRUE(only_16_colour_codes(out)) << out;
+  EXPECT_EQ(out.find("\x1b]P"), std::string::npos) << out;
+}
+
 TEST(TerminalMono, BoldReverseAndLitHalvesWithoutColours) {
   Page page;
   page.put(0, 0, 'A', 0x0F);  // bright white on black: bold
