@@ -212,21 +212,6 @@ class AnsReader {
   ArtFile out_;
 };
 
-// The shortest SGR from one attribute to another.
-std::string sgr_change(std::uint8_t from, std::uint8_t to) {
-  std::string params;
-  const auto add = [&](const std::string& v) { params += (params.empty() ? "" : ";") + v; };
-  if (((from & 0x08) && !(to & 0x08)) || ((from & 0x80) && !(to & 0x80))) {
-    add("0");
-    from = blank_attr;
-  }
-  if ((to & 0x08) && !(from & 0x08)) add("1");
-  if ((to & 0x80) && !(from & 0x80)) add("5");
-  if ((to & 7) != (from & 7)) add("3" + std::to_string(pc::ansi_colour(to)));
-  if (((to >> 4) & 7) != ((from >> 4) & 7)) add("4" + std::to_string(pc::ansi_colour(to >> 4)));
-  return "\x1B[" + params + "m";
-}
-
 bool font_says_utf8(const Sauce& s) {
   std::string font;
   for (char c : s.font) font += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -343,7 +328,7 @@ std::string write_ans(const pc::TextScreen& cells, const ScreenInfo& info, const
                                  ": " + message);
       }
       if (attr != pen) {
-        out += sgr_change(pen, attr);
+        out += pc::sgr_change(pen, attr);
         pen = attr;
       }
       out += static_cast<char>(ch);

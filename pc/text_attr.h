@@ -1,9 +1,12 @@
 // What a text cell's attribute byte means on the VGA, the 16 text colours
-// of the mode-3 palette, and the order ANSI terminals number the colours in.
+// of the mode-3 palette, the order ANSI terminals number the colours in, and
+// the SGR sequence that sets an attribute's colours on such a terminal.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 namespace pc {
 
@@ -37,6 +40,33 @@ constexpr int ansi_colour(int pc_colour) {
 }
 constexpr int pc_colour(int ansi_colour_number) {
   return ansi_colour(ansi_colour_number);
+}
+
+// The SGR sequence (ESC [ ... m) with the fewest parameters that turns the
+// colours of attribute `from` into those of `to` in the dialect of ANSI art
+// and BBS terminals: eight colours, bold for a bright foreground, blink for
+// bit 7, a reset (0) only where bold or blink must go off; "" when nothing
+// changes.  After a reset a terminal shows light grey on black; with
+// `colours_after_reset` both colours are sent all the same, for a terminal
+// whose own default colours are not known.  No `from`: the colours in force
+// are not known, and the sequence starts with a reset.
+inline std::string sgr_change(std::optional<std::uint8_t> from, std::uint8_t to,
+                              bool colours_after_reset = false) {
+  std::string s;
+  auto part = [&s](int v) {
+    s += s.empty() ? "\x1b[" : ";";
+    s += std::to_string(v);
+  };
+  const bool reset = !from || ((*from & 0x08) && !(to & 0x08)) || ((*from & 0x80) && !(to & 0x80));
+  const std::uint8_t was = reset ? 0x07 : *from;
+  const bool both = reset && colours_after_reset;
+  if (reset) part(0);
+  if ((to & 0x08) && !(was & 0x08)) part(1);
+  if ((to & 0x80) && !(was & 0x80)) part(5);
+  if (both || (to & 7) != (was & 7)) part(30 + ansi_colour(to));
+  if (both || ((to >> 4) & 7) != ((was >> 4) & 7)) part(40 + ansi_colour(to >> 4));
+  if (!s.empty()) s += 'm';
+  return s;
 }
 
 }  // namespace pc

@@ -55,51 +55,26 @@ std::string Pen::clear_sequence() const {
 // are not assumed).
 void Pen::bbs(const Cell& c, bool graphics, std::string& out) {
   Sgr& now = sgr_;
-  const int fg16 = nearest_16(c.fg);
-  int bg = pc::ansi_colour(nearest_16(c.bg));
-  int fg = pc::ansi_colour(fg16);
-  bool bold = fg16 >= 8, blink = c.blink && !graphics;
-  if (c.blank(options_.utf8) && now.bbs_known) {  // only the background shows
-    fg = now.bbs_fg;
-    bold = now.bbs_bold;
-    blink = now.bbs_blink;
+  auto want = static_cast<std::uint8_t>(nearest_16(c.fg) | (nearest_16(c.bg) & 7) << 4 |
+                                        (c.blink && !graphics ? 0x80 : 0));
+  if (now.bbs_known) {
+    // Only the background shows, or only the foreground: the other stays.
+    if (c.blank(options_.utf8))
+      want = static_cast<std::uint8_t>((want & 0x70) | (now.bbs_attr & 0x8F));
+    if (hides_background(c, graphics))
+      want = static_cast<std::uint8_t>((want & 0x8F) | (now.bbs_attr & 0x70));
   }
-  if (hides_background(c, graphics) && now.bbs_known) bg = now.bbs_bg;
-  std::string s;
-  auto part = [&](int v) {
-    s += s.empty() ? "\x1b[" : ";";
-    append_int(s, v);
-  };
-  if (!now.bbs_known || (now.bbs_bold && !bold) || (now.bbs_blink && !blink)) {
-    part(0);
-    if (bold) part(1);
-    if (blink) part(5);
-    part(30 + fg);
-    part(40 + bg);
-  } else {
-    if (bold && !now.bbs_bold) part(1);
-    if (blink && !now.bbs_blink) part(5);
-    if (fg != now.bbs_fg) part(30 + fg);
-    if (bg != now.bbs_bg) part(40 + bg);
-  }
-  if (s.empty()) return;
-  out += s;
-  out += 'm';
+  out += pc::sgr_change(now.bbs_known ? std::optional(now.bbs_attr) : std::nullopt, want, true);
   now.bbs_known = true;
-  now.bbs_fg = fg;
-  now.bbs_bg = bg;
-  now.bbs_bold = bold;
-  now.bbs_blink = blink;
+  now.bbs_attr = want;
 }
 
 bool Pen::bbs_fits(const Cell& c, bool graphics) const {
   if (!sgr_.bbs_known) return false;
-  const int fg16 = nearest_16(c.fg);
-  if (pc::ansi_colour(nearest_16(c.bg)) != sgr_.bbs_bg && !hides_background(c, graphics))
-    return false;
+  const std::uint8_t now = sgr_.bbs_attr;
+  if ((nearest_16(c.bg) & 7) != (now >> 4 & 7) && !hides_background(c, graphics)) return false;
   if (c.blank(options_.utf8)) return true;
-  return pc::ansi_colour(fg16) == sgr_.bbs_fg && (fg16 >= 8) == sgr_.bbs_bold &&
-         (c.blink && !graphics) == sgr_.bbs_blink;
+  return nearest_16(c.fg) == (now & 15) && (c.blink && !graphics) == ((now & 0x80) != 0);
 }
 
 void Pen::text(const Cell& c, bool graphics, std::string& out) {

@@ -55,10 +55,10 @@ class Pen {
   // The SGR state as sent, to take back a cell that does not go out after all.
   struct Sgr {
     std::string style;  // the SGR in force, as sent
-    // The BBS colours in force: ANSI foreground 0..7 with bold, background 0..7.
+    // The BBS colours in force, as an attribute byte (foreground 0..15,
+    // background 0..7, blink).
     bool bbs_known = false;
-    int bbs_fg = 7, bbs_bg = 0;
-    bool bbs_bold = false, bbs_blink = false;
+    std::uint8_t bbs_attr = 0x07;
     // The colours in force for pictures by DAC entry, -1 unknown; `plain`:
     // no other attribute is on.
     struct Indexed {

@@ -48,4 +48,26 @@ TEST(TextAttr, AnsiNumbersRedAndBlueTheOtherWayRound) {
   }
 }
 
+TEST(TextAttr, SgrChangesOnlyWhatDiffersAndResetsOnlyToTurnBoldOrBlinkOff) {
+  struct Case {
+    std::optional<std::uint8_t> from;
+    std::uint8_t to;
+    bool colours_after_reset;
+    const char* sgr;
+  };
+  const Case cases[] = {
+      {0x07, 0x07, false, ""},
+      {0x07, 0x0F, false, "\x1b[1m"},          // bright: bold, the colour stays
+      {0x07, 0x1E, false, "\x1b[1;33;44m"},    // yellow on blue
+      {0x1E, 0x1C, false, "\x1b[31m"},         // only the foreground
+      {0x9E, 0x1E, false, "\x1b[0;1;33;44m"},  // blink off: a reset, then all but the defaults
+      {0x0F, 0x07, false, "\x1b[0m"},          // after a reset light grey on black is there
+      {0x0F, 0x07, true, "\x1b[0;37;40m"},     // unless the terminal's own colours are not known
+      {std::nullopt, 0x87, true, "\x1b[0;5;37;40m"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(pc::sgr_change(c.from, c.to, c.colours_after_reset), c.sgr)
+        << int(c.from.value_or(0)) << " -> " << int(c.to);
+}
+
 }  // namespace
