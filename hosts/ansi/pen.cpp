@@ -1,5 +1,6 @@
 #include "hosts/ansi/pen.h"
 
+#include <optional>
 #include <tuple>
 
 #include "hosts/ansi/colour_reduction.h"

@@ -1,6 +1,5 @@
 #include "hosts/ansi/screen_writer.h"
 
-#include <algorithm>
 #include <array>
 
 #include "hosts/ansi/colour_reduction.h"
@@ -22,8 +21,8 @@ void cup(std::string& out, int x, int y) {
 
 bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const {
   if (a.unknown || b.unknown) return false;
-  const bool both_blank =
-      a.blank(options_.utf8) && b.blank(options_.utf8);  // a blank cell shows only its background
+  // A blank cell shows only its background.
+  const bool both_blank = a.blank(options_.utf8) && b.blank(options_.utf8);
   // Without colours only the glyph, bold, reverse and blink are seen.
   if (options_.colors == ColorMode::mono) {
     auto seen = [&](const Cell& c) {
