@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/text_attr.h"
 #include "pc/vga.h"
 
 namespace hosts::ansi {
@@ -17,7 +18,7 @@ struct Cell {
   std::uint8_t cp437 = ' ';   // ... or the CP437 byte (CP437 output)
   std::uint8_t fg_index = 7;  // attribute colours 0..15 (text mode), DAC entries (indexed mode 13h)
   std::uint8_t bg_index = 0;
-  std::uint32_t fg = 0xAAAAAA;  // 0xRRGGBB as the monitor shows them
+  std::uint32_t fg = pc::text_colours[7];  // 0xRRGGBB as the monitor shows them
   std::uint32_t bg = 0;
   bool blink = false;
   bool unknown = false;  // a cell whose look on the terminal is not known

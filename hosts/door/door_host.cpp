@@ -19,6 +19,7 @@
 #include "hosts/door/view.h"
 #include "hosts/shown_state.h"
 #include "pc/machine.h"
+#include "pc/text_attr.h"
 
 namespace hosts {
 
@@ -49,10 +50,10 @@ void overlay(Grid& grid, const std::string& text) {
     Cell& c = grid.at(start + i, y);
     c.cp437 = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
     c.glyph = c.cp437;
-    c.fg = 0xFFFFFF;
-    c.bg = 0xAA0000;
     c.fg_index = 15;
     c.bg_index = 4;
+    c.fg = pc::text_colours[c.fg_index];
+    c.bg = pc::text_colours[c.bg_index];
     c.blink = false;
   }
 }
