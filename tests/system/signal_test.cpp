@@ -5,6 +5,7 @@
 // are what they were before the program started.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,10 +19,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 
+#include "door_caller.h"
 #include "hosts/tests/tmux/tmux_pane.h"
 #include "process.h"
 #include "programs.h"
@@ -245,6 +248,160 @@ TEST(TerminalSignals, OneSignalEndsARunWhoseTerminalStoppedReading) {
   EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
   close(master);
   close(slave);
+}
+
+// A program on a pty of 80 x 25 with its standard error in `err`, as the
+// terminal host or as a door; the pty's settings before it started, and
+// what it wrote drained as it comes (a pty nobody reads would hold it).
+class PtyRun {
+ public:
+  PtyRun(const fs::path& dir, const std::vector<std::string>& argv) {
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    tcgetattr(slave_, &before_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      const int err_fd = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(slave_, 0), dup2(slave_, 1), dup2(err_fd, 2);
+      close(master_);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  void drain_for(std::chrono::milliseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[4096];
+      if (read(master_, buf, sizeof buf) <= 0) std::this_thread::sleep_for(10ms);
+    }
+  }
+  // Waits (draining) until the program stops or ends; its wait status.
+  std::optional<int> wait_status(bool stop_too) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      const pid_t got = waitpid(pid_, &status, WNOHANG | (stop_too ? WUNTRACED : 0));
+      if (got == pid_) {
+        ended_ = !WIFSTOPPED(status);
+        return status;
+      }
+      drain_for(10ms);
+    }
+    return std::nullopt;
+  }
+
+  // The pty's settings now against those before the program.
+  bool as_before() const {
+    struct termios now {};
+    tcgetattr(slave_, &now);
+    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
+           now.c_lflag == before_.c_lflag && now.c_cflag == before_.c_cflag &&
+           std::memcmp(now.c_cc, before_.c_cc, sizeof now.c_cc) == 0;
+  }
+  bool raw() const {
+    struct termios now {};
+    tcgetattr(slave_, &now);
+    return !(now.c_lflag & (ICANON | ECHO));
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  struct termios before_ {};
+};
+
+// The terminal host and the door on a pty give the terminal back on every
+// way out, as the signals' policy says: a stop from outside (raw again at
+// the continue, then one SIGTERM ends the run), a crash, a second ending
+// signal (the process ends at once, by that signal), a single ending signal.
+TEST(TerminalSignals, TheTerminalAndTheDoorGiveThePtyBackOnEveryWayOut) {
+  const Program* member = memberapp();
+  if (!member) GTEST_SKIP() << "memberapp is not built";
+  struct Host {
+    const char* name;
+    std::vector<std::string> argv;
+  };
+  const Host hosts[] = {
+      {"the terminal host", {member->binary, "--video=terminal", "--audio=none"}},
+      {"a door", {member->binary, "--door=DOOR.SYS"}},
+  };
+  enum class Way { stop, crash, twice, once };
+  const std::pair<Way, const char*> ways[] = {{Way::stop, "a stop and a continue"},
+                                              {Way::crash, "a crash"},
+                                              {Way::twice, "two ending signals"},
+                                              {Way::once, "one ending signal"}};
+  const int rt = SIGRTMIN + 2;  // queued: both of two reach the program
+  for (const Host& host : hosts) {
+    for (const auto& [way, way_name] : ways) {
+      SCOPED_TRACE(std::string(host.name) + ", " + way_name);
+      ScratchDir dir;
+      write_file(dir.path() / "DOOR.SYS", door_sys(25));
+      PtyRun run(dir.path(), host.argv);
+      ASSERT_TRUE(run.started());
+      run.drain_for(1500ms);  // at the device prompt, the terminal raw
+      ASSERT_TRUE(run.raw());
+      std::optional<int> status;
+      switch (way) {
+        case Way::stop:
+          kill(run.pid(), SIGTSTP);
+          status = run.wait_status(true);
+          ASSERT_TRUE(status && WIFSTOPPED(*status));
+          EXPECT_TRUE(run.as_before()) << "while stopped";
+          kill(run.pid(), SIGCONT);
+          run.drain_for(300ms);
+          EXPECT_TRUE(run.raw()) << "after the continue";
+          kill(run.pid(), SIGTERM);
+          status = run.wait_status(false);
+          ASSERT_TRUE(status);
+          EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255)
+              << read_file(dir.path() / "err");
+          break;
+        case Way::crash:
+          kill(run.pid(), SIGSEGV);
+          status = run.wait_status(false);
+          ASSERT_TRUE(status);
+          EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV);
+          break;
+        case Way::twice:
+          kill(run.pid(), rt);
+          kill(run.pid(), rt);
+          status = run.wait_status(false);
+          ASSERT_TRUE(status);
+          EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == rt);
+          break;
+        case Way::once:
+          kill(run.pid(), SIGTERM);
+          status = run.wait_status(false);
+          ASSERT_TRUE(status);
+          EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255)
+              << read_file(dir.path() / "err");
+          break;
+      }
+      EXPECT_TRUE(run.as_before());
+    }
+  }
 }
 
 // A run-time error in the terminal host (the file's write fails, as on a
