@@ -27,10 +27,26 @@ class ByteChannel {
 
   bool is_socket() const { return socket_; }
 
-  // Waits for input until the deadline, or until `wake` (may be null) is
-  // signalled or a signal comes; then reads what is there, at most
-  // `max_bytes`.  `ended` is set at end of input or a reset.
+  struct Ready {
+    bool readable = false;  // input, or its end, is there
+    bool writable = false;  // the output takes bytes
+    bool woken = false;     // the wake was signalled (its wakes are taken)
+  };
+  // Waits until what is asked for is ready, `wake` (may be null) is
+  // signalled, a signal comes or the deadline passes.
+  Ready wait(bool for_input, bool for_output, Wake* wake, Deadline deadline) const;
+
+  // Reads what is there, at most `max_bytes`, without waiting once the
+  // input is readable.  `ended` is set at end of input or a reset.
+  std::string read_some(std::size_t max_bytes, bool& ended);
+  // Waits for input as wait() does, then reads what is there.
   std::string wait_input(Wake* wake, Deadline deadline, std::size_t max_bytes, bool& ended);
+
+  // Writes as much of `bytes` as the output takes now, at most `budget`
+  // bytes (on an output that may block, as much as one write takes); the
+  // count written.  `gone` is set when the other end is (err: why).
+  std::size_t write_some(std::string_view bytes, std::size_t budget, bool& gone,
+                         int* err = nullptr);
 
   enum class WriteEnd { done, given_up, gone };
   struct Written {

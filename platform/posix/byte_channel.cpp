@@ -38,25 +38,55 @@ bool ByteChannel::standard_open() {
   return fcntl(STDIN_FILENO, F_GETFL) >= 0 && fcntl(STDOUT_FILENO, F_GETFL) >= 0;
 }
 
+ByteChannel::Ready ByteChannel::wait(bool for_input, bool for_output, Wake* wake,
+                                     Deadline deadline) const {
+  Ready ready;
+  const bool with_wake = wake && wake->is_open();
+  pollfd fds[3] = {{for_input ? fd_of(in_) : -1, POLLIN, 0},
+                   {for_output ? fd_of(out_) : -1, POLLOUT, 0},
+                   {with_wake ? fd_of(wake->wait_end_) : -1, POLLIN, 0}};
+  if (posix::poll_until(fds, 3, deadline) <= 0) return ready;
+  ready.readable = fds[0].revents & (POLLIN | POLLHUP | POLLERR);
+  ready.writable = fds[1].revents & (POLLOUT | POLLHUP | POLLERR);
+  if (fds[2].revents & POLLIN) {
+    wake->drain();
+    ready.woken = true;
+  }
+  return ready;
+}
+
+std::string ByteChannel::read_some(std::size_t max_bytes, bool& ended) {
+  std::string bytes(std::max<std::size_t>(max_bytes, 1), '\0');
+  const ssize_t got = ::read(fd_of(in_), bytes.data(), bytes.size());
+  if (got > 0) {
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+  }
+  if (got == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+    ended = true;  // end of input, a reset
+  return {};
+}
+
 std::string ByteChannel::wait_input(Wake* wake, Deadline deadline, std::size_t max_bytes,
                                     bool& ended) {
-  std::string bytes;
-  const bool with_wake = wake && wake->is_open();
-  pollfd fds[2] = {{fd_of(in_), POLLIN, 0}, {with_wake ? fd_of(wake->wait_end_) : -1, POLLIN, 0}};
-  const int n = posix::poll_until(fds, with_wake ? 2 : 1, deadline);
-  if (n <= 0) return bytes;
-  if (fds[1].revents & POLLIN) wake->drain();
-  if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
-    bytes.resize(std::max<std::size_t>(max_bytes, 1));
-    const ssize_t got = ::read(fd_of(in_), bytes.data(), bytes.size());
-    if (got > 0) {
-      bytes.resize(static_cast<std::size_t>(got));
-      return bytes;
-    }
-    bytes.clear();
-    if (got == 0 || (errno != EINTR && errno != EAGAIN)) ended = true;  // end of input, a reset
+  if (!wait(true, false, wake, deadline).readable) return {};
+  return read_some(max_bytes, ended);
+}
+
+std::size_t ByteChannel::write_some(std::string_view bytes, std::size_t budget, bool& gone,
+                                    int* err) {
+  const std::size_t n = std::min(bytes.size(), budget);
+  if (n == 0) return 0;
+  for (;;) {
+    const ssize_t put = socket_ ? ::send(fd_of(out_), bytes.data(), n, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                : ::write(fd_of(out_), bytes.data(), n);
+    if (put > 0) return static_cast<std::size_t>(put);
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+    gone = true;
+    if (err) *err = put == 0 ? ENOSPC : errno;
+    return 0;
   }
-  return bytes;
 }
 
 ByteChannel::Written ByteChannel::write_all(std::string_view bytes,
@@ -76,8 +106,7 @@ ByteChannel::Written ByteChannel::write_all(std::string_view bytes,
         result.end = WriteEnd::given_up;
         break;
       }
-      pollfd p{fd_of(out_), POLLOUT, 0};
-      poll(&p, 1, room_wait_ms);
+      wait(false, true, nullptr, after_ms(room_wait_ms));
     } else {
       result.end = WriteEnd::gone;
       result.err = n == 0 ? ENOSPC : errno;
