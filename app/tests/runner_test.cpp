@@ -36,10 +36,8 @@ void echo_program(pc::Machine& m) {
   }
 }
 
-Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
-           std::function<void(CLI::App&)> add_options = nullptr) {
-  app::ProgramInfo info{"test",  "a test program", std::move(add_options), std::move(program), {},
-                        nullptr, nullptr};
+// Runs `info` with `args`, capturing what it writes.
+Result run_program(const app::ProgramInfo& info, std::vector<std::string> args) {
   args.insert(args.begin(), "test");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -49,6 +47,13 @@ Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> prog
   int code = app::run_main(static_cast<int>(args.size()), argv.data(), info);
   std::string out = testing::internal::GetCapturedStdout();
   return {code, testing::internal::GetCapturedStderr(), out};
+}
+
+Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
+           std::function<void(CLI::App&)> add_options = nullptr) {
+  app::ProgramInfo info{"test",  "a test program", std::move(add_options), std::move(program), {},
+                        nullptr, nullptr};
+  return run_program(info, std::move(args));
 }
 
 std::string slurp(const std::filesystem::path& p) {
@@ -133,14 +138,10 @@ TEST(Runner, ARecordingThatIsAnInputIsRefused) {
                         nullptr, [](pc::Machine&) {},
                         {},      [&] { return std::vector<std::string>{block.string()}; },
                         nullptr};
-  std::string audio = "--audio=" + wav.string(), video = "--video=none", name = "test";
-  char* argv[] = {name.data(), video.data(), audio.data(), nullptr};
-  testing::internal::CaptureStderr();
-  const int code = app::run_main(3, argv, info);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 2);
-  EXPECT_EQ(err, "test: --audio=" + wav.string() + ": it is " + block.string() +
-                     ", an input of this run\n");
+  const Result r = run_program(info, {"--video=none", "--audio=" + wav.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "test: --audio=" + wav.string() + ": it is " + block.string() +
+                       ", an input of this run\n");
   EXPECT_EQ(slurp(block), "the program's input");
 }
 
@@ -158,13 +159,9 @@ TEST(Runner, ABadInputOfTheProgramIsRefusedBeforeAnythingOpens) {
                         {},
                         nullptr,
                         [] { throw app::UsageError("show.blk: not a content block"); }};
-  std::string audio = "--audio=" + wav.string(), video = "--video=none", name = "test";
-  char* argv[] = {name.data(), video.data(), audio.data(), nullptr};
-  testing::internal::CaptureStderr();
-  const int code = app::run_main(3, argv, info);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 2);
-  EXPECT_EQ(err, "test: show.blk: not a content block\n");
+  const Result r = run_program(info, {"--video=none", "--audio=" + wav.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "test: show.blk: not a content block\n");
   EXPECT_FALSE(ran);
   EXPECT_FALSE(std::filesystem::exists(wav));
 }
