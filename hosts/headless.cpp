@@ -34,7 +34,7 @@ void HeadlessHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_unti
   }
   // A signal cuts the sleep short.
   bool ending = signals->take(platform::SignalEvent::end);
-  if (sleep_until && !ending) {
+  if (sleep_until && !ending && *sleep_until > WallTime::clock::now()) {
     signals->wake().wait(*sleep_until);
     ending = signals->take(platform::SignalEvent::end);
   }
