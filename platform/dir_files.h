@@ -20,7 +20,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "platform/handle.h"
 #include "platform/read_file.h"
