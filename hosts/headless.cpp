@@ -6,8 +6,11 @@
 // process at once.
 #include "hosts/headless.h"
 
+#include <time.h>
+
+#include <cerrno>
+#include <chrono>
 #include <csignal>
-#include <thread>
 
 #include "hosts/signals.h"
 #include "pc/machine.h"
@@ -37,7 +40,15 @@ void HeadlessHost::catch_signals() {
 }
 
 void HeadlessHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool) {
-  if (sleep_until && !signalled) std::this_thread::sleep_until(*sleep_until);
+  if (sleep_until && !signalled) {
+    // Until the deadline or a signal (which ends the sleep early).
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                        sleep_until->time_since_epoch())
+                        .count();
+    const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR && !signalled) {
+    }
+  }
   if (signalled) machine.request_break();
 }
 

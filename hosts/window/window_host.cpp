@@ -118,6 +118,11 @@ class WindowHost final : public pc::Host {
     }
   }
 
+  // The window draws the blink phases itself.
+  std::optional<std::uint64_t> next_present_frame(std::uint64_t frame) const override {
+    return pc::next_change_frame(shown_.inputs(), frame);
+  }
+
   // The sound device is looked for only when a run asks for sound.
   pc::AudioOut* audio() override {
     if (!audio_) {
