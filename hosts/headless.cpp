@@ -42,10 +42,11 @@ void HeadlessHost::catch_signals() {
 void HeadlessHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool) {
   if (sleep_until && !signalled) {
     // Until the deadline or a signal (which ends the sleep early).
-    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                        sleep_until->time_since_epoch())
-                        .count();
-    const timespec at{static_cast<time_t>(ns / 1'000'000'000), static_cast<long>(ns % 1'000'000'000)};
+    const auto ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(sleep_until->time_since_epoch())
+            .count();
+    const timespec at{static_cast<time_t>(ns / 1'000'000'000),
+                      static_cast<long>(ns % 1'000'000'000)};
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR && !signalled) {
     }
   }

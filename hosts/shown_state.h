@@ -23,9 +23,13 @@ class ShownState {
   void forget() { valid_ = false; }
   // The inputs recorded last: what to draw after update() said true.
   const pc::FrameInputs& inputs() const { return shown_; }
+  // After update() said true: the inputs recorded before, or nullptr when
+  // there were none (the first time, after forget()).
+  const pc::FrameInputs* previous() const { return had_previous_ ? &next_ : nullptr; }
 
  private:
   bool valid_ = false;
+  bool had_previous_ = false;
   pc::FrameInputs shown_, next_;
 };
 

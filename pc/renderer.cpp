@@ -64,7 +64,8 @@ std::array<std::uint32_t, 256> dac_colours(const Palette& dac) {
 // s / 2 from the start address; below it, the row (s - split - 1) / 2 from 0.
 std::uint32_t line_offset(const FrameInputs& in, int s) {
   if (s > in.line_compare) return static_cast<std::uint32_t>((s - in.line_compare - 1) / 2) * 320;
-  return (static_cast<std::uint32_t>(in.start_address) * 4 + static_cast<std::uint32_t>(s / 2) * 320) %
+  return (static_cast<std::uint32_t>(in.start_address) * 4 +
+          static_cast<std::uint32_t>(s / 2) * 320) %
          vga_memory_bytes;
 }
 
@@ -151,8 +152,8 @@ class Painter {
     const int row = s / cell_height, line = s % cell_height;
     const std::uint8_t* cells = in_.memory.data() + static_cast<std::size_t>(row) * text_row_bytes;
     const std::uint8_t* glyphs = font8x16() + line;
-    const bool cursor_line = cursor_on_ && row == in_.cursor_row &&
-                             line >= in_.cursor_start_line && line <= in_.cursor_end_line;
+    const bool cursor_line = cursor_on_ && row == in_.cursor_row && line >= in_.cursor_start_line &&
+                             line <= in_.cursor_end_line;
     const bool nine = cell_width_ == 9;
     for (int col = 0; col < text_columns; ++col, out += cell_width_) {
       const std::uint8_t ch = cells[col * 2], at = cells[col * 2 + 1];
@@ -173,6 +174,22 @@ class Painter {
   std::array<bool, 256> hidden_{};
   bool cursor_on_ = false;
   mutable std::array<std::uint8_t, index_width> spare_{};
+};
+
+// --- scaling ---------------------------------------------------------------
+
+// The source of each of `to` dots scaled from `from`: the one under its
+// middle, in 16.16 fixed point (the steps a scaling blitter takes).
+class Nearest {
+ public:
+  Nearest(int from, int to)
+      : step_((static_cast<std::uint64_t>(from) << 16) / static_cast<std::uint64_t>(to)) {}
+  int at(int i) const {
+    return static_cast<int>((step_ / 2 + static_cast<std::uint64_t>(i) * step_) >> 16);
+  }
+
+ private:
+  std::uint64_t step_;
 };
 
 // --- what changed ---------------------------------------------------------
@@ -226,9 +243,8 @@ class CellLook {
         in_.memory.data() + static_cast<std::size_t>(row) * text_row_bytes + col * 2;
     const std::uint8_t ch = cell[0], at = cell[1];
     const bool blink = in_.blink_enabled;
-    std::uint16_t dots = (blink && (at & 0x80) && !in_.blink_phase_on)
-                             ? 0
-                             : font8x16()[ch * cell_height + line];
+    std::uint16_t dots =
+        (blink && (at & 0x80) && !in_.blink_phase_on) ? 0 : font8x16()[ch * cell_height + line];
     if (in_.cursor_phase_on && in_.cursor_visible && row == in_.cursor_row &&
         col == in_.cursor_column && line >= in_.cursor_start_line && line <= in_.cursor_end_line)
       dots = 0xFF;
@@ -247,11 +263,10 @@ std::optional<RowBand> changed_text_lines(const FrameInputs& a, const FrameInput
   // shows the same; the others are looked at line by line.
   const bool same_colours = a.dac == b.dac && a.attribute_palette == b.attribute_palette &&
                             a.blink_enabled == b.blink_enabled;
-  const bool same_cursor = a.cursor_visible == b.cursor_visible &&
-                           a.cursor_phase_on == b.cursor_phase_on &&
-                           a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
-                           a.cursor_start_line == b.cursor_start_line &&
-                           a.cursor_end_line == b.cursor_end_line;
+  const bool same_cursor =
+      a.cursor_visible == b.cursor_visible && a.cursor_phase_on == b.cursor_phase_on &&
+      a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row &&
+      a.cursor_start_line == b.cursor_start_line && a.cursor_end_line == b.cursor_end_line;
   const bool same_blink = a.blink_phase_on == b.blink_phase_on;
   std::array<bool, text_rows> may_differ{};
   for (int row = 0; row < text_rows; ++row) {
@@ -283,10 +298,12 @@ std::optional<RowBand> changed_lines(const FrameInputs& before, const FrameInput
 }
 
 RowBand rows_showing(RowBand lines, int height) {
-  // Row y shows line y * 400 / height.
-  const int first = (lines.first * height + picture_lines - 1) / picture_lines;
-  const int end = ((lines.first + lines.count) * height + picture_lines - 1) / picture_lines;
-  return {first, std::max(0, std::min(end, height) - first)};
+  const Nearest line(picture_lines, height);
+  int first = 0;
+  while (first < height && line.at(first) < lines.first) ++first;
+  int end = first;
+  while (end < height && line.at(end) < lines.first + lines.count) ++end;
+  return {first, end - first};
 }
 
 void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, int height,
@@ -299,16 +316,18 @@ void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, 
   line.resize(static_cast<std::size_t>(dots));
   const bool own = width == dots, doubled = width == 2 * dots;
   if (!own && !doubled) {
+    // Mode 13h's dots are two of the picture's each.
+    const Nearest dot(painter.width(), width);
     column.resize(static_cast<std::size_t>(width));
     for (int x = 0; x < width; ++x)
-      column[static_cast<std::size_t>(x)] =
-          static_cast<int>(static_cast<std::int64_t>(x) * dots / width);
+      column[static_cast<std::size_t>(x)] = dot.at(x) * dots / painter.width();
   }
+  const Nearest line_at(picture_lines, height);
   const std::uint32_t* previous = nullptr;
   std::uint32_t previous_key = 0;
   const int end = std::min(height, rows.first + rows.count);
   for (int y = std::max(0, rows.first); y < end; ++y, out += pitch_px) {
-    const int s = static_cast<int>(static_cast<std::int64_t>(y) * picture_lines / height);
+    const int s = line_at.at(y);
     const std::uint32_t key = painter.key(s);
     if (previous && key == previous_key) {
       std::memcpy(out, previous, static_cast<std::size_t>(width) * sizeof *out);
@@ -317,10 +336,7 @@ void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, 
     if (doubled && painter.graphics()) {
       // Mode 13h at its own width: a doubled line goes to both its rows in one pass.
       std::uint32_t* const pair[2] = {out, out + pitch_px};
-      const int count = y + 1 < end && painter.key(static_cast<int>(static_cast<std::int64_t>(y + 1) *
-                                                                    picture_lines / height)) == key
-                            ? 2
-                            : 1;
+      const int count = y + 1 < end && painter.key(line_at.at(y + 1)) == key ? 2 : 1;
       painter.paint_doubled(s, pair, count);
       if (count == 2) {
         ++y;
@@ -331,7 +347,8 @@ void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, 
     } else {
       painter.paint(s, line.data());
       if (doubled) {
-        for (int x = 0; x < dots; ++x) out[2 * x] = out[2 * x + 1] = line[static_cast<std::size_t>(x)];
+        for (int x = 0; x < dots; ++x)
+          out[2 * x] = out[2 * x + 1] = line[static_cast<std::size_t>(x)];
       } else {
         for (int x = 0; x < width; ++x)
           out[x] = line[static_cast<std::size_t>(column[static_cast<std::size_t>(x)])];

@@ -83,9 +83,11 @@ struct RowBand {
 // the memory rows the lines show, the colours they use), not the pictures.
 std::optional<RowBand> changed_lines(const FrameInputs& before, const FrameInputs& now);
 
-// The picture scaled to `width` x `height`, each dot the nearest one of the
-// 720 (640) x 400 picture (source column x * 720 / width, line y * 400 /
-// height, as the terminal's scaled pictures pick them).  Draws the picture's
+// The picture scaled to `width` x `height`, each dot the one of the 720
+// (640) x 400 picture under its middle (in 16.16 fixed point: the step is
+// (720 << 16) / width, dot x's source (step / 2 + x * step) >> 16, as a
+// scaling blitter picks them; each of the 320 dots of mode 13h counts as
+// two).  Draws the picture's
 // rows `rows` into `out`, which holds picture row rows.first, the next ones
 // `pitch_px` pixels apart.  render() is this at the picture's own size.
 void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, int height,

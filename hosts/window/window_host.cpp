@@ -8,7 +8,6 @@
 
 #include "hosts/audio/sound_device.h"
 #include "hosts/shown_state.h"
-#include "hosts/window/changed_rows.h"
 #include "hosts/window/gl_choice.h"
 #include "hosts/window/key_translator.h"
 #include "hosts/window/signal_watch.h"
@@ -95,10 +94,10 @@ class WindowHost final : public pc::Host {
 
   void present(const pc::Machine& machine, std::uint64_t frame) override {
     if (!shown_.update(machine.vga(), frame)) return;  // the picture would not change
-    pc::RenderOptions ro;
-    ro.eight_dot_cells = options_.eight_dot;
-    pc::render(shown_.inputs(), next_, ro);
-    if (upload()) show_frame();
+    std::optional<pc::RowBand> lines = pc::RowBand{0, pc::index_height};
+    if (const pc::FrameInputs* before = shown_.previous())
+      lines = pc::changed_lines(*before, shown_.inputs());
+    if (lines && draw_lines(*lines)) show_frame();
   }
 
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
@@ -261,42 +260,11 @@ class WindowHost final : public pc::Host {
            sc == SDL_SCANCODE_NUMLOCKCLEAR || sc == SDL_SCANCODE_SCROLLLOCK;
   }
 
-  // Puts the rows of the new frame that differ from the texture's into it;
-  // the new frame then becomes the texture's.  False when no pixel changed.
-  bool upload() {
-    std::optional<RowBand> band = changed_rows(frame_, next_);
-    if (!texture_ || frame_.width != next_.width || frame_.height != next_.height) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   next_.width, next_.height);
-      band = RowBand{0, next_.height};
-    }
-    if (band) {
-      const SDL_Rect rows{0, band->first, next_.width, band->count};
-      SDL_UpdateTexture(texture_, &rows,
-                        &next_.pixels[static_cast<std::size_t>(band->first) *
-                                      static_cast<std::size_t>(next_.width)],
-                        next_.width * static_cast<int>(sizeof(std::uint32_t)));
-    }
-    std::swap(frame_, next_);
-    return band.has_value();
-  }
-
-  // The graphics device was reset and took the texture with it: the next
-  // frame is drawn and uploaded whole.
-  void lose_texture() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
-    frame_ = pc::Frame{};
-    shown_.forget();
-  }
-
-  // Draws the texture (the last frame) into the window.
-  void show_frame() {
-    if (!texture_) return;
+  // Where the picture goes in the window: the monitor's 4:3, as large as
+  // fits, centred.
+  SDL_Rect picture_place() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    // The monitor's 4:3, as large as fits, centred.
     SDL_Rect dst;
     if (w * 3 >= h * 4) {
       dst.h = h;
@@ -305,8 +273,60 @@ class WindowHost final : public pc::Host {
       dst.w = w;
       dst.h = w * 3 / 4;
     }
+    dst.w = std::max(dst.w, 1);
+    dst.h = std::max(dst.h, 1);
     dst.x = (w - dst.w) / 2;
     dst.y = (h - dst.h) / 2;
+    return dst;
+  }
+
+  // Draws the picture's scan lines `lines` into the texture, at the size
+  // the window shows it (a texture of another size is made anew and drawn
+  // whole), so that the window copies it without scaling.  False when no
+  // row of the texture changed.
+  bool draw_lines(pc::RowBand lines) {
+    const SDL_Rect place = picture_place();
+    if (!texture_ || texture_w_ != place.w || texture_h_ != place.h) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   place.w, place.h);
+      if (!texture_) return false;
+      texture_w_ = place.w;
+      texture_h_ = place.h;
+      lines = {0, pc::index_height};
+    }
+    const pc::RowBand rows = pc::rows_showing(lines, texture_h_);
+    if (rows.count == 0) return false;
+    const SDL_Rect area{0, rows.first, texture_w_, rows.count};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) return false;
+    pc::RenderOptions ro;
+    ro.eight_dot_cells = options_.eight_dot;
+    pc::render_scaled(shown_.inputs(), ro, texture_w_, texture_h_, rows,
+                      static_cast<std::uint32_t*>(pixels),
+                      static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
+    SDL_UnlockTexture(texture_);
+    return true;
+  }
+
+  // The graphics device was reset and took the texture with it: the next
+  // frame is drawn whole.
+  void lose_texture() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+    shown_.forget();
+  }
+
+  // Draws the texture (the last frame) into the window; at a new size of
+  // the window, the picture first at that size.
+  void show_frame() {
+    if (!texture_) return;
+    const SDL_Rect dst = picture_place();
+    if (dst.w != texture_w_ || dst.h != texture_h_) draw_lines({0, pc::index_height});
+    if (!texture_) return;
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
     if (dst.w != w || dst.h != h) {  // black bars beside or above the picture
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
       SDL_RenderClear(renderer_);
@@ -319,8 +339,7 @@ class WindowHost final : public pc::Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  pc::Frame frame_;  // what the texture holds
-  pc::Frame next_;
+  int texture_w_ = 0, texture_h_ = 0;  // the texture: the picture at the size shown
   ShownState shown_;
   KeyTranslator translator_;
   std::vector<KeyOut> keys_;
