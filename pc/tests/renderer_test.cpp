@@ -476,7 +476,8 @@ TEST(RenderScaled, EachDotIsTheNearestOfThePicture) {
       const pc::FrameInputs in = pc::frame_inputs(*vga, 0);
       pc::Frame own;
       pc::render(in, own, options);
-      for (auto [w, h] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{300, 225},
+      // Sizes at which no dot's middle falls on a boundary of the source's dots.
+      for (auto [w, h] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{320, 240},
                           std::pair{own.width, 400}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
         std::vector<std::uint32_t> whole(static_cast<std::size_t>(w) * h);
