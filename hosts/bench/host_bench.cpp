@@ -130,6 +130,7 @@ int prompt(const std::string& host, double seconds, int width_px, int height_px,
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(settle_s * 1000)));
   }
   const double cpu0 = cpu_seconds(pid);
+  const unsigned long long wakes0 = bench::wake_ups(pid);
   const auto t0 = Clock::now();
   Sent sent;
   const auto until = t0 + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
@@ -139,6 +140,7 @@ int prompt(const std::string& host, double seconds, int width_px, int height_px,
     std::this_thread::sleep_until(until);
   }
   const double cpu = cpu_seconds(pid) - cpu0;
+  const double wakes = static_cast<double>(bench::wake_ups(pid) - wakes0);
   const double wall = seconds_since(t0);
   kill(pid, SIGTERM);
   if (master >= 0) drain(master, Clock::now() + std::chrono::seconds(2));
@@ -147,6 +149,7 @@ int prompt(const std::string& host, double seconds, int width_px, int height_px,
   const std::string name = host + "_prompt_";
   result((name + "cpu_fraction").c_str(), cpu / wall, "of wall time");
   result((name + "cpu_percent").c_str(), 100 * cpu / wall, "%");
+  result((name + "wakes_per_s").c_str(), wakes / wall, "1/s");
   if (master >= 0) {
     result((name + "bytes_per_s").c_str(), static_cast<double>(sent.bytes) / wall, "B/s");
     if (sent.images)

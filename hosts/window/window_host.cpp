@@ -11,6 +11,7 @@
 #include "hosts/window/gl_choice.h"
 #include "hosts/window/key_translator.h"
 #include "hosts/window/signal_watch.h"
+#include "hosts/window/surface_picture.h"
 #include "hosts/window/window_manager.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
@@ -70,8 +71,8 @@ class WindowHost final : public pc::Host {
       if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-    // SDL's software renderer draws straight into the window's own pixels
-    // (the user's SDL_FRAMEBUFFER_ACCELERATION still wins).
+    // A software renderer the user chose draws straight into the window's
+    // own pixels (the user's SDL_FRAMEBUFFER_ACCELERATION still wins).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     // The user's SDL_RENDER_DRIVER is taken as it stands.
     const char* chosen = std::getenv("SDL_RENDER_DRIVER");
@@ -83,8 +84,14 @@ class WindowHost final : public pc::Host {
         renderer_ = nullptr;
       }
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // Without one, the picture goes straight into the window's own pixels
+    // (a software renderer would only copy it there from a texture).
     if (!renderer_) {
+      surface_.emplace(window_);
+      if (!surface_->usable()) surface_.reset();
+    }
+    if (!renderer_ && !surface_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_ && !surface_) {
       if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
       return false;
     }
@@ -97,7 +104,12 @@ class WindowHost final : public pc::Host {
     std::optional<pc::RowBand> lines = pc::RowBand{0, pc::index_height};
     if (const pc::FrameInputs* before = shown_.previous())
       lines = pc::changed_lines(*before, shown_.inputs());
-    if (lines && draw_lines(*lines)) show_frame();
+    if (!lines) return;
+    if (surface_) {
+      surface_->draw(shown_.inputs(), render_options(), *lines);
+    } else if (draw_lines(*lines)) {
+      show_frame();
+    }
   }
 
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
@@ -260,24 +272,17 @@ class WindowHost final : public pc::Host {
            sc == SDL_SCANCODE_NUMLOCKCLEAR || sc == SDL_SCANCODE_SCROLLLOCK;
   }
 
-  // Where the picture goes in the window: the monitor's 4:3, as large as
-  // fits, centred.
+  pc::RenderOptions render_options() const {
+    pc::RenderOptions ro;
+    ro.eight_dot_cells = options_.eight_dot;
+    return ro;
+  }
+
+  // Where the picture goes in the renderer's output.
   SDL_Rect picture_place() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    SDL_Rect dst;
-    if (w * 3 >= h * 4) {
-      dst.h = h;
-      dst.w = h * 4 / 3;
-    } else {
-      dst.w = w;
-      dst.h = w * 3 / 4;
-    }
-    dst.w = std::max(dst.w, 1);
-    dst.h = std::max(dst.h, 1);
-    dst.x = (w - dst.w) / 2;
-    dst.y = (h - dst.h) / 2;
-    return dst;
+    return window::picture_place(w, h);
   }
 
   // Draws the picture's scan lines `lines` into the texture, at the size
@@ -301,9 +306,7 @@ class WindowHost final : public pc::Host {
     void* pixels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) return false;
-    pc::RenderOptions ro;
-    ro.eight_dot_cells = options_.eight_dot;
-    pc::render_scaled(shown_.inputs(), ro, texture_w_, texture_h_, rows,
+    pc::render_scaled(shown_.inputs(), render_options(), texture_w_, texture_h_, rows,
                       static_cast<std::uint32_t*>(pixels),
                       static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
     SDL_UnlockTexture(texture_);
@@ -321,6 +324,10 @@ class WindowHost final : public pc::Host {
   // Draws the texture (the last frame) into the window; at a new size of
   // the window, the picture first at that size.
   void show_frame() {
+    if (surface_) {
+      if (shown_.valid()) surface_->redraw(shown_.inputs(), render_options());
+      return;
+    }
     if (!texture_) return;
     const SDL_Rect dst = picture_place();
     if (dst.w != texture_w_ || dst.h != texture_h_) draw_lines({0, pc::index_height});
@@ -339,7 +346,8 @@ class WindowHost final : public pc::Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  int texture_w_ = 0, texture_h_ = 0;  // the texture: the picture at the size shown
+  std::optional<SurfacePicture> surface_;  // in place of a renderer
+  int texture_w_ = 0, texture_h_ = 0;      // the texture: the picture at the size shown
   ShownState shown_;
   KeyTranslator translator_;
   std::vector<KeyOut> keys_;

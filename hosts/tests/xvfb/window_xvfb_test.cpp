@@ -190,14 +190,16 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
       }
       results.push_back(c);
       SDL_RendererInfo info{};
-      if (SDL_GetRendererInfo(SDL_GetRenderer(program_window()), &info) == 0) drawn_by = info.name;
+      SDL_Renderer* renderer = SDL_GetRenderer(program_window());
+      drawn_by = "none";
+      if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) drawn_by = info.name;
     });
     EXPECT_EQ(code, 0) << s.name;
     ASSERT_EQ(results.size(), 1u) << s.name;
     EXPECT_EQ(results[0].mismatches, 0) << s.name << ": " << results[0].first;
-    // Xvfb has no direct rendering: left to itself the host draws with SDL's
-    // software renderer without loading OpenGL at all.
-    EXPECT_EQ(drawn_by, s.renderer ? s.renderer : "software") << s.name;
+    // Xvfb has no direct rendering: left to itself the host draws into the
+    // window's own pixels, with no renderer and without loading OpenGL.
+    EXPECT_EQ(drawn_by, s.renderer ? s.renderer : "none") << s.name;
   }
   unsetenv("SDL_RENDER_DRIVER");
 }
