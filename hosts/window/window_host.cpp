@@ -30,6 +30,10 @@ int ms_until(pc::Host::WallTime t) {
   return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000 * 1000));
 }
 
+// How often a look that does not wait takes in the display's events: a
+// small part of a frame, far below what a key's way to the screen takes.
+constexpr auto look_interval = std::chrono::milliseconds(1);
+
 class WindowHost final : public pc::Host {
  public:
   explicit WindowHost(const HostOptions& options) : options_(options) {}
@@ -117,11 +121,17 @@ class WindowHost final : public pc::Host {
     for (;;) {
       const int timeout_ms = sleep_until ? ms_until(*sleep_until) : 0;
       SDL_Event e;
-      bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&e, timeout_ms) : SDL_PollEvent(&e);
+      bool got = false;
+      if (timeout_ms > 0) {
+        got = SDL_WaitEventTimeout(&e, timeout_ms);
+        last_look_ = std::chrono::steady_clock::now();
+      } else {
+        got = look(e);
+      }
       bool delivered = false;
       while (got) {
         delivered |= handle(machine, e);
-        got = SDL_PollEvent(&e);
+        got = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
       }
       if (delivered && wake_on_input) return;
       if (machine.break_requested()) return;  // a close or a signal: the run ends now
@@ -267,6 +277,19 @@ class WindowHost final : public pc::Host {
     show_frame();
   }
 
+  // An event without waiting: SDL's queue (events pushed from this process,
+  // a signal's close), and what the display sent at most once a
+  // look_interval: a program that tests for a key in a loop would otherwise
+  // ask the X connection thousands of times a second.
+  bool look(SDL_Event& e) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_look_ >= look_interval) {
+      SDL_PumpEvents();
+      last_look_ = now;
+    }
+    return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  }
+
   static bool is_modifier(SDL_Scancode sc) {
     return (sc >= SDL_SCANCODE_LCTRL && sc <= SDL_SCANCODE_RGUI) || sc == SDL_SCANCODE_CAPSLOCK ||
            sc == SDL_SCANCODE_NUMLOCKCLEAR || sc == SDL_SCANCODE_SCROLLLOCK;
@@ -357,6 +380,7 @@ class WindowHost final : public pc::Host {
   SDL_Rect windowed_{};              // the window's place and size before the whole screen
   bool managed_fullscreen_ = false;  // the whole screen through the window manager
   bool closed_ = false;
+  std::chrono::steady_clock::time_point last_look_{};  // the display's events last taken in
 };
 
 }  // namespace
