@@ -197,7 +197,8 @@ void Machine::pass_time(std::uint64_t deadline_us, bool until_key) {
   // program runs again.
   // Whether the host has the screen as it is now: not when the program
   // changed it since this frame was presented.
-  screen_current_ = clock_.kind() == ClockKind::real && present_if_due();
+  const bool real = clock_.kind() == ClockKind::real;
+  screen_current_ = real && present_if_due();
   for (;;) {
     poll_input();
     std::uint64_t now = clock_.now_us();
@@ -216,7 +217,6 @@ void Machine::pass_time(std::uint64_t deadline_us, bool until_key) {
     // would show the same), and the next frame at all while the host may
     // not have the screen as it is now.  On a virtual clock with live input,
     // frame by frame, as the person on the other side sees it.
-    const bool real = clock_.kind() == ClockKind::real;
     if (real) {
       std::optional<std::uint64_t> next = clock_.frame() + 1;
       if (screen_current_) next = host_.next_present_frame(last_presented_frame_);
@@ -228,10 +228,19 @@ void Machine::pass_time(std::uint64_t deadline_us, bool until_key) {
     }
     if (target == never) end_of_input();  // nothing can ever arrive
     step_to(target, until_key);
-    if (real || host_.has_live_input()) present_if_due();
+    if (real ? frame_wanted() : host_.has_live_input()) present_if_due();
     check_quit();
   }
-  present_if_due();
+  // On a real clock the frame the wait ends in goes up only when the host
+  // wants it: the host has the screen as it is, and what the program draws
+  // next goes up as its next wait begins.
+  if (!real || frame_wanted()) present_if_due();
+}
+
+bool Machine::frame_wanted() const {
+  if (!screen_current_) return true;
+  const std::optional<std::uint64_t> next = host_.next_present_frame(last_presented_frame_);
+  return next && *next <= clock_.frame();
 }
 
 void Machine::step_to(std::uint64_t target_us, bool wake_on_input) {

@@ -127,6 +127,9 @@ class Machine {
   // Moves the clock, telling the observers and the audio output.
   void advance_to(std::uint64_t t_us);
   bool present_if_due();  // true when it presented a frame
+  // On a real clock: whether the current frame is one to present (the
+  // screen changed since the last one, or the host wants it).
+  bool frame_wanted() const;
   // After a charge: a frame that fell due while the DAC held a whole palette
   // is shown (on a real clock once the wall has caught up), so that a fade
   // with no pauses still shows its steps.

@@ -156,7 +156,8 @@ TEST(MachineClock, FramesAreShownAtWaitsAndAfterWholePaletteLoads) {
 // On the real clock the screen a program drew goes up as its first wait
 // begins, before the host sleeps; the wait then sleeps to the next frame the
 // host wants presented (the screen holds still meanwhile), or to its
-// deadline when the host wants none.
+// deadline when the host wants none, and presents no frame at its end that
+// the host does not want.
 TEST(MachineClock, RealClockShowsTheFirstScreenThenSleepsToTheFramesTheHostWants) {
   class OrderHost : public hosts::HeadlessHost {
    public:
@@ -189,7 +190,7 @@ TEST(MachineClock, RealClockShowsTheFirstScreenThenSleepsToTheFramesTheHostWants
       {"no frame wanted: one sleep to the deadline",
        [](std::uint64_t) { return std::nullopt; },
        100,
-       {"frame 0", "sleep", "frame 7"}},
+       {"frame 0", "sleep"}},
       {"every frame",
        [](std::uint64_t f) { return std::optional<std::uint64_t>(f + 1); },
        40,
@@ -197,7 +198,7 @@ TEST(MachineClock, RealClockShowsTheFirstScreenThenSleepsToTheFramesTheHostWants
       {"a blink phase at frame 5",
        [](std::uint64_t f) { return f < 5 ? std::optional<std::uint64_t>(5) : std::nullopt; },
        100,
-       {"frame 0", "sleep", "frame 5", "sleep", "frame 7"}},
+       {"frame 0", "sleep", "frame 5", "sleep"}},
   };
   for (const Case& c : cases) {
     OrderHost host(c.wants);
@@ -223,7 +224,7 @@ TEST(MachineClock, RealClockShowsAChangeMadeWithinThePresentedFrameAtTheNextFram
   m.delay_ms(1);  // frame 0 shown
   m.vga().b800()[0] = 'A';
   m.delay_ms(50);
-  EXPECT_EQ(host.frames, (std::vector<std::uint64_t>{0, 1, 3}));
+  EXPECT_EQ(host.frames, (std::vector<std::uint64_t>{0, 1}));
 }
 
 TEST(MachineKeys, KeyTestTakesNoTimeButALongRunOfTestsLetsFramesPass) {
