@@ -27,6 +27,7 @@
 #include <array>
 #include <cstring>
 
+#include "pc/text_attr.h"
 #include "pc/text_page.h"
 
 namespace pc {
@@ -45,17 +46,6 @@ bool even_phase(std::uint64_t frame, int phase_frames) {
 }
 std::uint64_t next_phase(std::uint64_t frame, int phase_frames) {
   return (frame / phase_frames + 1) * phase_frames;
-}
-
-std::uint32_t dac_colour(const Palette& dac, std::size_t i) {
-  return static_cast<std::uint32_t>(widen6(dac[i * 3])) << 16 |
-         static_cast<std::uint32_t>(widen6(dac[i * 3 + 1])) << 8 | widen6(dac[i * 3 + 2]);
-}
-
-std::array<std::uint32_t, 256> dac_colours(const Palette& dac) {
-  std::array<std::uint32_t, 256> c{};
-  for (std::size_t i = 0; i < 256; ++i) c[i] = dac_colour(dac, i);
-  return c;
 }
 
 // --- mode 13h -------------------------------------------------------------
@@ -107,11 +97,11 @@ class Painter {
       for (std::size_t i = 0; i < 256; ++i) pair_[i] = std::uint64_t{dac_[i]} * 0x100000001ull;
       return;
     }
-    const bool blink = in.blink_enabled;
     for (int at = 0; at < 256; ++at) {
-      fg_[at] = dac_[in.attribute_palette[at & 15]];
-      bg_[at] = dac_[in.attribute_palette[blink ? (at >> 4) & 7 : at >> 4]];
-      hidden_[at] = blink && (at & 0x80) && !in.blink_phase_on;
+      const TextAttr attr = decode_attr(static_cast<std::uint8_t>(at), in.blink_enabled);
+      fg_[at] = dac_[in.attribute_palette[attr.fg]];
+      bg_[at] = dac_[in.attribute_palette[attr.bg]];
+      hidden_[at] = attr.blink && !in.blink_phase_on;
     }
     cursor_on_ = in.cursor_phase_on && in.cursor_visible;
   }
@@ -241,16 +231,15 @@ class CellLook {
   CellLine at(int col, int row, int line) const {
     const std::uint8_t* cell =
         in_.memory.data() + static_cast<std::size_t>(row) * text_row_bytes + col * 2;
-    const std::uint8_t ch = cell[0], at = cell[1];
-    const bool blink = in_.blink_enabled;
+    const std::uint8_t ch = cell[0];
+    const TextAttr attr = decode_attr(cell[1], in_.blink_enabled);
     std::uint16_t dots =
-        (blink && (at & 0x80) && !in_.blink_phase_on) ? 0 : font8x16()[ch * cell_height + line];
+        (attr.blink && !in_.blink_phase_on) ? 0 : font8x16()[ch * cell_height + line];
     if (in_.cursor_phase_on && in_.cursor_visible && row == in_.cursor_row &&
         col == in_.cursor_column && line >= in_.cursor_start_line && line <= in_.cursor_end_line)
       dots = 0xFF;
     dots = static_cast<std::uint16_t>(dots << 1 | (ch >= 0xC0 && ch <= 0xDF ? dots & 1 : 0));
-    return {dots, dac_[in_.attribute_palette[at & 15]],
-            dac_[in_.attribute_palette[blink ? (at >> 4) & 7 : at >> 4]]};
+    return {dots, dac_[in_.attribute_palette[attr.fg]], dac_[in_.attribute_palette[attr.bg]]};
   }
 
  private:
@@ -276,7 +265,7 @@ std::optional<RowBand> changed_text_lines(const FrameInputs& a, const FrameInput
     if (!same_cursor) differs = differs || row == a.cursor_row || row == b.cursor_row;
     if (!same_blink && !differs)
       for (int col = 0; col < text_columns && !differs; ++col)
-        differs = (b.memory[at + col * 2 + 1] & 0x80) != 0;
+        differs = decode_attr(b.memory[at + col * 2 + 1], b.blink_enabled).blink;
     may_differ[static_cast<std::size_t>(row)] = differs;
   }
   const CellLook look_a(a), look_b(b);
@@ -357,6 +346,12 @@ void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, 
     previous = out;
     previous_key = key;
   }
+}
+
+std::array<std::uint32_t, 256> dac_colours(const Palette& dac) {
+  std::array<std::uint32_t, 256> c{};
+  for (std::size_t i = 0; i < 256; ++i) c[i] = dac_colour(dac, static_cast<int>(i));
+  return c;
 }
 
 void render_indices(const FrameInputs& in, std::vector<std::uint8_t>& out) {
