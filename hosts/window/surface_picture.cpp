@@ -1,5 +1,11 @@
 #include "hosts/window/surface_picture.h"
 
+#ifdef BBS_HAVE_X11
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
 #include <algorithm>
 
 namespace hosts::window {
@@ -18,6 +24,53 @@ SDL_Rect picture_place(int w, int h) {
   dst.x = (w - dst.w) / 2;
   dst.y = (h - dst.h) / 2;
   return dst;
+}
+
+// On X, a small band of rows goes to the display as an image over the
+// connection, without waiting: SDL's own update waits for the server's
+// reply to each one, a second wake-up for every picture.  Large bands
+// (whole pictures) go through SDL's shared memory, which needs that wait.
+constexpr std::size_t direct_band_bytes = 64 * 1024;
+
+bool SurfacePicture::send_direct(SDL_Surface* s, const SDL_Rect& area) {
+#ifdef BBS_HAVE_X11
+  if (static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4 > direct_band_bytes)
+    return false;
+  SDL_SysWMinfo wm;
+  SDL_VERSION(&wm.version);
+  if (!SDL_GetWindowWMInfo(window_, &wm) || wm.subsystem != SDL_SYSWM_X11) return false;
+  Display* display = wm.info.x11.display;
+  const ::Window xwindow = wm.info.x11.window;
+  if (xwindow != x_window_) {
+    // The window's visual, asked once (a round trip).
+    XWindowAttributes attributes{};
+    x_window_ = xwindow;
+    x_visual_ = nullptr;
+    if (XGetWindowAttributes(display, xwindow, &attributes) && attributes.depth == 24 &&
+        attributes.visual->red_mask == 0xFF0000 && attributes.visual->green_mask == 0xFF00 &&
+        attributes.visual->blue_mask == 0xFF) {
+      x_visual_ = attributes.visual;
+    }
+  }
+  if (!x_visual_) return false;
+  auto* first = static_cast<char*>(s->pixels) +
+                static_cast<std::size_t>(area.y) * static_cast<std::size_t>(s->pitch) +
+                static_cast<std::size_t>(area.x) * 4;
+  XImage* image =
+      XCreateImage(display, static_cast<Visual*>(x_visual_), 24, ZPixmap, 0, first,
+                   static_cast<unsigned>(area.w), static_cast<unsigned>(area.h), 32, s->pitch);
+  if (!image) return false;
+  XPutImage(display, xwindow, DefaultGC(display, DefaultScreen(display)), image, 0, 0, area.x,
+            area.y, static_cast<unsigned>(area.w), static_cast<unsigned>(area.h));
+  image->data = nullptr;  // the surface's pixels, not the image's to free
+  XDestroyImage(image);
+  XFlush(display);
+  return true;
+#else
+  (void)s;
+  (void)area;
+  return false;
+#endif
 }
 
 bool SurfacePicture::usable() {
@@ -54,7 +107,7 @@ void SurfacePicture::draw(const pc::FrameInputs& inputs, pc::RenderOptions optio
     drawn_h_ = s->h;
   } else {
     const SDL_Rect area{place.x, place.y + rows.first, place.w, rows.count};
-    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    if (!send_direct(s, area)) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
   }
 }
 

@@ -26,7 +26,13 @@ class SurfacePicture {
   void redraw(const pc::FrameInputs& inputs, pc::RenderOptions options);
 
  private:
+  // Sends the rows of `area` to the display past SDL where it can (a small
+  // band on X); false when SDL must.
+  bool send_direct(SDL_Surface* s, const SDL_Rect& area);
+
   SDL_Window* window_;
+  unsigned long x_window_ = 0;    // the X window whose visual is known
+  void* x_visual_ = nullptr;      // its visual, when it takes 0RGB pixels as they are
   SDL_Surface* drawn_ = nullptr;  // the surface that holds the whole picture, if any
   int drawn_w_ = 0, drawn_h_ = 0;
 };
