@@ -194,9 +194,8 @@ void Machine::pass_time(std::uint64_t deadline_us, bool until_key) {
   // On a real clock, a frame not shown yet (the first one, or one begun
   // during work that left the palette half loaded) goes up as the wait
   // begins, not a frame later: the screen holds what it will hold until the
-  // program runs again.
-  // Whether the host has the screen as it is now: not when the program
-  // changed it since this frame was presented.
+  // program runs again.  Not presented (this frame went up already), the
+  // host may not have the screen as the program left it.
   const bool real = clock_.kind() == ClockKind::real;
   screen_current_ = real && present_if_due();
   for (;;) {
