@@ -30,7 +30,7 @@ SDL_Rect picture_place(int w, int h) {
 // connection, without waiting: SDL's own update waits for the server's
 // reply to each one, a second wake-up for every picture.  Large bands
 // (whole pictures) go through SDL's shared memory, which needs that wait.
-constexpr std::size_t direct_band_bytes = 64 * 1024;
+constexpr std::size_t direct_band_bytes = 256 * 1024;
 
 bool SurfacePicture::send_direct(SDL_Surface* s, const SDL_Rect& area) {
 #ifdef BBS_HAVE_X11
