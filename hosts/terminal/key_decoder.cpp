@@ -280,9 +280,11 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
         }
       }
     case 'u': {
-      // The kitty keyboard protocol: CSI code ; modifiers u.
+      // The kitty keyboard protocol: CSI code ; modifiers ; text u, every
+      // key so where all keys are asked for as escape codes (modifier keys
+      // on their own come too, as codes this ignores).
       const int code = p.empty() ? 0 : p[0];
-      const bool alt = mods & 2, ctrl = mods & 4;
+      const bool shift = mods & 1, alt = mods & 2, ctrl = mods & 4;
       switch (code) {
         case 27:
           out.push_back(plain(sc::esc, 27));
@@ -292,7 +294,7 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
           out.push_back(plain(sc::enter, 13));
           return;
         case 9:
-          out.push_back(plain(sc::tab, 9));
+          out.push_back(plain(sc::tab, shift ? 0 : 9));
           return;
         case 127:
         case 8:
@@ -307,6 +309,12 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
         case 57411:
           out.push_back(plain(sc::kp_star, '*'));
           return;
+        case 57409:  // the keypad's decimal point and divide
+          character('.', out);
+          return;
+        case 57410:
+          character('/', out);
+          return;
         default:
           break;
       }
@@ -315,7 +323,16 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
             plain(sc::keypad_digits[code - 57399], static_cast<std::uint8_t>('0' + code - 57399)));
         return;
       }
-      if (code > 0 && code < 57344) character(static_cast<std::uint32_t>(code), out, alt, ctrl);
+      if (code <= 0 || code >= 57344) return;
+      // The text the key types, where the terminal sends it; else the key
+      // (a letter with Shift in capitals).
+      std::uint32_t cp = static_cast<std::uint32_t>(code);
+      if (p.size() > 2 && p[2] > 0 && !alt && !ctrl) {
+        cp = static_cast<std::uint32_t>(p[2]);
+      } else if (shift && cp >= 'a' && cp <= 'z') {
+        cp -= 'a' - 'A';
+      }
+      character(cp, out, alt, ctrl);
       return;
     }
     default:
