@@ -394,8 +394,7 @@ class TerminalHost final : public pc::Host {
   // The answers to the start's queries.  Keys typed meanwhile go to the
   // type-ahead as the decoder makes them out.
   TermAnswers ask() {
-    send(start_queries(caps_, requested_graphics_,
-                       in_multiplexer(caps_, env("TMUX"), env("STY"))));
+    send(start_queries(caps_, requested_graphics_, in_multiplexer(caps_, env("TMUX"), env("STY"))));
     ReplyScanner scanner;
     const std::uint64_t until = wall_ms() + query_timeout_ms;
     while (!scanner.attributes_seen()) {

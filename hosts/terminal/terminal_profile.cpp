@@ -66,9 +66,9 @@ TerminalProfile choose_profile(const TermCaps& caps, std::string_view colorterm,
   if (requested == TerminalColors::palette)
     p.writer.graphics_palette = !linux_console;
   else if (requested == TerminalColors::automatic)
-    p.writer.graphics_palette = caps.known && !caps.linux_palette &&
-                                ((caps.colors >= 256 && caps.redefinable) ||
-                                 (xterm_like && caps.colors >= 8));
+    p.writer.graphics_palette =
+        caps.known && !caps.linux_palette &&
+        ((caps.colors >= 256 && caps.redefinable) || (xterm_like && caps.colors >= 8));
   p.writer.repeat = caps.known && caps.repeat;
   p.writer.cursor_visibility = !caps.known || caps.cursor_visibility;
   p.xterm_modes = !caps.known || (caps.colors >= 8 && !linux_console);

@@ -546,5 +546,56 @@ TEST(Door, BehindABridgeWithTheSizeFromTheCommandLine) {
   EXPECT_EQ(caller.screen().scrolls(), 0);
 }
 
+// With no BBS: the connection's descriptor on the command line, as socket
+// activation hands it over.  The caller is named on the command line (else
+// "Guest"), the node comes from the door directory's counter, and the
+// client's negotiation tells the door it is on a raw telnet line.
+TEST(Door, SocketWithoutADropFile) {
+  const BoardRun b = board_run();
+  ScratchDir dir;
+  struct Call {
+    std::vector<std::string> typed;
+    const char* caller;  // --door-caller, or none
+    const char* folder;  // what the run's folder name holds
+    int exit_code;       // the second caller hangs up at once
+  };
+  const Call calls[] = {{b.typed, nullptr, "-n1-Guest", 0}, {{}, "Cool/Cat", "-n2-Cool_Cat", 255}};
+  for (const Call& c : calls) {
+    SCOPED_TRACE(c.folder);
+    TelnetCaller caller(80, 25);
+    ProcessSpec spec;
+    spec.argv = {bin_dir + "/boardapp", "--door-socket=" + std::to_string(caller.door_fd()),
+                 "--door-dir=."};
+    if (c.caller) spec.argv.push_back(std::string("--door-caller=") + c.caller);
+    spec.dir = dir.path();
+    spec.started = [&](int) {
+      caller.close_door_fd();
+      caller.negotiate();
+      caller.read_for(3000, 300);
+      for (const std::string& t : c.typed) {
+        caller.type(t);
+        caller.read_for(10000, 300);
+      }
+      if (c.typed.empty()) caller.hang_up();
+      caller.read_for(30000);
+    };
+    const ProcessResult r = run_process(spec);
+    EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
+    EXPECT_TRUE(caller.commands().count({253, 31})) << "the window size asked for";
+  }
+  std::vector<std::string> folders;
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    if (e.is_directory()) folders.push_back(e.path().filename());
+  ASSERT_EQ(folders.size(), 1u) << "the second run wrote nothing";
+  EXPECT_NE(folders[0].find("-n1-Guest"), std::string::npos) << folders[0];
+  EXPECT_EQ(read_file(dir.path() / folders[0] / b.file_name), b.full.file);
+  EXPECT_EQ(read_file(dir.path() / "door.node"), "2\n");
+  const std::string log = read_file(dir.path() / "door.log");
+  EXPECT_NE(log.find("node 1 \"Guest\" telnet on (the caller's client negotiated)"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("node 2 \"Cool/Cat\" no file (connection lost"), std::string::npos) << log;
+}
+
 }  // namespace
 }  // namespace systest
