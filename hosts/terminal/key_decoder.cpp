@@ -57,6 +57,18 @@ std::vector<int> numbers(std::string_view params) {
   return out;
 }
 
+// The shifted key of kitty's "code:shifted:base" first parameter, or 0.
+int shifted_key(std::string_view params) {
+  params = params.substr(0, params.find(';'));
+  const std::size_t colon = params.find(':');
+  if (colon == std::string_view::npos) return 0;
+  std::string_view part = params.substr(colon + 1);
+  part = part.substr(0, part.find(':'));
+  int v = 0;
+  std::from_chars(part.data(), part.data() + part.size(), v);
+  return v;
+}
+
 // Length of a UTF-8 sequence from its lead byte (0 when invalid).
 int utf8_length(std::uint8_t b) {
   if (b < 0x80) return 1;
@@ -325,10 +337,13 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
       }
       if (code <= 0 || code >= 57344) return;
       // The text the key types, where the terminal sends it; else the key
-      // (a letter with Shift in capitals).
+      // with Shift (as the terminal names it, or a letter in capitals).
       std::uint32_t cp = static_cast<std::uint32_t>(code);
+      const int shifted = shifted_key(params);
       if (p.size() > 2 && p[2] > 0 && !alt && !ctrl) {
         cp = static_cast<std::uint32_t>(p[2]);
+      } else if (shift && shifted > 0 && shifted < 57344) {
+        cp = static_cast<std::uint32_t>(shifted);
       } else if (shift && cp >= 'a' && cp <= 'z') {
         cp -= 'a' - 'A';
       }

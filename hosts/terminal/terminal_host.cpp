@@ -34,14 +34,15 @@ constexpr int picture_id = 1;
 // Sent on the way in: alternate screen, no automatic wrap, hidden cursor,
 // application keypad that NumLock does not override, the kitty keyboard
 // protocol with every key as an escape code (so the keypad's keys are told
-// apart) and the text it types; each only where the terminal has it.
+// apart), its shifted form and the text it types; each only where the
+// terminal has it.
 std::string enter_sequence_for(const TerminalProfile& p) {
   std::string s;
   if (p.alternate_screen) s += "\x1b[?1049h";
   if (p.writer.utf8) s += "\x1b[?7l\x1b=";
   if (p.writer.cursor_visibility) s += "\x1b[?25l";
   if (p.xterm_modes) s += "\x1b[?1035l";
-  if (p.kitty_keyboard) s += "\x1b[>25u";  // 1 + 8 + 16
+  if (p.kitty_keyboard) s += "\x1b[>29u";  // 1 + 4 + 8 + 16
   return s;
 }
 

@@ -72,6 +72,7 @@ TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
       {"shifted letter kitty with text", "\x1b[97;2;65u", key(sc::letter('a'), 'A')},
       {"shifted letter kitty without text", "\x1b[97;2u", key(sc::letter('a'), 'A')},
       {"shifted digit kitty with text", "\x1b[49;2;33u", key(sc::digit(1), '!')},
+      {"shifted digit kitty, shifted key only", "\x1b[49:33;2u", key(sc::digit(1), '!')},
       {"enter kitty", "\x1b[13u", key(sc::enter, 13)},
       {"backspace kitty", "\x1b[127u", key(sc::backspace, 8)},
       {"shift+tab kitty", "\x1b[9;2u", key(sc::tab, 0)},

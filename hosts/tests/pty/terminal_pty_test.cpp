@@ -213,8 +213,9 @@ TEST(TerminalPty, KittyKeyboardOnlyWhereTheTerminalAnswersForIt) {
     // device attributes last.
     EXPECT_TRUE(contains(r.output, "\x1b[?u\x1b_Gi=31,"));
     EXPECT_TRUE(contains(r.output, "\x1b\\\x1b[16t\x1b[14t\x1bP$q q\x1b\\\x1b[c"));
-    // Every key as an escape code (the keypad's told apart) with its text.
-    EXPECT_EQ(contains(r.output, "\x1b[>25u"), kitty);
+    // Every key as an escape code (the keypad's told apart) with its
+    // shifted form and its text.
+    EXPECT_EQ(contains(r.output, "\x1b[>29u"), kitty);
     EXPECT_EQ(contains(r.output, "\x1b[<u"), kitty);
     // xterm-256color without COLORTERM: the 256 colours.
     EXPECT_TRUE(contains(r.output, ";48;5;"));
