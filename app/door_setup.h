@@ -2,9 +2,9 @@
 // (or, with --door-socket and no drop file, the caller made up from the
 // options and the door directory's node counter), the run's folder made in
 // the door directory, and what a door implies for the rest of the run (the
-// door host, CP437, no sound device, the real clock).  Everything is
-// checked before the program starts; a refusal is also written to door.log
-// and, where the line to the caller is known, told to the caller.
+// door host, no sound device, the real clock).  Everything is checked
+// before the program starts; a refusal is also written to door.log and,
+// where the line to the caller is known, told to the caller.
 #pragma once
 
 #include "app/options.h"

@@ -30,6 +30,9 @@ struct DoorOptions {
   // The caller's screen as the BBS passed it (0: not given).
   int columns = 0, rows = 0;
   DoorTelnet telnet = DoorTelnet::automatic;
+  // A BBS caller's terminal: raw CP437 and the 16-colour ANSI of BBS
+  // terminals (the terminal host's --charset is its own).
+  Charset charset = Charset::cp437;
 };
 
 struct HostOptions {
