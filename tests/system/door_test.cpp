@@ -547,7 +547,8 @@ TEST(Door, BehindABridgeWithTheSizeFromTheCommandLine) {
 }
 
 // With no BBS: the connection's descriptor on the command line, as socket
-// activation hands it over.  The caller is named on the command line (else
+// activation hands it over (or on standard input and output, as inetd
+// does).  The caller is named on the command line (else
 // "Guest"), the node comes from the door directory's counter, and the
 // client's negotiation tells the door it is on a raw telnet line.
 TEST(Door, SocketWithoutADropFile) {
@@ -557,16 +558,21 @@ TEST(Door, SocketWithoutADropFile) {
     std::vector<std::string> typed;
     const char* caller;  // --door-caller, or none
     const char* folder;  // what the run's folder name holds
-    int exit_code;       // the second caller hangs up at once
+    int exit_code;       // the later callers hang up at once
+    bool inetd;          // the connection on standard input and output
   };
-  const Call calls[] = {{b.typed, nullptr, "-n1-Guest", 0}, {{}, "Cool/Cat", "-n2-Cool_Cat", 255}};
+  const Call calls[] = {{b.typed, nullptr, "-n1-Guest", 0, false},
+                        {{}, "Cool/Cat", "-n2-Cool_Cat", 255, false},
+                        {{}, nullptr, "-n3-Guest", 255, true}};
   for (const Call& c : calls) {
     SCOPED_TRACE(c.folder);
     TelnetCaller caller(80, 25);
     ProcessSpec spec;
-    spec.argv = {bin_dir + "/boardapp", "--door-socket=" + std::to_string(caller.door_fd()),
+    const int fd = caller.door_fd();
+    spec.argv = {bin_dir + "/boardapp", "--door-socket=" + std::to_string(c.inetd ? 0 : fd),
                  "--door-dir=."};
     if (c.caller) spec.argv.push_back(std::string("--door-caller=") + c.caller);
+    if (c.inetd) spec.in_child = [fd] { return dup2(fd, 0) == 0 && dup2(fd, 1) == 1 ? 0 : 126; };
     spec.dir = dir.path();
     spec.started = [&](int) {
       caller.close_door_fd();
@@ -589,12 +595,13 @@ TEST(Door, SocketWithoutADropFile) {
   ASSERT_EQ(folders.size(), 1u) << "the second run wrote nothing";
   EXPECT_NE(folders[0].find("-n1-Guest"), std::string::npos) << folders[0];
   EXPECT_EQ(read_file(dir.path() / folders[0] / b.file_name), b.full.file);
-  EXPECT_EQ(read_file(dir.path() / "door.node"), "2\n");
+  EXPECT_EQ(read_file(dir.path() / "door.node"), "3\n");
   const std::string log = read_file(dir.path() / "door.log");
   EXPECT_NE(log.find("node 1 \"Guest\" telnet on (the caller's client negotiated)"),
             std::string::npos)
       << log;
   EXPECT_NE(log.find("node 2 \"Cool/Cat\" no file (connection lost"), std::string::npos) << log;
+  EXPECT_NE(log.find("node 3 \"Guest\" telnet on"), std::string::npos) << log;
 }
 
 }  // namespace
