@@ -1,11 +1,5 @@
 #include "app/door_setup.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -13,11 +7,16 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "hosts/door/door_files.h"
 #include "hosts/door/drop_file.h"
+#include "pc/input_file.h"
+#include "platform/byte_channel.h"
+#include "platform/counter_file.h"
+#include "platform/dir_files.h"
+#include "platform/sockets.h"
+#include "platform/terminal_device.h"
 
 namespace app {
 namespace {
@@ -39,28 +38,20 @@ std::tm local_now() {
 std::string read_drop_file(const std::string& path, std::string& text) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return "no such drop file";
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::strerror(errno);
-  text.assign(hosts::door::max_drop_file_bytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string why;
+  if (!pc::read_input_file(path, hosts::door::max_drop_file_bytes, text, &why)) return why;
   return "";
 }
 
-// Whether `fd` is an open stream socket.
 bool is_stream_socket(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
-  int type = 0;
-  socklen_t len = sizeof type;
-  return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_STREAM;
+  return platform::is_stream_socket(fd);
 }
 
 // Whether standard input and output reach a caller: a terminal or a socket
 // both, not a file, a pipe or nothing.
 bool stdio_is_a_line() {
-  auto line = [](int fd) { return isatty(fd) || is_stream_socket(fd); };
-  return line(0) && line(1);
+  return platform::on_terminal() || (platform::is_stream_socket(platform::standard_input()) &&
+                                     platform::is_stream_socket(platform::standard_output()));
 }
 
 // Where a refusal can reach the caller: the socket the drop file names
@@ -88,10 +79,9 @@ int caller_line(std::string_view text) {
                                                             "refused: " + option + ": " + why));
   if (line_fd >= 0) {
     const std::string sentence = "\r\nThis door cannot start: " + why + ".\r\n";
-    const bool sent =
-        is_stream_socket(line_fd)
-            ? ::send(line_fd, sentence.data(), sentence.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0
-            : ::write(line_fd, sentence.data(), sentence.size()) > 0;
+    platform::ByteChannel line(platform::no_handle, line_fd, is_stream_socket(line_fd));
+    bool gone = false;
+    const bool sent = line.write_some(sentence, sentence.size(), gone) > 0;
     if (sent) std::this_thread::sleep_for(std::chrono::milliseconds(refusal_pause_ms));
   }
   throw UsageError(option + ": " + why);
@@ -101,34 +91,22 @@ int caller_line(std::string_view text) {
 std::filesystem::path make_run_dir(const std::filesystem::path& dir, const std::string& name) {
   for (int n = 1; n <= 100; ++n) {
     const std::filesystem::path p = dir / (n == 1 ? name : name + "-" + std::to_string(n));
-    if (::mkdir(p.c_str(), 0750) == 0) return p;
-    if (errno != EEXIST)
+    const int err = platform::make_private_dir(p);
+    if (err == 0) return p;
+    if (err != EEXIST)
       throw UsageError("--door-dir=" + dir.string() +
-                       ": cannot make a folder there: " + std::strerror(errno));
+                       ": cannot make a folder there: " + std::strerror(err));
   }
   throw UsageError("--door-dir=" + dir.string() + ": too many runs of this name");
 }
 
 // The next node number from DIR/door.node (1 up to the largest, then 1
-// again), under a lock: callers that come at the same moment get their own.
+// again): callers that come at the same moment get their own.
 int next_node(const std::filesystem::path& dir) {
-  const std::filesystem::path path = dir / "door.node";
-  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
-    const std::string why = std::strerror(errno);
-    if (fd >= 0) ::close(fd);
+  std::string why;
+  const int node = platform::next_count(dir / "door.node", hosts::door::max_drop_node, &why);
+  if (node <= 0)
     throw UsageError("--door-dir=" + dir.string() + ": cannot count nodes in door.node: " + why);
-  }
-  char buf[16] = {};
-  const ssize_t got = ::pread(fd, buf, sizeof buf - 1, 0);
-  int last = 0;
-  if (got > 0) std::from_chars(buf, buf + got, last);
-  const int node = std::clamp(last, 0, hosts::door::max_drop_node - 1) + 1;
-  const std::string text = std::to_string(node) + "\n";
-  const bool ok = ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
-                  ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
-  ::close(fd);
-  if (!ok) throw UsageError("--door-dir=" + dir.string() + ": cannot write door.node");
   return node;
 }
 
