@@ -4,7 +4,6 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -22,7 +21,7 @@ int next_count(const std::filesystem::path& path, int max, std::string* why) {
   const ssize_t got = ::pread(fd, buf, sizeof buf - 1, 0);
   int last = 0;
   if (got > 0) std::from_chars(buf, buf + got, last);
-  const int next = std::clamp(last, 0, std::max(max, 1) - 1) + 1;
+  const int next = last >= 0 && last < max ? last + 1 : 1;
   const std::string text = std::to_string(next) + "\n";
   const bool ok = ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
                   ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
