@@ -120,9 +120,19 @@ double percentile(std::vector<double> v, double p) {
   return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
+// What reached the caller in (from_us, to_us], ESC shown as "\\e".
+std::string line_bytes(const std::vector<TimedLine::Arrival>& arrivals, std::uint64_t from_us,
+                       std::uint64_t to_us) {
+  std::string seen;
+  for (const TimedLine::Arrival& a : arrivals)
+    if (a.at_us > from_us && a.at_us <= to_us)
+      seen += a.byte == 0x1B ? std::string("\\e") : std::string(1, a.byte);
+  return seen;
+}
+
 }  // namespace
 
-int door_echo(std::uint32_t baud, int keys) {
+int door_echo(std::uint32_t baud, int keys, int show_over_ms) {
   const Clock::time_point origin = Clock::now();
   auto* line = new TimedLine(baud, origin);
   hosts::HostOptions options;
@@ -173,6 +183,9 @@ int door_echo(std::uint32_t baud, int keys) {
     for (const TimedLine::Arrival& a : arrivals)
       if (a.at_us >= sent_us[i] && a.byte == letter) {
         latency_ms.push_back(static_cast<double>(a.at_us - sent_us[i]) / 1000);
+        if (show_over_ms > 0 && latency_ms.back() > show_over_ms)
+          std::printf("# %.0f ms: %s\n", latency_ms.back(),
+                      line_bytes(arrivals, sent_us[i], a.at_us).c_str());
         break;
       }
   }

@@ -6,5 +6,6 @@
 
 // Types `keys` keys into a form field while a prompt shimmers and prints
 // the echo latencies (from the key to its letter reaching the caller) and
-// how busy the line was.
-int door_echo(std::uint32_t baud, int keys);
+// how busy the line was; with `show_over_ms`, also what the line carried
+// from the key to its letter for each key slower than that.
+int door_echo(std::uint32_t baud, int keys, int show_over_ms = 0);

@@ -17,11 +17,12 @@
 //       host, CP437 for a BBS caller, paced to BAUD) in this process, on a
 //       pseudo terminal, and reports the bytes sent for a full screen, an
 //       unchanged screen, per fade step and per second of a shimmering prompt.
-//   host_bench door-echo [--baud=N] [--keys=N]
+//   host_bench door-echo [--baud=N] [--keys=N] [--show-over=MS]
 //       Runs a form with a shimmering prompt on the door host on the real
 //       clock, the caller's line simulated at N bps (default 2400), types N
 //       keys (default 30) into the form and reports how long each took to
-//       reach the caller's screen.
+//       reach the caller's screen; with --show-over, the bytes the line
+//       carried ahead of each echo slower than MS.
 //
 // Results are lines of "name value unit".  This is a measurement, not a test:
 // it passes or fails nothing.
@@ -318,14 +319,16 @@ int main(int argc, char** argv) {
       "PROGRAM "
       "[ARGS...]\n"
       "       host_bench effects [--colors=auto|256|16|palette] [--door[=BAUD]]\n"
-      "       host_bench door-echo [--baud=N] [--keys=N]\n";
+      "       host_bench door-echo [--baud=N] [--keys=N] [--show-over=MS]\n";
   if (argc >= 2 && std::strcmp(argv[1], "door-echo") == 0) {
-    int baud = 2400, keys = 30;
+    int baud = 2400, keys = 30, show_over_ms = 0;
     for (int i = 2; i < argc; ++i) {
       if (std::strncmp(argv[i], "--baud=", 7) == 0) baud = std::atoi(argv[i] + 7);
       if (std::strncmp(argv[i], "--keys=", 7) == 0) keys = std::atoi(argv[i] + 7);
+      if (std::strncmp(argv[i], "--show-over=", 12) == 0) show_over_ms = std::atoi(argv[i] + 12);
     }
-    if (baud >= 300 && keys > 0) return door_echo(static_cast<std::uint32_t>(baud), keys);
+    if (baud >= 300 && keys > 0)
+      return door_echo(static_cast<std::uint32_t>(baud), keys, show_over_ms);
   }
   if (argc >= 2 && std::strcmp(argv[1], "effects") == 0) {
     std::string colors = "auto";
