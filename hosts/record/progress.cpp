@@ -1,0 +1,58 @@
+#include "hosts/record/progress.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace hosts::record {
+namespace {
+
+constexpr auto update_every = std::chrono::milliseconds(250);
+// A recording over in less than this shows no line at all.
+constexpr auto first_after = std::chrono::seconds(1);
+
+}  // namespace
+
+Progress::Progress(std::string name)
+    : on_(false),
+      name_(std::move(name)),
+      start_(std::chrono::steady_clock::now()),
+      shown_(start_) {}
+
+void Progress::show_progress(bool on) {
+  on_ = on && isatty(STDERR_FILENO) == 1;
+}
+
+void Progress::update(std::uint64_t program_us, std::uint64_t pictures) {
+  if (!on_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (now - start_ < first_after || now - shown_ < update_every) return;
+  shown_ = now;
+  show(program_us, pictures, false);
+}
+
+void Progress::done(std::uint64_t program_us, std::uint64_t pictures) {
+  if (!on_ || !any_shown_) return;
+  show(program_us, pictures, true);
+}
+
+void Progress::show(std::uint64_t program_us, std::uint64_t pictures, bool last) {
+  const double wall_s =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const double program_s = static_cast<double>(program_us) / 1e6;
+  char line[512];
+  const int n = std::snprintf(line, sizeof line,
+                              "\rrecording %s: %.1f s of program time, %llu pictures, %.1fx real "
+                              "time\x1b[K%s",
+                              name_.c_str(), program_s, static_cast<unsigned long long>(pictures),
+                              wall_s > 0 ? program_s / wall_s : 0.0, last ? "\n" : "");
+  if (n > 0) {
+    const ssize_t put = ::write(
+        STDERR_FILENO, line,
+        static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
+    (void)put;  // a progress line that cannot be shown is no failure
+  }
+  any_shown_ = true;
+}
+
+}  // namespace hosts::record
