@@ -242,6 +242,8 @@ class FfmpegEncoder final : public Encoder {
       video_->time_base = {1, 1000000};  // program time
       av_dict_set(&options, "level", "3", 0);
       av_dict_set(&options, "slicecrc", "1", 0);
+      av_dict_set(&options, "coder", "range_def", 0);  // less than half golomb's size
+      av_dict_set(&options, "context", "1", 0);
       video_->thread_count = 0;
     } else {
       video_->time_base = {1, shared_fps};
@@ -257,7 +259,7 @@ class FfmpegEncoder final : public Encoder {
         av_dict_set(&options, "crf", "18", 0);
       } else {
         video_->bit_rate = 0;
-        av_dict_set(&options, "crf", "30", 0);
+        av_dict_set(&options, "crf", "20", 0);
         av_dict_set(&options, "deadline", "realtime", 0);
         av_dict_set(&options, "cpu-used", "8", 0);
         av_dict_set(&options, "row-mt", "1", 0);
