@@ -256,7 +256,7 @@ class FfmpegEncoder final : public Encoder {
       video_->color_trc = AVCOL_TRC_BT709;
       if (spec_.format == Format::mp4) {
         av_dict_set(&options, "preset", "veryfast", 0);
-        av_dict_set(&options, "crf", "18", 0);
+        av_dict_set(&options, "crf", "20", 0);
       } else {
         video_->bit_rate = 0;
         av_dict_set(&options, "crf", "20", 0);
@@ -266,12 +266,15 @@ class FfmpegEncoder final : public Encoder {
         av_dict_set(&options, "tile-columns", "2", 0);
         av_dict_set(&options, "lag-in-frames", "0", 0);
       }
-      sws_ = sws_getContext(width_, height_, AV_PIX_FMT_BGR0, width_, height_, choice_.pixels,
-                            SWS_POINT, nullptr, nullptr, nullptr);
+      // The colours are converted at the picture's own size, to 4:4:4: its
+      // chroma is then that of 4:2:0 at twice the size, dot for dot.
+      sws_ = sws_getContext(spec_.width, spec_.height, AV_PIX_FMT_BGR0, spec_.width, spec_.height,
+                            AV_PIX_FMT_YUV444P, SWS_POINT, nullptr, nullptr, nullptr);
       if (!sws_) fail("the colour conversion", AVERROR(EINVAL));
       const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
       sws_setColorspaceDetails(sws_, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-      canvas_.resize(static_cast<std::size_t>(width_) * height_);
+      canvas_.resize(static_cast<std::size_t>(spec_.width) * spec_.height);
+      luma_.resize(canvas_.size());
     }
     open_codec(video_, video_stream_, &options, "the picture encoder");
     vframe_ = av_frame_alloc();
@@ -320,10 +323,21 @@ class FfmpegEncoder final : public Encoder {
                    static_cast<std::size_t>(vframe_->linesize[0]) / 4);
       return;
     }
-    fill_picture(frame, width_, height_, canvas_.data(), static_cast<std::size_t>(width_));
+    const int w = spec_.width, h = spec_.height;
+    fill_picture(frame, w, h, canvas_.data(), static_cast<std::size_t>(w));
     const std::uint8_t* src[1] = {reinterpret_cast<const std::uint8_t*>(canvas_.data())};
-    const int src_stride[1] = {width_ * 4};
-    sws_scale(sws_, src, src_stride, 0, height_, vframe_->data, vframe_->linesize);
+    const int src_stride[1] = {w * 4};
+    std::uint8_t* planes[3] = {luma_.data(), vframe_->data[1], vframe_->data[2]};
+    const int strides[3] = {w, vframe_->linesize[1], vframe_->linesize[2]};
+    sws_scale(sws_, src, src_stride, 0, h, planes, strides);
+    // Each dot's luma twice across and twice down.
+    for (int y = 0; y < h; ++y) {
+      const std::uint8_t* in = luma_.data() + static_cast<std::size_t>(y) * w;
+      std::uint8_t* out =
+          vframe_->data[0] + static_cast<std::ptrdiff_t>(2 * y) * vframe_->linesize[0];
+      for (int x = 0; x < w; ++x) out[2 * x] = out[2 * x + 1] = in[x];
+      std::copy(out, out + 2 * w, out + vframe_->linesize[0]);
+    }
   }
 
   // The frames of 60 a second whose middles come before `t_us`, showing
@@ -429,7 +443,8 @@ class FfmpegEncoder final : public Encoder {
   AVPacket* pkt_ = nullptr;
   AVPacket* held_ = nullptr;
   int width_ = 0, height_ = 0;
-  std::vector<std::uint32_t> canvas_;
+  std::vector<std::uint32_t> canvas_;  // .mp4, .webm: the picture at its own size
+  std::vector<std::uint8_t> luma_;     // and its luma
   std::vector<std::uint8_t> converted_;
   int frame_samples_ = 1024;
   std::int64_t audio_pts_ = 0;
