@@ -3,7 +3,8 @@
 // each format; the wall time as a fraction of the show's program time and
 // the file's size per minute of it.  A measurement, not a test.
 //
-//   record_show [SHOW_MS]    default: the whole show, as scripts/record-show plays it
+//   record_show [SHOW_MS [FORMAT...]]    default: the whole show, as scripts/record-show
+//                                        plays it, as mp4, mkv and webm
 // Prints one line per format: format, program_s, wall_s, fraction, bytes, mb_per_min.
 #include <chrono>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hosts/headless.h"
 #include "hosts/record/encoder.h"
@@ -23,7 +25,7 @@
 namespace {
 
 // scripts/record-show's key script: the scroll text once through, then Esc.
-constexpr std::uint64_t whole_show_ms = 150000;
+constexpr std::uint64_t whole_show_ms = 144000;
 
 int measure(const std::filesystem::path& dir, const char* ext, std::uint64_t show_ms) {
   const std::filesystem::path path = dir / (std::string("show") + ext);
@@ -72,7 +74,9 @@ int main(int argc, char** argv) {
   }
   const std::uint64_t show_ms = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : whole_show_ms;
   const std::filesystem::path dir = std::filesystem::temp_directory_path();
-  for (const char* ext : {".mp4", ".mkv", ".webm"})
-    if (int code = measure(dir, ext, show_ms)) return code;
+  std::vector<std::string> formats{"mp4", "mkv", "webm"};
+  if (argc > 2) formats.assign(argv + 2, argv + argc);
+  for (const std::string& f : formats)
+    if (int code = measure(dir, ("." + f).c_str(), show_ms)) return code;
   return 0;
 }

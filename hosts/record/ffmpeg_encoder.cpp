@@ -257,9 +257,13 @@ class FfmpegEncoder final : public Encoder {
       if (spec_.format == Format::mp4) {
         av_dict_set(&options, "preset", "veryfast", 0);
         av_dict_set(&options, "crf", "20", 0);
+        // The quickest motion search: the pictures move by whole dots.
+        av_dict_set(&options, "x264-params", "me=dia:subme=1", 0);
       } else {
         video_->bit_rate = 0;
         av_dict_set(&options, "crf", "20", 0);
+        // The quickest motion search: the pictures move by whole dots.
+        av_dict_set(&options, "x264-params", "me=dia:subme=1", 0);
         av_dict_set(&options, "deadline", "realtime", 0);
         av_dict_set(&options, "cpu-used", "8", 0);
         av_dict_set(&options, "row-mt", "1", 0);
