@@ -173,7 +173,8 @@ std::unique_ptr<Recording> make_recording(const std::filesystem::path& path,
   const std::optional<Format> format = format_of(path);
   if (!format) return say("the file must end in .mkv, .mp4 or .webm");
   const pc::HeldDir dir(path.parent_path());
-  if (!dir.is_open()) return say("cannot record to this file: " + std::string(std::strerror(dir.open_errno())));
+  if (!dir.is_open())
+    return say("cannot record to this file: " + std::string(std::strerror(dir.open_errno())));
   auto file = std::make_unique<pc::NewFile>();
   if (pc::FileError e = file->create(dir, path.filename().string()))
     return say("cannot record to this file: " + e.reason);
