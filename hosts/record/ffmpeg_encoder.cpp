@@ -78,25 +78,18 @@ class FfmpegEncoder final : public Encoder {
  public:
   FfmpegEncoder(const EncoderSpec& spec, int fd, std::string name)
       : spec_(spec), choice_(choice_of(spec.format)), fd_(fd), name_(std::move(name)) {
-    open();
+    try {
+      open();
+    } catch (...) {
+      release();
+      throw;
+    }
   }
 
-  ~FfmpegEncoder() override {
-    if (fmt_ && fmt_->pb) {
-      av_freep(&fmt_->pb->buffer);
-      avio_context_free(&fmt_->pb);
-    }
-    avformat_free_context(fmt_);
-    avcodec_free_context(&video_);
-    avcodec_free_context(&audio_);
-    sws_freeContext(sws_);
-    swr_free(&swr_);
-    if (fifo_) av_audio_fifo_free(fifo_);
-    av_frame_free(&vframe_);
-    av_frame_free(&aframe_);
-    av_packet_free(&pkt_);
-    av_packet_free(&held_);
-  }
+  ~FfmpegEncoder() override { release(); }
+
+  FfmpegEncoder(const FfmpegEncoder&) = delete;
+  FfmpegEncoder& operator=(const FfmpegEncoder&) = delete;
 
   void picture(const pc::Frame& frame, std::uint64_t at_us) override {
     if (spec_.format == Format::mkv) {
@@ -129,6 +122,26 @@ class FfmpegEncoder final : public Encoder {
   }
 
  private:
+  void release() {
+    if (fmt_ && fmt_->pb) {
+      av_freep(&fmt_->pb->buffer);
+      avio_context_free(&fmt_->pb);
+    }
+    avformat_free_context(fmt_);
+    avcodec_free_context(&video_);
+    avcodec_free_context(&audio_);
+    sws_freeContext(sws_);
+    swr_free(&swr_);
+    if (fifo_) av_audio_fifo_free(fifo_);
+    av_frame_free(&vframe_);
+    av_frame_free(&aframe_);
+    av_packet_free(&pkt_);
+    av_packet_free(&held_);
+    fmt_ = nullptr;
+    fifo_ = nullptr;
+    sws_ = nullptr;
+  }
+
   [[noreturn]] void fail(const std::string& what, int code) {
     if (write_errno_ != 0)
       throw audio::RecordingError("recording " + name_ +
