@@ -281,7 +281,12 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   render.eight_dot_cells = o.host.eight_dot;  // as the window shows it
   TimedSnapshots snapshots(std::move(timed), render, messages);
   machine.add_time_observer(&snapshots);
-  if (s.video) machine.add_time_observer(s.video.get());
+  if (s.video) {
+    machine.add_time_observer(s.video.get());
+    // On the real clock the sound is heard as it is recorded.
+    if (o.audio == AudioChoice::automatic && machine.clock().kind() == pc::ClockKind::real)
+      s.video->play_on(s.host->audio());
+  }
 
   int code = run_program(machine, info, s, messages);
 

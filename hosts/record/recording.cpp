@@ -15,6 +15,7 @@
 
 #include "hosts/audio/wav_out.h"
 #include "hosts/record/encoder.h"
+#include "hosts/record/live_copy.h"
 #include "hosts/record/progress.h"
 #include "pc/dir_files.h"
 #include "pc/renderer.h"
@@ -49,9 +50,18 @@ class FileRecording final : public Recording {
   bool start(int rate_hz, pc::AudioSource* source) override {
     if (rate_hz != audio::usual_rate_hz) return false;  // the one rate the track has
     source_ = source;
+    if (device_ && !device_playing_) device_playing_ = device_->start(rate_hz, &live_);
     return true;
   }
-  void stop() override { source_ = nullptr; }
+  void stop() override {
+    source_ = nullptr;
+    stop_device();
+  }
+
+  void play_on(pc::AudioOut* device) override {
+    stop_device();
+    device_ = device;
+  }
 
   // --- the end ---
 
@@ -63,6 +73,7 @@ class FileRecording final : public Recording {
       pc::frame_inputs(machine.vga(), machine.clock().frame(), inputs_);
       if (!shown_any_ || inputs_ != shown_) show(end_us);
       source_ = nullptr;  // the hold is silent
+      stop_device();
       sound_until(end_us + end_hold_us);
       encoder_->finish(end_us + end_hold_us);
       encoder_.reset();
@@ -83,6 +94,7 @@ class FileRecording final : public Recording {
   void show_progress(bool on) override { progress_.show_progress(on); }
 
   void discard() override {
+    stop_device();
     encoder_.reset();
     file_->discard();
   }
@@ -131,9 +143,16 @@ class FileRecording final : public Recording {
         source_->render(block_.data(), n);
       else
         std::fill_n(block_.begin(), n, std::int16_t{0});
+      if (device_playing_) live_.push(block_.data(), n);
       encoder_->sound(block_.data(), n);
       samples_ += n;
     }
+  }
+
+  void stop_device() {
+    if (device_playing_) device_->stop();
+    device_playing_ = false;
+    live_.clear();
   }
 
   std::unique_ptr<pc::NewFile> file_;
@@ -148,6 +167,10 @@ class FileRecording final : public Recording {
   pc::AudioSource* source_ = nullptr;
   std::uint64_t samples_ = 0;
   std::array<std::int16_t, 4096> block_{};
+  pc::AudioOut* device_ = nullptr;  // plays the sound as well
+  bool device_playing_ = false;
+  // A tenth of a second queued before the device plays; at most a second.
+  LiveCopy live_{audio::usual_rate_hz / 10, audio::usual_rate_hz};
   bool failed_ = false;    // a write failed and the file is gone
   bool reported_ = false;  // a RecordingError said so
 };

@@ -2,7 +2,9 @@
 // follows program time as the machine passes it, so that every display
 // frame is taken at its own time with the state the screen had then, and
 // the sound is pulled sample for sample as a WAV recording pulls it.  The
-// same key script gives the same file with either clock.
+// same key script gives the same pictures with either clock (and the same
+// sound, but for the music decoder's least step in a few samples, which
+// depends on the size of the pieces it is asked for).
 //
 // The file is written under a temporary name in its directory and takes its
 // name only when it is whole (the container's trailer written): a run ended
@@ -35,6 +37,9 @@ class Recording : public pc::TimeObserver, public pc::AudioOut {
   // Whether to keep a progress line on standard error (when it is a
   // terminal): for a host that shows nothing.
   virtual void show_progress(bool on) = 0;
+  // Where the recorded sound is played as well, as it is recorded (the
+  // host's sound device, on the real clock); nullptr: nowhere.
+  virtual void play_on(pc::AudioOut* device) = 0;
 };
 
 struct RecordingOptions {

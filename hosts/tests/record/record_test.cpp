@@ -213,7 +213,10 @@ struct Tone : pc::AudioSource {
   }
 };
 
-void flash_and_beep(pc::Machine& m) {
+// The screen turns white at 300 ms with a tone for 500 ms; the tone's
+// half second passes in one wait, or (`by_frame`) in waits for the retrace,
+// as time passes on the real clock.
+void flash_and_beep(pc::Machine& m, bool by_frame = false) {
   Tone tone;
   m.delay_ms(300);
   pc::Segment& page = m.vga().b800();
@@ -222,7 +225,11 @@ void flash_and_beep(pc::Machine& m) {
     page[static_cast<std::uint16_t>(i + 1)] = 0x0F;
   }
   m.audio_out()->start(hosts::audio::usual_rate_hz, &tone);
-  m.delay_ms(500);
+  if (by_frame) {
+    while (m.clock().now_us() < 800000) m.wait_retrace();
+  } else {
+    m.delay_ms(500);
+  }
   m.audio_out()->stop();
   m.delay_ms(200);
 }
@@ -248,7 +255,8 @@ TEST_P(Recorded, SoundIsTheWavRecordingsAndKeepsStepWithThePicture) {
     auto out = hosts::audio::make_wav_out(wav);
     ASSERT_TRUE(out);
     RecordedRun by_wav;
-    by_wav.go(file("unused"), "", flash_and_beep, out.get());
+    by_wav.go(
+        file("unused"), "", [](pc::Machine& m) { flash_and_beep(m); }, out.get());
     ASSERT_TRUE(out->finish(nullptr));
   }
   const std::vector<float> reference = wav_samples(wav);
@@ -256,7 +264,7 @@ TEST_P(Recorded, SoundIsTheWavRecordingsAndKeepsStepWithThePicture) {
 
   RecordedRun run;
   const fs::path path = file("beep");
-  run.go(path, "", flash_and_beep);
+  run.go(path, "", [](pc::Machine& m) { flash_and_beep(m); });
   recordtest::Decoded d;
   std::string error;
   std::int64_t change_us = -1;
@@ -304,6 +312,58 @@ TEST_P(Recorded, SoundIsTheWavRecordingsAndKeepsStepWithThePicture) {
   EXPECT_LT(std::abs(sound_us - static_cast<double>(change_us)), frame_us)
       << "picture at " << change_us << " us, sound at " << sound_us << " us";
   EXPECT_NEAR(sound_us, 300000, frame_us);
+}
+
+// A sound device that pulls as program time passes, as one would on the
+// real clock.
+struct PacedDevice : pc::AudioOut, pc::TimeObserver {
+  pc::AudioSource* source = nullptr;
+  std::vector<float> heard;
+  bool start(int, pc::AudioSource* s) override {
+    source = s;
+    return true;
+  }
+  void stop() override { source = nullptr; }
+  void time_passing(const pc::Machine&, std::uint64_t from_us, std::uint64_t to_us) override {
+    const std::uint64_t n = to_us * 10000 / 1000000 - from_us * 10000 / 1000000;
+    std::vector<std::int16_t> block(n);
+    if (source) source->render(block.data(), block.size());
+    for (std::int16_t v : block) heard.push_back(static_cast<float>(v) / 32768.0f);
+  }
+};
+
+// Played as it is recorded, the device hears the recording's own samples, a
+// tenth of a second behind.
+TEST(RecordedSound, IsPlayedAsItIsRecorded) {
+  if (!hosts::record::can_record()) GTEST_SKIP() << "this build cannot record";
+  testkit::TempDir dir;
+  std::string error;
+  auto rec = hosts::record::make_recording(dir.path() / "live.mkv", {}, &error);
+  ASSERT_TRUE(rec) << error;
+  hosts::HeadlessHost host;
+  pc::Machine machine(host, pc::ClockKind::virtual_time);
+  PacedDevice device;
+  rec->play_on(&device);
+  machine.add_time_observer(rec.get());
+  machine.add_time_observer(&device);
+  machine.set_audio_out(rec.get());
+  flash_and_beep(machine, true);
+  machine.remove_time_observer(&device);
+  machine.remove_time_observer(rec.get());
+  ASSERT_TRUE(rec->finish(machine, &error)) << error;
+  EXPECT_EQ(device.source, nullptr);  // stopped with the tune
+
+  Tone tone;
+  std::vector<std::int16_t> expected(4000);
+  tone.render(expected.data(), expected.size());
+  std::size_t first = 0;
+  while (first < device.heard.size() && device.heard[first] == 0.0f) ++first;
+  // The tone began at 300 ms and is heard from the frame that has the
+  // lead queued, at 400 ms.
+  EXPECT_NEAR(static_cast<double>(first), 4001, 143);
+  ASSERT_GE(device.heard.size(), first + expected.size());
+  for (std::size_t i = 1; i < expected.size(); ++i)
+    ASSERT_EQ(device.heard[first + i - 1], static_cast<float>(expected[i]) / 32768.0f) << i;
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, Recorded, testing::Values(Format::mkv, Format::mp4, Format::webm),
