@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -54,10 +55,11 @@ class Encoder {
 // Whether this build can record at all.
 bool can_record();
 
-// An encoder writing through `fd`, a regular file open for writing at its
-// start; `name` is the file's name for messages.  Throws
-// hosts::audio::RecordingError (with the name and the reason) when a
-// write fails, at once or on any later call.
-std::unique_ptr<Encoder> make_encoder(const EncoderSpec& spec, int fd, const std::string& name);
+// An encoder writing into `file`, a new regular file open for writing at
+// its start (the caller closes it after finish); `name` is the file's name
+// for messages.  Throws hosts::audio::RecordingError (with the name and the
+// reason) when a write fails, at once or on any later call.
+std::unique_ptr<Encoder> make_encoder(const EncoderSpec& spec, std::FILE* file,
+                                      const std::string& name);
 
 }  // namespace hosts::record

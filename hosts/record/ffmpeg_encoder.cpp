@@ -13,6 +13,7 @@
 // bit-exact (no library versions, no random identifiers), so the same run
 // gives the same file.
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,8 +32,6 @@ extern "C" {
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
-
-#include <unistd.h>
 
 namespace hosts::record {
 namespace {
@@ -76,8 +75,8 @@ Choice choice_of(Format f) {
 
 class FfmpegEncoder final : public Encoder {
  public:
-  FfmpegEncoder(const EncoderSpec& spec, int fd, std::string name)
-      : spec_(spec), choice_(choice_of(spec.format)), fd_(fd), name_(std::move(name)) {
+  FfmpegEncoder(const EncoderSpec& spec, std::FILE* file, std::string name)
+      : spec_(spec), choice_(choice_of(spec.format)), file_(file), name_(std::move(name)) {
     try {
       open();
     } catch (...) {
@@ -151,25 +150,33 @@ class FfmpegEncoder final : public Encoder {
   void check(int code, const std::string& what) {
     if (code < 0) fail(what, code);
   }
+  // The container's buffer and the stream's, onto the disk.
   int avio_flush_checked() {
     avio_flush(fmt_->pb);
-    return fmt_->pb->error;
+    if (fmt_->pb->error < 0) return fmt_->pb->error;
+    errno = 0;
+    if (std::fflush(file_) != 0) {
+      write_errno_ = errno != 0 ? errno : EIO;
+      return AVERROR(write_errno_);
+    }
+    return 0;
   }
 
   // --- the file ---
 
   static int write_cb(void* opaque, WriteBuffer buf, int size) {
     auto* self = static_cast<FfmpegEncoder*>(opaque);
-    std::size_t done = 0;
-    while (done < static_cast<std::size_t>(size)) {
-      const ssize_t n = ::pwrite(self->fd_, buf + done, static_cast<std::size_t>(size) - done,
-                                 static_cast<off_t>(self->pos_ + static_cast<std::int64_t>(done)));
-      if (n > 0) {
-        done += static_cast<std::size_t>(n);
-        continue;
-      }
-      if (n < 0 && errno == EINTR) continue;
-      self->write_errno_ = n == 0 ? ENOSPC : errno;
+    std::FILE* f = self->file_;
+    errno = 0;
+    if (self->pos_ != self->file_pos_ && fseeko(f, static_cast<off_t>(self->pos_), SEEK_SET) != 0) {
+      self->write_errno_ = errno != 0 ? errno : EIO;
+      return AVERROR(self->write_errno_);
+    }
+    self->file_pos_ = self->pos_;
+    const std::size_t put = std::fwrite(buf, 1, static_cast<std::size_t>(size), f);
+    self->file_pos_ += static_cast<std::int64_t>(put);
+    if (put != static_cast<std::size_t>(size)) {
+      self->write_errno_ = errno != 0 ? errno : ENOSPC;
       return AVERROR(self->write_errno_);
     }
     self->pos_ += size;
@@ -443,9 +450,10 @@ class FfmpegEncoder final : public Encoder {
 
   EncoderSpec spec_;
   Choice choice_;
-  int fd_;
+  std::FILE* file_;
   std::string name_;
-  std::int64_t pos_ = 0, size_ = 0;
+  std::int64_t pos_ = 0, size_ = 0;  // where the container writes, and the file's end
+  std::int64_t file_pos_ = 0;        // where the stream stands
   int write_errno_ = 0;
   AVFormatContext* fmt_ = nullptr;
   AVCodecContext* video_ = nullptr;
@@ -476,9 +484,10 @@ bool can_record() {
   return true;
 }
 
-std::unique_ptr<Encoder> make_encoder(const EncoderSpec& spec, int fd, const std::string& name) {
+std::unique_ptr<Encoder> make_encoder(const EncoderSpec& spec, std::FILE* file,
+                                      const std::string& name) {
   av_log_set_level(AV_LOG_QUIET);  // a failure is reported as the recording's own message
-  return std::make_unique<FfmpegEncoder>(spec, fd, name);
+  return std::make_unique<FfmpegEncoder>(spec, file, name);
 }
 
 }  // namespace hosts::record

@@ -8,7 +8,7 @@ bool can_record() {
   return false;
 }
 
-std::unique_ptr<Encoder> make_encoder(const EncoderSpec&, int, const std::string& name) {
+std::unique_ptr<Encoder> make_encoder(const EncoderSpec&, std::FILE*, const std::string& name) {
   throw audio::RecordingError("recording " + name + ": this build cannot record");
 }
 

@@ -1,8 +1,8 @@
 #include "hosts/record/progress.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "platform/terminal_device.h"
 
 namespace hosts::record {
 namespace {
@@ -20,7 +20,7 @@ Progress::Progress(std::string name)
       shown_(start_) {}
 
 void Progress::show_progress(bool on) {
-  on_ = on && isatty(STDERR_FILENO) == 1;
+  on_ = on && platform::error_is_terminal();
 }
 
 void Progress::update(std::uint64_t program_us, std::uint64_t pictures) {
@@ -47,10 +47,8 @@ void Progress::show(std::uint64_t program_us, std::uint64_t pictures, bool last)
                               name_.c_str(), program_s, static_cast<unsigned long long>(pictures),
                               wall_s > 0 ? program_s / wall_s : 0.0, last ? "\n" : "");
   if (n > 0) {
-    const ssize_t put = ::write(
-        STDERR_FILENO, line,
-        static_cast<std::size_t>(n) < sizeof line ? static_cast<std::size_t>(n) : sizeof line - 1);
-    (void)put;  // a progress line that cannot be shown is no failure
+    std::fputs(line, stderr);  // a progress line that cannot be shown is no failure
+    std::fflush(stderr);
   }
   any_shown_ = true;
 }

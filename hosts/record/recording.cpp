@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 
@@ -25,9 +27,10 @@ namespace {
 
 class FileRecording final : public Recording {
  public:
-  FileRecording(std::unique_ptr<pc::NewFile> file, std::unique_ptr<Encoder> encoder,
-                std::string name, const RecordingOptions& options)
+  FileRecording(std::unique_ptr<pc::NewFile> file, std::FILE* stream,
+                std::unique_ptr<Encoder> encoder, std::string name, const RecordingOptions& options)
       : file_(std::move(file)),
+        stream_(stream),
         encoder_(std::move(encoder)),
         name_(std::move(name)),
         progress_(name_) {
@@ -83,6 +86,12 @@ class FileRecording final : public Recording {
       return false;
     }
     progress_.done(end_us, pictures_);
+    const bool closed = close_stream();
+    if (!closed) {
+      if (error) *error = "recording " + name_ + ": cannot write: " + std::strerror(errno);
+      discard();
+      return false;
+    }
     if (pc::FileError e = file_->commit()) {
       if (error) *error = "recording " + name_ + ": cannot write: " + e.reason;
       discard();
@@ -96,6 +105,7 @@ class FileRecording final : public Recording {
   void discard() override {
     stop_device();
     encoder_.reset();
+    close_stream();
     file_->discard();
   }
 
@@ -149,6 +159,15 @@ class FileRecording final : public Recording {
     }
   }
 
+  // Closes the file's stream; false with errno set when what it held back
+  // could not be written.
+  bool close_stream() {
+    if (!stream_) return true;
+    const int r = std::fclose(stream_);
+    stream_ = nullptr;
+    return r == 0;
+  }
+
   void stop_device() {
     if (device_playing_) device_->stop();
     device_playing_ = false;
@@ -156,6 +175,7 @@ class FileRecording final : public Recording {
   }
 
   std::unique_ptr<pc::NewFile> file_;
+  std::FILE* stream_;  // the file's, which the encoder writes
   std::unique_ptr<Encoder> encoder_;
   std::string name_;
   Progress progress_;
@@ -201,6 +221,8 @@ std::unique_ptr<Recording> make_recording(const std::filesystem::path& path,
   auto file = std::make_unique<pc::NewFile>();
   if (pc::FileError e = file->create(dir, path.filename().string()))
     return say("cannot record to this file: " + e.reason);
+  std::FILE* stream = file->open_stream();
+  if (!stream) return say("cannot record to this file: " + std::string(std::strerror(errno)));
   EncoderSpec spec;
   spec.format = *format;
   pc::RenderOptions render;
@@ -209,10 +231,11 @@ std::unique_ptr<Recording> make_recording(const std::filesystem::path& path,
   spec.height = pc::text_frame_height;
   spec.sound_rate_hz = audio::usual_rate_hz;
   try {
-    auto encoder = make_encoder(spec, file->fd(), path.string());
-    return std::make_unique<FileRecording>(std::move(file), std::move(encoder), path.string(),
-                                           options);
+    auto encoder = make_encoder(spec, stream, path.string());
+    return std::make_unique<FileRecording>(std::move(file), stream, std::move(encoder),
+                                           path.string(), options);
   } catch (const audio::RecordingError& e) {
+    std::fclose(stream);
     return say(e.what());
   }
 }
