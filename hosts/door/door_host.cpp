@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <vector>
 
@@ -13,6 +12,7 @@
 #include "hosts/door/telnet.h"
 #include "hosts/door/time_limits.h"
 #include "hosts/door/view.h"
+#include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_model.h"
@@ -91,7 +91,8 @@ class DoorHost final : public pc::Host {
         input_(options.door.drop.socket_fd >= 0),
         pacer_(options.door.drop.baud),
         writer_(bbs_writer()),
-        decoder_(bbs_decoder()) {
+        decoder_(bbs_decoder()),
+        typeahead_(options.live_input) {
     limits_.session_ms = static_cast<std::uint64_t>(door_.drop.minutes_left) * 60'000;
     limits_.idle_ms = static_cast<std::uint64_t>(door_.idle_minutes) * 60'000;
   }
@@ -329,33 +330,19 @@ class DoorHost final : public pc::Host {
     if (pending_) retry_at_us_ = sent_cells ? pacer_.room_at_us(unit_bytes) : pacer_.idle_at_us();
   }
 
-  // Ctrl+C goes through at once; other keys wait until the BIOS queue has
-  // room (a paste would otherwise overflow its 15 places).
+  // Hands the decoded keys on through the type-ahead (hosts/key_feed.h).
   bool hand_on_keys(pc::Machine& machine) {
-    bool delivered = false;
-    for (const TermKey& k : keys_) {
-      if (k.kind == TermKey::Kind::ctrl_break) {
-        if (breaks_++ > 0) machine.request_break();
-        machine.keyboard().ctrl_break();
-        delivered = true;
-      } else if (live_input_) {
-        typeahead_.push_back(k);
-      }
-    }
-    return feed_typeahead(machine) || delivered;
+    for (const Keystroke& k : keys_) typeahead_.add(k);
+    return feed_typeahead(machine);
   }
 
   bool feed_typeahead(pc::Machine& machine) {
-    bool fed = false;
-    while (!typeahead_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
-      const TermKey& k = typeahead_.front();
-      machine.keyboard().type(k.scan, k.ascii, k.extended);
+    const KeyFeed::Fed fed = typeahead_.feed(machine);
+    if (fed.typed) {
       key_handed_us_ = now_us();
       answer_due_ = true;
-      typeahead_.pop_front();
-      fed = true;
     }
-    return fed;
+    return fed.any();
   }
 
   // What the run left in its folder, for the log; an empty folder goes.
@@ -410,9 +397,8 @@ class DoorHost final : public pc::Host {
   std::uint64_t retry_at_us_ = 0;    // when the line has room for what is left
   std::string end_reason_;
   std::string unread_;  // input read while presenting, decoded at the next pump
-  std::vector<TermKey> keys_;
-  std::deque<TermKey> typeahead_;
-  int breaks_ = 0;
+  std::vector<Keystroke> keys_;
+  KeyFeed typeahead_;
 };
 
 }  // namespace

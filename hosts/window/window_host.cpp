@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hosts/audio/sound_device.h"
+#include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
 #include "hosts/window/changed_rows.h"
 #include "hosts/window/gl_choice.h"
@@ -32,7 +33,8 @@ int ms_until(pc::Host::WallTime t) {
 
 class WindowHost final : public pc::Host {
  public:
-  explicit WindowHost(const HostOptions& options) : options_(options) {}
+  explicit WindowHost(const HostOptions& options)
+      : options_(options), typeahead_(options.live_input) {}
 
   ~WindowHost() override {
     signals_.stop();
@@ -107,7 +109,7 @@ class WindowHost final : public pc::Host {
       const int timeout_ms = sleep_until ? ms_until(*sleep_until) : 0;
       SDL_Event e;
       bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&e, timeout_ms) : SDL_PollEvent(&e);
-      bool delivered = false;
+      bool delivered = typeahead_.feed(machine).any();
       while (got) {
         delivered |= handle(machine, e);
         got = SDL_PollEvent(&e);
@@ -203,24 +205,13 @@ class WindowHost final : public pc::Host {
       default:
         return false;
     }
-    bool delivered = false;
-    for (const KeyOut& k : keys_) {
-      switch (k.kind) {
-        case KeyOut::Kind::toggle_fullscreen:
-          toggle_fullscreen();
-          break;
-        case KeyOut::Kind::ctrl_break:
-          machine.keyboard().ctrl_break();
-          delivered = true;
-          break;
-        case KeyOut::Kind::key:
-          if (options_.live_input) {
-            machine.keyboard().type(k.scan, k.ascii, k.extended);
-            delivered = true;
-          }
-          break;
-      }
+    for (const Keystroke& k : keys_) {
+      if (k.kind == Keystroke::Kind::toggle_fullscreen)
+        toggle_fullscreen();
+      else
+        typeahead_.add(k);
     }
+    const bool delivered = typeahead_.feed(machine).any();
     return delivered;
   }
 
@@ -318,7 +309,8 @@ class WindowHost final : public pc::Host {
   pc::Frame next_;
   ShownState shown_;
   KeyTranslator translator_;
-  std::vector<KeyOut> keys_;
+  std::vector<Keystroke> keys_;
+  KeyFeed typeahead_;
   std::unique_ptr<audio::SoundDevice> audio_;
   SignalWatch signals_;
   bool fullscreen_ = false;

@@ -1,4 +1,4 @@
-#include "hosts/window/scancodes.h"
+#include "hosts/window/sdl_keys.h"
 
 #include <SDL2/SDL_scancode.h>
 
@@ -8,9 +8,9 @@
 
 namespace hosts::window {
 
-PcScan pc_scan_for(int sc) {
-  static const std::array<PcScan, SDL_NUM_SCANCODES> table = [] {
-    std::array<PcScan, SDL_NUM_SCANCODES> t{};
+PcKey pc_key_for_sdl(int sc) {
+  static const std::array<PcKey, SDL_NUM_SCANCODES> table = [] {
+    std::array<PcKey, SDL_NUM_SCANCODES> t{};
     auto set = [&t](int sdl, std::uint8_t code, bool ext = false) { t[sdl] = {code, ext}; };
     namespace scan = pc::scan;
     for (int i = 0; i < 26; ++i) set(SDL_SCANCODE_A + i, scan::letters[i]);
@@ -38,6 +38,7 @@ PcScan pc_scan_for(int sc) {
     set(SDL_SCANCODE_F11, scan::function_key(11));
     set(SDL_SCANCODE_F12, scan::function_key(12));
     set(SDL_SCANCODE_SCROLLLOCK, scan::scroll_lock);
+    set(SDL_SCANCODE_PAUSE, scan::num_lock, true);  // Pause: Num Lock's code behind the prefix
     set(SDL_SCANCODE_INSERT, scan::insert, true);
     set(SDL_SCANCODE_HOME, scan::home, true);
     set(SDL_SCANCODE_PAGEUP, scan::page_up, true);
@@ -66,7 +67,7 @@ PcScan pc_scan_for(int sc) {
     set(SDL_SCANCODE_RALT, scan::alt, true);
     return t;
   }();
-  return sc >= 0 && sc < SDL_NUM_SCANCODES ? table[sc] : PcScan{};
+  return sc >= 0 && sc < SDL_NUM_SCANCODES ? table[sc] : PcKey{};
 }
 
 }  // namespace hosts::window
