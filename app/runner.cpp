@@ -1,12 +1,12 @@
 // The boot of every program: the command line, the host, the machine, the
 // key script, the run, the snapshots and the end.
 //
-// Exit codes: the program's own (0, 1, a run-time error number, 255 after
-// Ctrl+Break or the end of the key script); 2 for bad input on the command
-// line before anything runs; 70 when the port itself fails (an unexpected
-// internal error) or an output of the port cannot be written (the
-// recording, a snapshot): the message is on standard error, the guards have
-// run.
+// Exit codes (pc/exit_codes.h): the program's own (0, 1, a run-time error
+// number, 255 after Ctrl+Break or the end of the key script); 2 for bad
+// input on the command line before anything runs; 70 when the port itself
+// fails (an unexpected internal error) or an output of the port cannot be
+// written (the recording, a snapshot): the message is on standard error,
+// the guards have run.
 #include "app/runner.h"
 
 #include <CLI/CLI.hpp>
@@ -24,6 +24,7 @@
 #include "hosts/audio/wav_out.h"
 #include "hosts/factory.h"
 #include "hosts/signals.h"
+#include "pc/exit_codes.h"
 #include "pc/machine.h"
 
 #ifndef BBS_VERSION
@@ -33,8 +34,8 @@
 namespace app {
 namespace {
 
-constexpr int exit_usage = 2;
-constexpr int exit_internal = 70;  // clear of every DOS error number
+constexpr int exit_usage = pc::exit_code::usage;
+constexpr int exit_internal = pc::exit_code::internal;
 
 // Takes the snapshots asked for at a time, as program time passes: the state
 // all through a span is the state at its start.
@@ -169,7 +170,12 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
   cli.set_version_flag("--version", info.name + " " + BBS_VERSION);
   hosts::ignore_write_signals();
   add_shared_options(cli, s.options);
-  if (info.add_options) info.add_options(cli);
+  for (const ProgramOption& option : info.options) {
+    CLI::Option* o = cli.add_option(option.name, *option.value, option.help);
+    if (option.existing_file) o->check(CLI::ExistingFile);
+    if (!option.choices.empty()) o->check(CLI::IsMember(option.choices));
+  }
+  if (!info.footer.empty()) cli.footer(info.footer);
   try {
     refuse_empty_values(argc, argv);
     cli.parse(argc, argv);

@@ -1,7 +1,5 @@
 // intro: plays the advert show of a content block, the built-in one unless
 // --block names a block file.
-#include <CLI/CLI.hpp>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +7,7 @@
 #include "app/runner.h"
 #include "intro/block.h"
 #include "intro/player.h"
+#include "pc/exit_codes.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {
@@ -16,21 +15,20 @@ int main(int argc, char** argv) {
   app::ProgramInfo info;
   info.name = "intro";
   info.summary = "Plays the board's advert: a picture, a scrolling text, an end screen.";
-  info.add_options = [&](CLI::App& cli) {
-    cli.add_option("--block", block_file,
-                   "Play the content block in FILE instead of the built-in show")
-        ->check(CLI::ExistingFile);
-    cli.footer(
-        "Keys: Esc, keypad minus or keypad plus (<Esc>, <KP->, <KP+> in a key script)\n"
-        "end the show and bring up the end screen; every other key is ignored.");
-  };
+  app::ProgramOption block_option("--block", &block_file,
+                                  "Play the content block in FILE instead of the built-in show");
+  block_option.existing_file = true;
+  info.options = {block_option};
+  info.footer =
+      "Keys: Esc, keypad minus or keypad plus (<Esc>, <KP->, <KP+> in a key script)\n"
+      "end the show and bring up the end screen; every other key is ignored.";
   info.run = [&](pc::Machine& machine) {
     auto block = std::make_unique<intro::Block>(intro::default_block());
     if (!block_file.empty()) {
       std::string error;
       if (!intro::read_block_file(block_file, *block, &error)) {
-        std::cerr << "intro: " << error << "\n";
-        machine.exit(2);
+        machine.exit_reason = error;
+        machine.exit(pc::exit_code::usage);
       }
     }
     intro::play(machine, *block);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <CLI/CLI.hpp>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -36,9 +35,12 @@ void echo_program(pc::Machine& m) {
 }
 
 Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
-           std::function<void(CLI::App&)> add_options = nullptr) {
-  app::ProgramInfo info{"test", "a test program", std::move(add_options), std::move(program),
-                        {},     nullptr};
+           std::vector<app::ProgramOption> options = {}) {
+  app::ProgramInfo info;
+  info.name = "test";
+  info.summary = "a test program";
+  info.options = std::move(options);
+  info.run = std::move(program);
   args.insert(args.begin(), "test");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -128,9 +130,11 @@ TEST(Runner, ARecordingThatIsAnInputIsRefused) {
   const auto block = tmp.path() / "show.blk", wav = tmp.path() / "show.wav";
   std::ofstream(block) << "the program's input";
   std::filesystem::create_hard_link(block, wav);
-  app::ProgramInfo info{"test",  "a test program",
-                        nullptr, [](pc::Machine&) {},
-                        {},      [&] { return std::vector<std::string>{block.string()}; }};
+  app::ProgramInfo info;
+  info.name = "test";
+  info.summary = "a test program";
+  info.run = [](pc::Machine&) {};
+  info.inputs = [&] { return std::vector<std::string>{block.string()}; };
   std::string audio = "--audio=" + wav.string(), video = "--video=none", name = "test";
   char* argv[] = {name.data(), video.data(), audio.data(), nullptr};
   testing::internal::CaptureStderr();
@@ -186,7 +190,7 @@ TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
 
 TEST(Runner, ProgramOptionsHelpAndVersion) {
   std::string tune;
-  auto add = [&](CLI::App& cli) { cli.add_option("--tune", tune, "the tune"); };
+  const std::vector<app::ProgramOption> add = {{"--tune", &tune, "the tune"}};
   bool ran = false;
   Result r = run(
       {"--video=none", "--tune=x.mod"}, [&](pc::Machine&) { ran = true; }, add);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosts/web/page.h"
+#include "pc/exit_codes.h"
 #include "pc/machine.h"
 
 namespace hosts::web {
@@ -91,11 +92,11 @@ std::string end_line(int exit_code, std::string_view reason) {
     meaning = reason;
   } else if (exit_code == 0) {
     meaning = "the program ended normally";
-  } else if (exit_code == 255) {
+  } else if (exit_code == pc::exit_code::ctrl_break) {
     meaning = "ended by Ctrl+Break";
-  } else if (exit_code == 2) {
+  } else if (exit_code == pc::exit_code::usage) {
     meaning = "bad input before the run";
-  } else if (exit_code == 70) {
+  } else if (exit_code == pc::exit_code::internal) {
     meaning = "the port itself failed";
   } else {
     meaning = "the program's own exit code";

@@ -10,7 +10,6 @@
 // graphics: mode 13h with a 256-colour gradient; a key ends.
 // shimmer:  a prompt whose highlight runs along it every frame until a key.
 // crash:    draws the text screen, then dies of SIGSEGV.
-#include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -157,11 +156,11 @@ int main(int argc, char** argv) {
   app::ProgramInfo info;
   info.name = "hostdemo";
   info.summary = "Shows what the window and terminal hosts do";
-  info.add_options = [](CLI::App& cli) {
-    cli.add_option("--mode", mode, "text, graphics, shimmer or crash")
-        ->check(CLI::IsMember({"text", "graphics", "shimmer", "crash"}));
-    cli.add_option("--log", log_path, "Write each key read as \"ascii scan\" in hex to this file");
-  };
+  app::ProgramOption mode_option("--mode", &mode, "text, graphics, shimmer or crash");
+  mode_option.choices = {"text", "graphics", "shimmer", "crash"};
+  info.options = {
+      mode_option,
+      {"--log", &log_path, "Write each key read as \"ascii scan\" in hex to this file"}};
   info.run = run;
   return app::run_main(argc, argv, info);
 }

@@ -7,11 +7,12 @@
 //       reports the CPU time it uses over N seconds (default 10) as a
 //       fraction of the wall time, and for the terminal the bytes it sends
 //       meanwhile and the images among them (sixel or kitty) a second.
-//   host_bench effects [--colors=auto|256|16|palette] [--door[=BAUD]]
-//       Runs the text effects on the terminal host (with --door: the door
-//       host, CP437 for a BBS caller, paced to BAUD) in this process, on a
-//       pseudo terminal, and reports the bytes sent for a full screen, an
-//       unchanged screen, per fade step and per second of a shimmering prompt.
+//   host_bench effects --door[=BAUD]
+//       Runs the text effects on the door host (CP437 for a BBS caller,
+//       paced to BAUD; unpaced without it) in this process, on a pseudo
+//       terminal, and reports the bytes sent for a full screen, an unchanged
+//       screen, per fade step and per second of a shimmering prompt.  The
+//       terminal host's figures of the same are terminal_bytes' (scripts/bench).
 //   host_bench door-echo [--baud=N] [--keys=N]
 //       Runs a form with a shimmering prompt on the door host on the real
 //       clock, the caller's line simulated at N bps (default 2400), types N
@@ -38,8 +39,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/hosts/door_echo.h"
 #include "bench/process_time.h"
-#include "hosts/bench/door_echo.h"
 #include "hosts/factory.h"
 #include "pc/machine.h"
 #include "pc/short_string.h"
@@ -155,7 +156,7 @@ int prompt(const std::string& host, double seconds, int width_px, int height_px,
   return 0;
 }
 
-// --- the effects on the terminal host, in this process ---
+// --- the effects on the door host, in this process ---
 
 std::atomic<std::uint64_t> pty_bytes{0};
 
@@ -183,12 +184,7 @@ std::uint64_t settled_bytes() {
   }
 }
 
-int effects(const std::string& colors, int door_baud) {
-  const auto chosen = hosts::value_of(hosts::colors_words, colors);
-  if (!chosen) {
-    std::fprintf(stderr, "host_bench: unknown --colors value '%s'\n", colors.c_str());
-    return 1;
-  }
+int effects(int door_baud) {
   int master = -1, slave = -1;
   struct winsize ws {};
   ws.ws_col = 80;
@@ -216,13 +212,10 @@ int effects(const std::string& colors, int door_baud) {
 
   hosts::HostOptions options;
   options.video = hosts::VideoKind::terminal;
-  options.colors = *chosen;
-  if (door_baud >= 0) {
-    options.door.on = true;
-    options.door.drop.baud = static_cast<std::uint32_t>(door_baud);
-    options.door.drop.minutes_left = 60;
-    options.door.idle_minutes = 0;
-  }
+  options.door.on = true;
+  options.door.drop.baud = static_cast<std::uint32_t>(door_baud);
+  options.door.drop.minutes_left = 60;
+  options.door.idle_minutes = 0;
   std::string error;
   auto host = hosts::make_host(options, &error);
   if (!host) {
@@ -272,9 +265,7 @@ int effects(const std::string& colors, int door_baud) {
   }
   done = true;
   reader.join();
-  std::fprintf(out, "# --colors=%s", colors.c_str());
-  if (door_baud >= 0) std::fprintf(out, " --door=%d", door_baud);
-  std::fprintf(out, "\n");
+  std::fprintf(out, "# --door=%d\n", door_baud);
   std::fprintf(out, "terminal_full_screen_bytes %.0f B\n", f.full_screen);
   std::fprintf(out, "terminal_unchanged_screen_bytes_2s %.0f B\n", f.idle_bytes);
   std::fprintf(out, "terminal_fade_bytes_per_step %.0f B (64 steps in %.0f ms)\n",
@@ -290,7 +281,7 @@ int main(int argc, char** argv) {
   const std::string usage =
       "usage: host_bench prompt --host=terminal|window [--seconds=N] [--pixels=WxH] PROGRAM "
       "[ARGS...]\n"
-      "       host_bench effects [--colors=auto|256|16|palette] [--door[=BAUD]]\n"
+      "       host_bench effects --door[=BAUD]\n"
       "       host_bench door-echo [--baud=N] [--keys=N]\n";
   if (argc >= 2 && std::strcmp(argv[1], "door-echo") == 0) {
     int baud = 2400, keys = 30;
@@ -301,14 +292,12 @@ int main(int argc, char** argv) {
     if (baud >= 300 && keys > 0) return door_echo(static_cast<std::uint32_t>(baud), keys);
   }
   if (argc >= 2 && std::strcmp(argv[1], "effects") == 0) {
-    std::string colors = "auto";
     int door_baud = -1;
     for (int i = 2; i < argc; ++i) {
-      if (std::strncmp(argv[i], "--colors=", 9) == 0) colors = argv[i] + 9;
       if (std::strcmp(argv[i], "--door") == 0) door_baud = 0;
       if (std::strncmp(argv[i], "--door=", 7) == 0) door_baud = std::atoi(argv[i] + 7);
     }
-    return effects(colors, door_baud);
+    if (door_baud >= 0) return effects(door_baud);
   }
   if (argc >= 2 && std::strcmp(argv[1], "prompt") == 0) {
     std::string host = "terminal";

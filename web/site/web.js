@@ -4,6 +4,7 @@
 // (hosts/web/library.js).  window.bbsRun tells tests and benchmarks what
 // happened: frames shown, samples played, exit code, files offered.
 'use strict';
+/* exported bbsPage */
 
 function bbsPage(name, options) {
   options = options || {};
@@ -24,8 +25,17 @@ function bbsPage(name, options) {
 
   function resetRun() {
     Object.assign(run, {
-      started: performance.now(), firstFrameMs: null, frames: 0, frameMs: 0,
-      samples: 0, samplesPlayed: 0, keysQueued: 0, waitingForKey: false, exitCode: null, endLine: '', finished: false,
+      started: performance.now(),
+      firstFrameMs: null,
+      frames: 0,
+      frameMs: 0,
+      samples: 0,
+      samplesPlayed: 0,
+      keysQueued: 0,
+      waitingForKey: false,
+      exitCode: null,
+      endLine: '',
+      finished: false,
     });
   }
 
@@ -37,7 +47,7 @@ function bbsPage(name, options) {
     if (!audioContext) {
       try {
         audioContext = new AC({ sampleRate: 10000, latencyHint: 'interactive' });
-      } catch (e) {
+      } catch {
         audioContext = new AC(); // buffers at the kit's rate are resampled
       }
     }
@@ -184,8 +194,11 @@ function bbsPage(name, options) {
   }
   function sendKey(code, key, e) {
     if (!module || run.finished) return false;
-    const mods = (e && e.ctrlKey ? 1 : 0) | (e && e.altKey && !e.getModifierState?.('AltGraph') ? 2 : 0) |
-      (e && e.shiftKey ? 4 : 0) | (!e || e.getModifierState?.('NumLock') !== false ? 8 : 0);
+    const mods =
+      (e && e.ctrlKey ? 1 : 0) |
+      (e && e.altKey && !e.getModifierState?.('AltGraph') ? 2 : 0) |
+      (e && e.shiftKey ? 4 : 0) |
+      (!e || e.getModifierState?.('NumLock') !== false ? 8 : 0);
     writeEventText([code, key]);
     const taken = module._bbs_key(mods) !== 0;
     if (taken) {
@@ -208,16 +221,20 @@ function bbsPage(name, options) {
     if (document.fullscreenElement) document.exitFullscreen();
     else if (screen.requestFullscreen) screen.requestFullscreen().catch(() => {});
   }
-  document.addEventListener('keydown', (e) => {
-    startAudioContext();
-    if (e.code === 'F11' || (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter'))) {
-      e.preventDefault();
-      toggleFullscreen();
-      return;
-    }
-    if (e.isComposing || e.keyCode === 229) return; // the input method's; its text follows
-    if (sendKey(e.code, e.key, e)) e.preventDefault();
-  }, true);
+  document.addEventListener(
+    'keydown',
+    (e) => {
+      startAudioContext();
+      if (e.code === 'F11' || (e.altKey && (e.code === 'Enter' || e.code === 'NumpadEnter'))) {
+        e.preventDefault();
+        toggleFullscreen();
+        return;
+      }
+      if (e.isComposing || e.keyCode === 229) return; // the input method's; its text follows
+      if (sendKey(e.code, e.key, e)) e.preventDefault();
+    },
+    true,
+  );
   const typing = document.getElementById('typing');
   typing.addEventListener('compositionend', (e) => {
     sendText(e.data);
@@ -293,10 +310,14 @@ function bbsPage(name, options) {
     });
     const url = params.get('block');
     if (url) {
-      fetch(url).then((r) => {
-        if (!r.ok) throw new Error(`${url}: ${r.status}`);
-        return r.arrayBuffer();
-      }).then(playBlock, (err) => { status.textContent = String(err); });
+      fetch(url)
+        .then((r) => {
+          if (!r.ok) throw new Error(`${url}: ${r.status}`);
+          return r.arrayBuffer();
+        })
+        .then(playBlock, (err) => {
+          status.textContent = String(err);
+        });
       return;
     }
   }

@@ -29,9 +29,11 @@ function nativeRun(program, keys, extra = []) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bbs-native-'));
   fs.writeFileSync(path.join(dir, 'run.keys'), keys);
   try {
-    execFileSync(path.join(nativeBin, program),
+    execFileSync(
+      path.join(nativeBin, program),
       ['--video=none', '--keys=run.keys', '--snapshot=end.png', '--audio=out.wav', ...extra],
-      { cwd: dir, stdio: 'pipe' });
+      { cwd: dir, stdio: 'pipe' },
+    );
   } catch (e) {
     if (e.status !== 255 && e.status !== 0) throw e;
   }
@@ -65,7 +67,8 @@ async function canvasEquals(page, pngUrl) {
     const got = canvas.getContext('2d').getImageData(0, 0, img.width, img.height).data;
     let differing = 0;
     for (let i = 0; i < want.length; i += 4)
-      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) differing++;
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2])
+        differing++;
     return differing === 0 ? true : `${differing} pixels differ`;
   }, pngUrl);
 }
@@ -102,7 +105,11 @@ test('a still screen of each program equals the native snapshot for the same key
 
 // The keys of one whole application: [key name or text to type, ...].
 function memberSteps() {
-  const steps = [['press', 'a'], ['press', 'Enter'], ['press', 'ArrowUp']];
+  const steps = [
+    ['press', 'a'],
+    ['press', 'Enter'],
+    ['press', 'ArrowUp'],
+  ];
   for (let f = 0; f < 30; f++) {
     const answer = f === 3 ? 'WB' : f % 3 === 1 ? '' : `Answer ${f} with some text`;
     steps.push(['type', answer], ['press', 'Enter']);
@@ -111,7 +118,10 @@ function memberSteps() {
   return steps;
 }
 function boardSteps() {
-  const steps = [['press', 'a'], ['press', 'Space']];
+  const steps = [
+    ['press', 'a'],
+    ['press', 'Space'],
+  ];
   for (let f = 0; f < 33; f++) {
     const answer = f === 1 ? 'WB' : f % 4 === 2 ? '' : `Board answer ${f}`;
     steps.push(['type', answer], ['press', 'Enter']);
@@ -121,8 +131,11 @@ function boardSteps() {
 }
 const keyNames = { Enter: '<Enter>', Escape: '<Esc>', ArrowUp: '<Up>', Space: '<Space>' };
 function asKeyScript(steps) {
-  return steps.map(([kind, what]) =>
-    kind === 'type' ? (what ? `"${what}"` : '') : keyNames[what] || `"${what}"`).join(' ');
+  return steps
+    .map(([kind, what]) =>
+      kind === 'type' ? (what ? `"${what}"` : '') : keyNames[what] || `"${what}"`,
+    )
+    .join(' ');
 }
 
 for (const [program, steps, file] of [
@@ -185,7 +198,10 @@ test('intro: plays, ends on Esc with its end screen; a dropped block plays', asy
 });
 
 test('music plays with a sound device and not with "no sound"; Ctrl+Break ends with 255', async () => {
-  for (const [device, sound] of [['h', true], ['p', false]]) {
+  for (const [device, sound] of [
+    ['h', true],
+    ['p', false],
+  ]) {
     const page = await open('memberapp.html');
     await readyForKey(page);
     await page.keyboard.press(device);
@@ -211,35 +227,75 @@ test('music plays with a sound device and not with "no sound"; Ctrl+Break ends w
 // A phone: the row of keys and the text field under the screen, and text
 // from an input method ([stage, ..., committed text]).
 const touchKeys = [
-  ['Enter', 'Enter'], ['Esc', 'Escape'], ['\u2191', 'ArrowUp'], ['\u2193', 'ArrowDown'],
-  ['\u2190', 'ArrowLeft'], ['\u2192', 'ArrowRight'], ['\u232b', 'Backspace'], ['Space', 'Space'],
+  ['Enter', 'Enter'],
+  ['Esc', 'Escape'],
+  ['\u2191', 'ArrowUp'],
+  ['\u2193', 'ArrowDown'],
+  ['\u2190', 'ArrowLeft'],
+  ['\u2192', 'ArrowRight'],
+  ['\u232b', 'Backspace'],
+  ['Space', 'Space'],
 ];
 function touchBoardSteps() {
   // Up and Down each move the highlight: were either lost, Space would pick "QUiT".
-  const steps = [['text', 'a'], ['tap', 'ArrowUp'], ['tap', 'ArrowDown'], ['tap', 'Space']];
+  const steps = [
+    ['text', 'a'],
+    ['tap', 'ArrowUp'],
+    ['tap', 'ArrowDown'],
+    ['tap', 'Space'],
+  ];
   for (let f = 0; f < 33; f++) {
     if (f === 0) {
-      steps.push(['text', 'Se'], ['compose', ['~', '\u00f1']], ['text', 'or Jos'],
-        ['compose', ['\u00b4', '\u00e9']], ['tap', 'Enter']); // "Señor José"
+      steps.push(
+        ['text', 'Se'],
+        ['compose', ['~', '\u00f1']],
+        ['text', 'or Jos'],
+        ['compose', ['\u00b4', '\u00e9']],
+        ['tap', 'Enter'],
+      ); // "Señor José"
     } else if (f === 2) {
       // Overwriting: "ab", back to the "a", on to the "b", which an "X" replaces.
-      steps.push(['text', 'ab'], ['tap', 'ArrowLeft'], ['tap', 'ArrowLeft'], ['tap', 'ArrowRight'],
-        ['text', 'X'], ['tap', 'Space'], ['text', 'cdz'], ['tap', 'Backspace'],
-        ['compose', ['c', '\u00e7', '\u00e7a']], ['tap', 'Escape']); // "aX cdça"
+      steps.push(
+        ['text', 'ab'],
+        ['tap', 'ArrowLeft'],
+        ['tap', 'ArrowLeft'],
+        ['tap', 'ArrowRight'],
+        ['text', 'X'],
+        ['tap', 'Space'],
+        ['text', 'cdz'],
+        ['tap', 'Backspace'],
+        ['compose', ['c', '\u00e7', '\u00e7a']],
+        ['tap', 'Escape'],
+      ); // "aX cdça"
     } else {
-      steps.push(['text', f === 1 ? 'WB' : f % 4 === 2 ? '' : `Board answer ${f}`], ['tap', 'Enter']);
+      steps.push(
+        ['text', f === 1 ? 'WB' : f % 4 === 2 ? '' : `Board answer ${f}`],
+        ['tap', 'Enter'],
+      );
     }
   }
   steps.push(['tap', 'ArrowDown'], ['tap', 'Space']); // "QUiT"
   return steps;
 }
 const scriptKeys = {
-  Enter: '<Enter>', Escape: '<Esc>', ArrowUp: '<Up>', ArrowDown: '<Down>', ArrowLeft: '<Left>',
-  ArrowRight: '<Right>', Backspace: '<Backspace>', Space: '<Space>',
+  Enter: '<Enter>',
+  Escape: '<Esc>',
+  ArrowUp: '<Up>',
+  ArrowDown: '<Down>',
+  ArrowLeft: '<Left>',
+  ArrowRight: '<Right>',
+  Backspace: '<Backspace>',
+  Space: '<Space>',
 };
 function touchKeyScript(steps) {
   const item = ([kind, what]) =>
-    kind === 'tap' ? scriptKeys[what] : kind === 'compose' ? `"${what.at(-1)}"` : what ? `"${what}"` : '';
+    kind === 'tap'
+      ? scriptKeys[what]
+      : kind === 'compose'
+        ? `"${what.at(-1)}"`
+        : what
+          ? `"${what}"`
+          : '';
   return steps.map(item).join(' ');
 }
 
@@ -247,7 +303,10 @@ test('a phone: the key row and the text field, with input-method text, type a wh
   // With a mouse and a keyboard the row stays hidden, and a click on the
   // screen focuses the hidden text field, where an input method's text goes.
   const desktop = await open('boardapp.html');
-  assert.equal(await desktop.$eval('#touchkeys button', (b) => getComputedStyle(b).display), 'none');
+  assert.equal(
+    await desktop.$eval('#touchkeys button', (b) => getComputedStyle(b).display),
+    'none',
+  );
   await readyForKey(desktop);
   await desktop.click('#canvas');
   assert.equal(await desktop.evaluate(() => document.activeElement.id), 'typing');
@@ -258,11 +317,20 @@ test('a phone: the key row and the text field, with input-method text, type a wh
   const dir = nativeRun('boardapp', touchKeyScript(steps));
   const want = fs.readFileSync(path.join(dir, file));
   const page = await open('boardapp.html', KnownDevices['Pixel 5']);
-  const shown = await page.$$eval('#touchkeys button', (buttons) => buttons.map((b) => {
-    const r = b.getBoundingClientRect();
-    return [b.textContent, b.dataset.code, r.width >= 40 && r.height >= 40 && r.bottom <= innerHeight];
-  }));
-  assert.deepEqual(shown, touchKeys.map(([label, code]) => [label, code, true]));
+  const shown = await page.$$eval('#touchkeys button', (buttons) =>
+    buttons.map((b) => {
+      const r = b.getBoundingClientRect();
+      return [
+        b.textContent,
+        b.dataset.code,
+        r.width >= 40 && r.height >= 40 && r.bottom <= innerHeight,
+      ];
+    }),
+  );
+  assert.deepEqual(
+    shown,
+    touchKeys.map(([label, code]) => [label, code, true]),
+  );
   const field = await page.$eval('#typing', (t) => t.getBoundingClientRect().width > 50);
   assert.ok(field, 'the text field is shown');
 
@@ -281,7 +349,11 @@ test('a phone: the key row and the text field, with input-method text, type a wh
     } else {
       for (const stage of what) {
         const end = stage.length;
-        await cdp.send('Input.imeSetComposition', { text: stage, selectionStart: end, selectionEnd: end });
+        await cdp.send('Input.imeSetComposition', {
+          text: stage,
+          selectionStart: end,
+          selectionEnd: end,
+        });
       }
       await cdp.send('Input.insertText', { text: what.at(-1) });
     }
@@ -292,8 +364,16 @@ test('a phone: the key row and the text field, with input-method text, type a wh
   const bytes = await page.evaluate((f) => window.bbsRun.fileBytes(f), file);
   assert.ok(bytes, `no ${file}`);
   const got = Buffer.from(bytes);
-  for (const [ch, byte] of [['\u00f1', 0xa4], ['\u00e9', 0x82], ['\u00e7', 0x87]])
-    assert.equal(got.filter((b) => b === byte).length, 1, `${ch} once, as CP437 ${byte.toString(16)}`);
+  for (const [ch, byte] of [
+    ['\u00f1', 0xa4],
+    ['\u00e9', 0x82],
+    ['\u00e7', 0x87],
+  ])
+    assert.equal(
+      got.filter((b) => b === byte).length,
+      1,
+      `${ch} once, as CP437 ${byte.toString(16)}`,
+    );
   assert.ok(got.equals(want), `${file} differs from the native run's`);
   const focused = await page.evaluate(() => document.activeElement.id);
   assert.equal(focused, 'typing', 'the keys kept the text field focused');

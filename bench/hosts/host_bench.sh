@@ -3,10 +3,11 @@
 # terminal and the window host (the window on a virtual X display through
 # xvfb-run), the same while the intro plays (in cells, and as sixel and
 # kitty images at 640 x 480 on a terminal that takes every frame), the
-# terminal bytes of the text effects, and the door's key echo on a slow
-# line.  Measurements only.
+# door's bytes of the text effects and its key echo on a slow line (the
+# terminal host's bytes of the text effects are scripts/bench's).
+# Measurements only.
 #
-#   hosts/bench/host_bench.sh [BIN_DIR]     (default: build/release/bin)
+#   bench/hosts/host_bench.sh [BIN_DIR]     (default: build/release/bin)
 set -uo pipefail
 bin=$(cd "${1:-build/release/bin}" 2>/dev/null && pwd) || { echo "host_bench.sh: no ${1:-build/release/bin}" >&2; exit 1; }
 bench=$bin/host_bench
@@ -48,8 +49,6 @@ if [ -x "$bin/intro" ]; then
       "$bench" prompt --host=window --seconds=10 "$bin/intro")
   fi
 fi
-echo "# text effects on the terminal host"
-for colors in auto 256 palette; do (cd "$work" && "$bench" effects --colors=$colors); done
 echo "# text effects on the door host (CP437 for a BBS caller), unpaced and at 9600 bps"
 for door in --door --door=9600; do (cd "$work" && "$bench" effects "$door"); done
 echo "# key echo on the door host while a prompt shimmers, the caller's line simulated at 2400 and 9600 bps"

@@ -5,7 +5,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import { serve, launch, until } from '../tests/harness.mjs';
+import { serve, launch, until } from '../../web/tests/harness.mjs';
 
 const site = process.env.BBS_SITE;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -16,7 +16,9 @@ console.log('download, gzip -9 (page + web.js + web.css + program .js + .wasm):'
 for (const p of ['intro', 'memberapp', 'boardapp']) {
   const parts = [`${p}.html`, 'web.js', 'web.css', `${p}.js`, `${p}.wasm`];
   const sizes = parts.map(gz);
-  console.log(`  ${p}: ${kb(sizes.reduce((a, b) => a + b))} (wasm ${kb(sizes[4])}, js ${kb(sizes[3])})`);
+  console.log(
+    `  ${p}: ${kb(sizes.reduce((a, b) => a + b))} (wasm ${kb(sizes[4])}, js ${kb(sizes[3])})`,
+  );
 }
 
 const server = await serve({ '/': site + '/' });
@@ -44,7 +46,9 @@ for (const p of ['intro', 'memberapp']) {
   const page = await open('intro.html');
   await new Promise((r) => setTimeout(r, 4000));
   const r = await page.evaluate(() => window.bbsRun);
-  console.log(`frame time, mode 13h (intro): ${(r.frameMs / r.frames).toFixed(2)} ms over ${r.frames} frames`);
+  console.log(
+    `frame time, mode 13h (intro): ${(r.frameMs / r.frames).toFixed(2)} ms over ${r.frames} frames`,
+  );
   await page.close();
 }
 {
@@ -53,7 +57,9 @@ for (const p of ['intro', 'memberapp']) {
   await page.keyboard.press('p');
   await new Promise((r) => setTimeout(r, 4000));
   const r = await page.evaluate(() => window.bbsRun);
-  console.log(`frame time, text (memberapp show): ${(r.frameMs / r.frames).toFixed(2)} ms over ${r.frames} frames`);
+  console.log(
+    `frame time, text (memberapp show): ${(r.frameMs / r.frames).toFixed(2)} ms over ${r.frames} frames`,
+  );
   await page.close();
 }
 
@@ -66,7 +72,9 @@ for (const p of ['intro', 'memberapp']) {
   await new Promise((r) => setTimeout(r, 5000));
   const m1 = await page.metrics();
   const busy = (m1.TaskDuration - m0.TaskDuration) / (m1.Timestamp - m0.Timestamp);
-  console.log(`CPU at the device prompt: ${(busy * 100).toFixed(1)} % of one core (page main thread)`);
+  console.log(
+    `CPU at the device prompt: ${(busy * 100).toFixed(1)} % of one core (page main thread)`,
+  );
   await page.close();
 }
 
@@ -78,7 +86,9 @@ for (const p of ['intro', 'memberapp']) {
   const page = await open(`memberapp.html?keys=${encodeURIComponent(keys)}`);
   await until(page, () => window.bbsRun.finished, 120000);
   const r = await page.evaluate(() => window.bbsRun);
-  console.log(`member application: program ${(r.programMs / 1000).toFixed(2)} s, wall ${(r.wallMs / 1000).toFixed(2)} s, ratio ${(r.programMs / r.wallMs).toFixed(3)}`);
+  console.log(
+    `member application: program ${(r.programMs / 1000).toFixed(2)} s, wall ${(r.wallMs / 1000).toFixed(2)} s, ratio ${(r.programMs / r.wallMs).toFixed(3)}`,
+  );
   await page.close();
 }
 

@@ -1,4 +1,4 @@
-#include "hosts/bench/door_echo.h"
+#include "bench/hosts/door_echo.h"
 
 #include <poll.h>
 #include <unistd.h>

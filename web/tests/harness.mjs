@@ -7,8 +7,11 @@ import path from 'node:path';
 import puppeteer from 'puppeteer-core';
 
 const types = {
-  '.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css',
-  '.wasm': 'application/wasm', '.png': 'image/png',
+  '.html': 'text/html',
+  '.js': 'text/javascript',
+  '.css': 'text/css',
+  '.wasm': 'application/wasm',
+  '.png': 'image/png',
 };
 
 // Serves `roots` (URL prefix -> directory) on 127.0.0.1; resolves to { url, close }.
@@ -17,7 +20,10 @@ export function serve(roots) {
     const url = new URL(req.url, 'http://x');
     for (const [prefix, dir] of Object.entries(roots)) {
       if (!url.pathname.startsWith(prefix)) continue;
-      const file = path.join(dir, decodeURIComponent(url.pathname.slice(prefix.length)) || 'index.html');
+      const file = path.join(
+        dir,
+        decodeURIComponent(url.pathname.slice(prefix.length)) || 'index.html',
+      );
       if (!file.startsWith(dir)) break;
       fs.readFile(file, (err, data) => {
         if (err) {
@@ -47,14 +53,22 @@ export function serve(roots) {
 export async function launch() {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'bbs-chromium-'));
   const args = [
-    '--headless', '--disable-gpu', '--disable-quic', '--no-first-run',
-    '--disable-background-networking', '--disable-component-update', '--disable-sync',
-    `--user-data-dir=${profile}`, '--autoplay-policy=user-gesture-required',
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    `--user-data-dir=${profile}`,
+    '--autoplay-policy=user-gesture-required',
   ];
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({
     executablePath: process.env.BBS_CHROMIUM || '/usr/bin/chromium',
-    headless: true, args, userDataDir: profile,
+    headless: true,
+    args,
+    userDataDir: profile,
     defaultViewport: { width: 1100, height: 900 },
   });
   const close = browser.close.bind(browser);
