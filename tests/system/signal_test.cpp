@@ -22,9 +22,9 @@
 #include <string>
 #include <thread>
 
-#include "hosts/tests/tmux/tmux_pane.h"
 #include "process.h"
 #include "programs.h"
+#include "tmux_pane.h"
 
 namespace systest {
 namespace {

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "hosts/tests/tmux/tmux_pane.h"
 #include "pc/text_page.h"
 #include "tests/support/testkit.h"
+#include "tmux_pane.h"
 
 namespace {
 

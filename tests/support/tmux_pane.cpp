@@ -1,4 +1,4 @@
-#include "hosts/tests/tmux/tmux_pane.h"
+#include "tmux_pane.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
