@@ -23,14 +23,14 @@ bool is_function_key(std::uint8_t s) {
 }
 
 bool is_keypad_digit(PcKey k) {
-  return !k.extended &&
-         (std::ranges::find(scan::keypad_digits, k.scan) != scan::keypad_digits.end() ||
-          k.scan == scan::del);
+  return !k.extended && (std::find(scan::keypad_digits.begin(), scan::keypad_digits.end(),
+                                   k.scan) != scan::keypad_digits.end() ||
+                         k.scan == scan::del);
 }
 
 std::optional<int> letter_index(PcKey k) {
   if (k.extended) return std::nullopt;
-  const auto it = std::ranges::find(scan::letters, k.scan);
+  const auto it = std::find(scan::letters.begin(), scan::letters.end(), k.scan);
   if (it == scan::letters.end()) return std::nullopt;
   return static_cast<int>(it - scan::letters.begin());
 }

@@ -1,5 +1,5 @@
 // The web host's calls into its page (hosts/web/page.h).  Each goes to the
-// object the page hands the module as Module.bbs (site/web.js).
+// object the page hands the module as Module.bbs (web/site/web.js).
 mergeInto(LibraryManager.library, {
   page_show: function (rgba, width, height, renderMs) {
     Module.bbs.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, renderMs);
