@@ -53,20 +53,30 @@ void report(const std::string& name, const std::string& what) {
   std::fprintf(stderr, "%s: %s\n", name.c_str(), what.c_str());
 }
 
+// The page's arguments read and the key script loaded: false after a
+// usage error, reported.  Never inlined into run_main: the functions on the
+// way to a wait carry the wait transform's code (ASYNCIFY), and this one
+// does not wait.
+[[gnu::noinline]] bool read_arguments(int argc, char** argv, const ProgramInfo& info,
+                                      std::string& keys_file, std::vector<pc::ScriptKey>& keys) {
+  try {
+    keys_file = parse(argc, argv, info);
+    if (!keys_file.empty()) keys = read_key_script(keys_file);
+    return true;
+  } catch (const UsageError& e) {
+    report(info.name, e.what());
+    page_finished(pc::exit_code::usage,
+                  hosts::web::end_line(pc::exit_code::usage, e.what()).c_str(), 0);
+    return false;
+  }
+}
+
 }  // namespace
 
 int run_main(int argc, char** argv, const ProgramInfo& info) {
   std::string keys_file;
   std::vector<pc::ScriptKey> keys;
-  try {
-    keys_file = parse(argc, argv, info);
-    if (!keys_file.empty()) keys = read_key_script(keys_file);
-  } catch (const UsageError& e) {
-    report(info.name, e.what());
-    page_finished(pc::exit_code::usage,
-                  hosts::web::end_line(pc::exit_code::usage, e.what()).c_str(), 0);
-    return pc::exit_code::usage;
-  }
+  if (!read_arguments(argc, argv, info, keys_file, keys)) return pc::exit_code::usage;
 
   std::filesystem::create_directories(dos_dir);
   page_watch_files(dos_dir);
