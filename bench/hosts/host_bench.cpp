@@ -266,11 +266,11 @@ int effects(int door_baud) {
   done = true;
   reader.join();
   std::fprintf(out, "# --door=%d\n", door_baud);
-  std::fprintf(out, "terminal_full_screen_bytes %.0f B\n", f.full_screen);
-  std::fprintf(out, "terminal_unchanged_screen_bytes_2s %.0f B\n", f.idle_bytes);
-  std::fprintf(out, "terminal_fade_bytes_per_step %.0f B (64 steps in %.0f ms)\n",
+  std::fprintf(out, "door_full_screen_bytes %.0f B\n", f.full_screen);
+  std::fprintf(out, "door_unchanged_screen_bytes_2s %.0f B\n", f.idle_bytes);
+  std::fprintf(out, "door_fade_bytes_per_step %.0f B (64 steps in %.0f ms)\n",
                f.fade_bytes_per_step, f.fade_ms);
-  std::fprintf(out, "terminal_shimmer_bytes_per_s %.0f B/s\n", f.shimmer_bytes_per_s);
+  std::fprintf(out, "door_shimmer_bytes_per_s %.0f B/s\n", f.shimmer_bytes_per_s);
   std::fclose(out);
   return 0;
 }
