@@ -102,8 +102,8 @@ std::string lower(std::string s) {
 std::vector<std::filesystem::path> inputs_of(const ProgramInfo& info, const RunOptions& o) {
   std::vector<std::filesystem::path> inputs;
   if (!o.given.keys_file.empty()) inputs.emplace_back(o.given.keys_file);
-  if (info.inputs)
-    for (std::string& f : info.inputs()) inputs.emplace_back(std::move(f));
+  for (const ProgramOption& option : info.options)
+    if (option.existing_file && !option.value->empty()) inputs.emplace_back(*option.value);
   for (const std::filesystem::path& dir : {std::filesystem::path("."), data_files::first_dir()}) {
     std::error_code ec;
     if (dir.empty()) continue;

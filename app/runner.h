@@ -34,7 +34,9 @@ struct ProgramOption {
   std::string name;  // "--block"
   std::string* value;
   std::string help;
-  bool existing_file = false;        // must name a file that exists
+  // Must name a file that exists: a file the run reads, which a recording
+  // may not be.
+  bool existing_file = false;
   std::vector<std::string> choices;  // must be one of these, when given
 };
 
@@ -49,10 +51,8 @@ struct ProgramInfo {
   // machine.exit() / machine.dos().exit().
   std::function<void(pc::Machine&)> run;
   // The tunes it plays, looked up in the current directory and beside the
-  // program, and the files its own options name (asked after parsing): a
-  // recording may not be one of them.
+  // program: a recording may not be one of them.
   std::vector<std::string> tunes;
-  std::function<std::vector<std::string>()> inputs;
 };
 
 // The whole main() of a program.  Bad options or a bad key script give one

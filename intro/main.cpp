@@ -2,7 +2,6 @@
 // --block names a block file.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "app/runner.h"
 #include "intro/block.h"
@@ -33,6 +32,5 @@ int main(int argc, char** argv) {
     }
     intro::play(machine, *block);
   };
-  info.inputs = [&] { return std::vector<std::string>{block_file}; };
   return app::run_main(argc, argv, info);
 }

@@ -130,15 +130,19 @@ TEST(Runner, ARecordingThatIsAnInputIsRefused) {
   const auto block = tmp.path() / "show.blk", wav = tmp.path() / "show.wav";
   std::ofstream(block) << "the program's input";
   std::filesystem::create_hard_link(block, wav);
+  std::string block_file;
   app::ProgramInfo info;
   info.name = "test";
   info.summary = "a test program";
   info.run = [](pc::Machine&) {};
-  info.inputs = [&] { return std::vector<std::string>{block.string()}; };
-  std::string audio = "--audio=" + wav.string(), video = "--video=none", name = "test";
-  char* argv[] = {name.data(), video.data(), audio.data(), nullptr};
+  app::ProgramOption block_option("--block", &block_file, "a file the run reads");
+  block_option.existing_file = true;
+  info.options = {block_option};
+  std::string audio = "--audio=" + wav.string(), video = "--video=none", name = "test",
+              block_arg = "--block=" + block.string();
+  char* argv[] = {name.data(), video.data(), audio.data(), block_arg.data(), nullptr};
   testing::internal::CaptureStderr();
-  const int code = app::run_main(3, argv, info);
+  const int code = app::run_main(4, argv, info);
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(code, 2);
   EXPECT_EQ(err, "test: --audio=" + wav.string() + ": it is " + block.string() +
