@@ -14,10 +14,9 @@ int main(int argc, char** argv) {
   app::ProgramInfo info;
   info.name = "intro";
   info.summary = "Plays the board's advert: a picture, a scrolling text, an end screen.";
-  app::ProgramOption block_option("--block", &block_file,
-                                  "Play the content block in FILE instead of the built-in show");
+  app::ProgramOption& block_option = info.options.emplace_back(
+      "--block", &block_file, "Play the content block in FILE instead of the built-in show");
   block_option.existing_file = true;
-  info.options = {block_option};
   info.footer =
       "Keys: Esc, keypad minus or keypad plus (<Esc>, <KP->, <KP+> in a key script)\n"
       "end the show and bring up the end screen; every other key is ignored.";
