@@ -58,13 +58,13 @@ class TimedLine final : public hosts::door::Link {
     }
   }
   bool writable() const override { return true; }
-  std::string wait_input(int timeout_ms) override {
+  std::string wait_input(int timeout_ms, std::size_t max_bytes) override {
     struct pollfd p {
-      keys_[0], POLLIN, 0
+      max_bytes > 0 ? keys_[0] : -1, POLLIN, 0
     };
     if (poll(&p, 1, timeout_ms) <= 0) return "";
     char buf[64];
-    const ssize_t n = read(keys_[0], buf, sizeof buf);
+    const ssize_t n = read(keys_[0], buf, std::min(sizeof buf, max_bytes));
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : "";
   }
   bool lost() const override { return false; }

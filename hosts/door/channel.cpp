@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -146,12 +147,14 @@ bool Channel::writable() const {
   return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
 }
 
-std::string Channel::wait_input(int timeout_ms) {
+std::string Channel::wait_input(int timeout_ms, std::size_t max_bytes) {
   std::string bytes;
   check_hangup();
   if (lost_) return bytes;
-  struct pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-  const int n = poll(fds, signal_pipe[0] >= 0 ? 2 : 1, timeout_ms);
+  // Not reading: the input is left out of the wait (a negative descriptor
+  // is not polled).
+  struct pollfd fds[2] = {{max_bytes > 0 ? in_fd_ : -1, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+  const int n = poll(fds, 2, timeout_ms);
   if (n > 0 && (fds[1].revents & POLLIN)) {
     char drain[64];
     while (::read(signal_pipe[0], drain, sizeof drain) > 0) {
@@ -159,7 +162,7 @@ std::string Channel::wait_input(int timeout_ms) {
   }
   if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
     char buf[512];
-    const ssize_t got = ::read(in_fd_, buf, sizeof buf);
+    const ssize_t got = ::read(in_fd_, buf, std::min(sizeof buf, max_bytes));
     if (got > 0) {
       bytes.assign(buf, static_cast<std::size_t>(got));
     } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {

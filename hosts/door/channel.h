@@ -33,8 +33,9 @@ class Channel final : public Link {
   // Whether the connection takes output now without blocking.
   bool writable() const override;
   // Waits up to `timeout_ms` (-1: forever) for input or a signal; the bytes
-  // read, possibly none.
-  std::string wait_input(int timeout_ms) override;
+  // read (at most `max_bytes`), possibly none.  With `max_bytes` 0 nothing
+  // is read: the wait is for a signal or the time.
+  std::string wait_input(int timeout_ms, std::size_t max_bytes) override;
 
   bool lost() const override { return lost_; }
   bool take_quit() override;

@@ -13,6 +13,7 @@
 #include "hosts/door/telnet.h"
 #include "hosts/door/time_limits.h"
 #include "hosts/door/view.h"
+#include "hosts/outside_size.h"
 #include "hosts/shown_state.h"
 #include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/screen_model.h"
@@ -81,6 +82,14 @@ class DoorHost final : public pc::Host {
   static constexpr std::size_t unit_bytes = 15;
   // Room for an answer to a key: a move, the colours and a few glyphs.
   static constexpr std::size_t answer_bytes = 24;
+  // The keys that wait for the program, as a PC's type-ahead holds them:
+  // beyond this a caller's keys are dropped (and counted in the log).  Once
+  // it is half full nothing more is read from the line until the program
+  // has taken keys: a paste waits on the line, and what is read is at most
+  // a few times what is handed on.
+  static constexpr std::size_t typeahead_keys = 256;
+  // The most read from the line at a time.
+  static constexpr std::size_t read_bytes = 512;
 
   // On `link`, with time from `clock_us` (none: the steady clock).
   DoorHost(const HostOptions& options, std::unique_ptr<Link> link, DoorClock clock_us)
@@ -105,7 +114,7 @@ class DoorHost final : public pc::Host {
     start_us_ = now_us();
     size_.columns = 80;
     size_.rows = door_.drop.page_rows > 0 ? door_.drop.page_rows : 25;
-    if (auto pty = link_->pty_size()) size_ = *pty;
+    if (auto pty = link_->pty_size()) size_ = clamped(*pty);
     writer_.set_unwritten_cell(size_.columns, size_.rows);
     if (link_->is_socket()) send_raw(telnet_opening());
     send(writer_.clear_sequence() + "\x1b[?25l");
@@ -117,7 +126,7 @@ class DoorHost final : public pc::Host {
     frame_ = frame;
     // Input first: a frame does not go out ahead of the answer to a key
     // that has come in (it is handed on at the next pump).
-    if (unread_.empty() && !link_->lost()) unread_ = link_->wait_input(0);
+    if (unread_.empty() && !link_->lost()) unread_ = link_->wait_input(0, read_room());
     draw(machine);
   }
 
@@ -172,6 +181,15 @@ class DoorHost final : public pc::Host {
   }
 
   std::uint64_t now_us() const { return clock_us_ ? clock_us_() : steady_us(); }
+
+  static WindowSize clamped(WindowSize size) {
+    clamp_outside_size(size.columns, size.rows);
+    return size;
+  }
+
+  // How much may be read from the line now: nothing while the type-ahead
+  // is half full or more.
+  std::size_t read_room() const { return typeahead_.size() < typeahead_keys / 2 ? read_bytes : 0; }
   std::uint64_t now_ms() const { return (now_us() - start_us_) / 1000; }
 
   // The wait for input: to the program's deadline, the decoder's, the
@@ -208,13 +226,14 @@ class DoorHost final : public pc::Host {
   void read_keys(pc::Machine& machine, int timeout_ms) {
     std::string bytes = std::move(unread_);
     unread_.clear();
-    bytes += link_->wait_input(bytes.empty() ? timeout_ms : 0);
+    bytes += link_->wait_input(bytes.empty() ? timeout_ms : 0, read_room());
     std::string data, replies;
     input_.feed(bytes, data, replies);
     send_raw(replies);
     std::optional<WindowSize> size = input_.take_size();
     if (link_->take_resize()) size = link_->pty_size();
-    if (size && size->columns > 0 && size->rows > 0 && !(*size == size_)) resize(machine, *size);
+    if (size && size->columns > 0 && size->rows > 0 && !(clamped(*size) == size_))
+      resize(machine, clamped(*size));
     keys_.clear();
     const std::uint64_t wall_ms = now_us() / 1000;
     if (!data.empty()) decoder_.feed(data, wall_ms, keys_);
@@ -338,8 +357,10 @@ class DoorHost final : public pc::Host {
         if (breaks_++ > 0) machine.request_break();
         machine.keyboard().ctrl_break();
         delivered = true;
-      } else if (live_input_) {
+      } else if (live_input_ && typeahead_.size() < typeahead_keys) {
         typeahead_.push_back(k);
+      } else if (live_input_) {
+        ++keys_dropped_;
       }
     }
     return feed_typeahead(machine) || delivered;
@@ -378,7 +399,8 @@ class DoorHost final : public pc::Host {
       if (!dir.empty()) std::filesystem::remove(dir, ec);
     }
     outcome += " (" + (end_reason_.empty() ? "exit " + std::to_string(exit_code) : end_reason_) +
-               ", " + std::to_string(bytes_sent_) + " bytes sent)";
+               ", " + std::to_string(bytes_sent_) + " bytes sent" +
+               (keys_dropped_ ? ", " + std::to_string(keys_dropped_) + " keys dropped" : "") + ")";
     if (!door_.log_path.empty())
       append_log(door_.log_path,
                  log_line(local_now(), door_.drop.node, door_.drop.handle, outcome));
@@ -412,6 +434,7 @@ class DoorHost final : public pc::Host {
   std::string unread_;  // input read while presenting, decoded at the next pump
   std::vector<TermKey> keys_;
   std::deque<TermKey> typeahead_;
+  std::uint64_t keys_dropped_ = 0;  // past the type-ahead's room
   int breaks_ = 0;
 };
 

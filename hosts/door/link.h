@@ -26,8 +26,9 @@ class Link {
   // Whether the connection takes output now without blocking.
   virtual bool writable() const = 0;
   // Waits up to `timeout_ms` (-1: forever) for input or a signal; the bytes
-  // read, possibly none.
-  virtual std::string wait_input(int timeout_ms) = 0;
+  // read (at most `max_bytes`), possibly none.  With `max_bytes` 0 nothing
+  // is read: the wait is for a signal or the time.
+  virtual std::string wait_input(int timeout_ms, std::size_t max_bytes) = 0;
 
   virtual bool lost() const = 0;
   virtual bool take_quit() = 0;    // SIGTERM, SIGINT

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "hosts/outside_size.h"
 #include "hosts/signals.h"
 
 namespace hosts::terminal {
@@ -187,9 +188,11 @@ void Tty::close() {
 bool Tty::update_size() {
   struct winsize ws {};
   if (ioctl(1, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0) return false;
-  const bool changed = ws.ws_col != columns_ || ws.ws_row != rows_;
-  columns_ = ws.ws_col;
-  rows_ = ws.ws_row;
+  int columns = ws.ws_col, rows = ws.ws_row;
+  clamp_outside_size(columns, rows);
+  const bool changed = columns != columns_ || rows != rows_;
+  columns_ = columns;
+  rows_ = rows;
   return changed;
 }
 
