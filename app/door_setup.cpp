@@ -19,7 +19,15 @@ namespace {
 
 std::string read_drop_file(const std::string& path) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec))
+  const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+  if (type == std::filesystem::file_type::directory)
+    throw UsageError("--door=" + path + ": it is a directory, not a drop file");
+  if (type == std::filesystem::file_type::fifo)
+    throw UsageError("--door=" + path + ": it is a FIFO, not a drop file");
+  if (type != std::filesystem::file_type::regular &&
+      type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none)
+    throw UsageError("--door=" + path + ": it is not a regular file");
+  if (type != std::filesystem::file_type::regular)
     throw UsageError("--door=" + path + ": no such drop file");
   std::ifstream in(path, std::ios::binary);
   if (!in) throw UsageError("--door=" + path + ": " + std::strerror(errno));

@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -304,6 +305,27 @@ TEST(Door, RefusedDropFileSendsNothing) {
     EXPECT_TRUE(caller.closed());
     EXPECT_EQ(caller.received(), "");
     EXPECT_TRUE(run_folder(dir.path()).empty());
+  }
+  // A drop file that is no file is named for what it is, at once.
+  const std::pair<const char*, std::string> kinds[] = {
+      {"directory", "it is a directory, not a drop file"},
+      {"FIFO", "it is a FIFO, not a drop file"},
+  };
+  for (const auto& [kind, message] : kinds) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    const fs::path drop = dir.path() / "DOOR32.SYS";
+    if (std::string(kind) == "FIFO") {
+      ASSERT_EQ(mkfifo(drop.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(drop);
+    }
+    ProcessSpec spec;
+    spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS"};
+    spec.dir = dir.path();
+    const ProcessResult r = run_process(spec);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "memberapp: --door=DOOR32.SYS: " + message + "\n");
   }
 }
 

@@ -8,6 +8,7 @@
 #include <iostream>
 
 #include "pc/input_file.h"
+#include "pc/quoted.h"
 #include "tools/modc/mod_writer.h"
 #include "tools/modc/synth.h"
 #include "tools/modc/tune_source.h"
@@ -41,7 +42,7 @@ int main(int argc, char** argv) {
   }
   std::string text, why;
   if (!pc::read_input_file(argv[1], max_tune_source_bytes, text, &why)) {
-    std::cerr << "modc: " << argv[1] << ": cannot read: " << why << "\n";
+    std::cerr << "modc: " << pc::printable_message(argv[1]) << ": cannot read: " << why << "\n";
     return 2;
   }
   try {
@@ -55,11 +56,11 @@ int main(int argc, char** argv) {
               static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error(std::string(argv[2]) + ": cannot write");
   } catch (const std::runtime_error& e) {  // a fault in the source
-    std::cerr << "modc: " << e.what() << "\n";
+    std::cerr << "modc: " << pc::printable_message(e.what()) << "\n";
     std::remove(argv[2]);
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "modc: internal error: " << e.what() << "\n";
+    std::cerr << "modc: internal error: " << pc::printable_message(e.what()) << "\n";
     std::remove(argv[2]);
     return 70;
   } catch (...) {

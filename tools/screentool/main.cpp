@@ -59,7 +59,7 @@ artfmt::Settings load_settings(const Args& a) {
 }
 
 [[noreturn]] void usage(const std::string& why) {
-  std::fprintf(stderr, "screentool: %s\n%s", why.c_str(), usage_text);
+  std::fprintf(stderr, "screentool: %s\n%s", pc::printable_message(why).c_str(), usage_text);
   std::exit(2);
 }
 
@@ -75,6 +75,11 @@ Args parse_args(int argc, char** argv) {
     } else if (arg == "--name" || arg == "--settings") {
       if (i + 1 >= argc) usage(arg + " needs a value");
       (arg == "--name" ? a.name : a.settings) = argv[++i];
+      // The name goes in the source's 'screen' line, which takes no other.
+      if (arg == "--name" && !artfmt::is_identifier(a.name))
+        usage("--name " + pc::quoted(a.name) +
+              ": a screen's name is a C++ identifier (letters, digits and '_', not starting with "
+              "a digit)");
     } else if (arg == "--fresh") {
       a.fresh = true;
     } else if (arg.rfind("--", 0) == 0) {
@@ -101,7 +106,8 @@ void write_file(const std::string& path, const std::string& bytes) {
 }
 
 void warn(const std::vector<std::string>& warnings, const char* kind = "warning") {
-  for (const auto& w : warnings) std::fprintf(stderr, "screentool: %s: %s\n", kind, w.c_str());
+  for (const auto& w : warnings)
+    std::fprintf(stderr, "screentool: %s: %s\n", kind, pc::printable_message(w).c_str());
 }
 
 artfmt::ArtFormat art_format(const std::string& path) {
@@ -203,10 +209,11 @@ int main(int argc, char** argv) {
   try {
     return run(parse_args(argc, argv));
   } catch (const ArtError& e) {
-    std::fprintf(stderr, "screentool: %s\n", e.what());
+    std::fprintf(stderr, "screentool: %s\n", pc::printable_message(e.what()).c_str());
     return 2;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "screentool: internal error: %s\n", e.what());
+    std::fprintf(stderr, "screentool: internal error: %s\n",
+                 pc::printable_message(e.what()).c_str());
     return 70;
   } catch (...) {
     std::fprintf(stderr, "screentool: internal error\n");

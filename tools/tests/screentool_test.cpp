@@ -180,4 +180,35 @@ TEST_F(ScreenTool, InputsOfTheWrongKindAreRefusedAtOnce) {
   }
 }
 
+// A name the source's own reader would refuse is refused before anything is
+// written, with the rule; a name it takes gives a source that reads back.
+TEST_F(ScreenTool, ImportNamesAreTheIdentifiersTheReaderTakes) {
+  write("in.bin", std::string(4000, '\x07'));
+  const std::string import = "import " + path("in.bin") + " " + path("out.screen") + " --name ";
+  for (const char* name : {"9lives", "a b", "../../x y", "x\x1b[2Jy", "caf\xc3\xa9", "-"}) {
+    SCOPED_TRACE(name);
+    const ToolRun r = run(import + "'" + name + "'");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("a screen's name is a C++ identifier"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(path("out.screen")));
+  }
+  ASSERT_EQ(run(import + "good_1").exit_code, 0);
+  EXPECT_NE(read(path("out.screen")).find("screen good_1\n"), std::string::npos);
+  EXPECT_EQ(run("png " + path("out.screen") + " " + path("out.png")).exit_code, 0);
+}
+
+// A file name with control bytes is quoted with them escaped: the message
+// does not drive the terminal that shows it.
+TEST_F(ScreenTool, FileNamesInMessagesHaveTheirControlBytesEscaped) {
+  const std::string name = path(
+      "a\x1b[2J\x07"
+      "b.bin");
+  const ToolRun r = run("import '" + name + "' " + path("o.screen"));
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find(path("a\\x1b[2J\\x07b.bin") + ": cannot open the file"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos) << r.err;
+}
+
 }  // namespace
