@@ -11,6 +11,7 @@
 #include "glyph_map.h"
 #include "kit_error.h"
 #include "markup.h"
+#include "pc/dir_files.h"
 #include "pc/quoted.h"
 #include "png_io.h"
 
@@ -24,11 +25,10 @@ std::string read_text_file(const std::filesystem::path& path) {
   return read_kit_input(path, max_text_source_bytes);
 }
 
+// Under a temporary name, renamed when whole (pc::write_new_file).
 void write_text_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw KitError(path.string() + ": cannot write");
+  const std::string why = pc::write_new_file(path, text.data(), text.size());
+  if (!why.empty()) throw KitError(why);
 }
 
 IndexedImage read_sheet(const std::filesystem::path& path, const char* what) {

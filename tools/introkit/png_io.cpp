@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "pc/dir_files.h"
 #include "pc/input_file.h"
 
 namespace introkit {
@@ -189,11 +190,20 @@ bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& im
   std::vector<png_color> palette;
   for (const auto& c : image.palette) palette.push_back(png_color{c[0], c[1], c[2]});
   if (palette.empty()) palette.push_back(png_color{0, 0, 0});
-  std::unique_ptr<std::FILE, FileCloser> fp(std::fopen(path.c_str(), "wb"));
+  // Under a temporary name, renamed when whole: a failure leaves what stood
+  // at the name as it was.
+  const pc::HeldDir dir(path.parent_path());
+  pc::NewFile out;
+  if (pc::FileError e = out.create(dir, path.filename().string())) {
+    set_error(error, path, "cannot create: " + e.reason);
+    return false;
+  }
+  std::unique_ptr<std::FILE, FileCloser> fp(fdopen(out.fd(), "wb"));
   if (!fp) {
     set_error(error, path, std::string("cannot create: ") + std::strerror(errno));
     return false;
   }
+  out.release_fd();
   PngErrors errors;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);
@@ -205,10 +215,18 @@ bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& im
   }
   const bool ok = encode(png, info, fp.get(), &image, &palette);
   png_destroy_write_struct(&png, &info);
+  errno = 0;
   const bool flushed = ok && std::fflush(fp.get()) == 0 && !std::ferror(fp.get());
+  const int flush_err = errno;
   const bool closed = std::fclose(fp.release()) == 0;
+  const int err = flush_err ? flush_err : errno;
   if (!ok || !flushed || !closed) {
-    set_error(error, path, "write error");
+    set_error(error, path,
+              std::string("cannot write: ") + (err ? std::strerror(err) : "write error"));
+    return false;
+  }
+  if (pc::FileError e = out.commit()) {
+    set_error(error, path, "cannot write: " + e.reason);
     return false;
   }
   return true;

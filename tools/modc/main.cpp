@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "pc/dir_files.h"
 #include "pc/input_file.h"
 #include "pc/quoted.h"
 #include "tools/modc/mod_writer.h"
@@ -51,21 +52,18 @@ int main(int argc, char** argv) {
     std::vector<modc::SampleData> samples;
     for (const auto& spec : song.samples) samples.push_back(modc::synthesise(spec));
     const std::vector<std::uint8_t> bytes = modc::write_mod(song, samples);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error(std::string(argv[2]) + ": cannot write");
+    // Under a temporary name, renamed when whole: a failure leaves the
+    // earlier module as it was.
+    const std::string why = pc::write_new_file(argv[2], bytes.data(), bytes.size());
+    if (!why.empty()) throw std::runtime_error(why);
   } catch (const std::runtime_error& e) {  // a fault in the source
     std::cerr << "modc: " << pc::printable_message(e.what()) << "\n";
-    std::remove(argv[2]);
     return 1;
   } catch (const std::exception& e) {
     std::cerr << "modc: internal error: " << pc::printable_message(e.what()) << "\n";
-    std::remove(argv[2]);
     return 70;
   } catch (...) {
     std::cerr << "modc: internal error\n";
-    std::remove(argv[2]);
     return 70;
   }
   return 0;

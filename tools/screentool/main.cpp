@@ -23,6 +23,7 @@
 #include "art/screen_source.h"
 #include "art/screen_writer.h"
 #include "art/settings.h"
+#include "pc/dir_files.h"
 #include "pc/quoted.h"
 #include "pc/renderer.h"
 #include "pc/vga.h"
@@ -30,6 +31,11 @@
 namespace {
 
 using artfmt::ArtError;
+
+// An output that cannot be written: the message names it and says why.
+struct OutputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 constexpr const char* usage_text =
     "usage: screentool export SRC.screen OUT.{bin,ans,xb,png} [--settings FILE]\n"
@@ -99,10 +105,11 @@ bool has_extension(const std::string& path, const char* ext) {
   return e == ext;
 }
 
+// Under a temporary name, renamed when whole: a failure leaves the earlier
+// file as it was, and a link at the name is replaced, not written through.
 void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  if (!out.flush()) throw ArtError(path, "cannot write the file");
+  const std::string why = pc::write_new_file(path, bytes.data(), bytes.size());
+  if (!why.empty()) throw OutputError(why);
 }
 
 void warn(const std::vector<std::string>& warnings, const char* kind = "warning") {
@@ -138,7 +145,7 @@ void write_png(const pc::TextScreen& cells, const std::string& path) {
   vga.set_cursor_type(0x20, 0x00);
   vga.b800().write(0, cells.data(), cells.size());
   std::string error;
-  if (!app::write_png(pc::render(vga, 0), path, &error)) throw ArtError(path, error);
+  if (!app::write_png(pc::render(vga, 0), path, &error)) throw OutputError(error);
 }
 
 std::string identifier_from(const std::string& path) {
@@ -209,6 +216,9 @@ int main(int argc, char** argv) {
   try {
     return run(parse_args(argc, argv));
   } catch (const ArtError& e) {
+    std::fprintf(stderr, "screentool: %s\n", pc::printable_message(e.what()).c_str());
+    return 2;
+  } catch (const OutputError& e) {
     std::fprintf(stderr, "screentool: %s\n", pc::printable_message(e.what()).c_str());
     return 2;
   } catch (const std::exception& e) {
