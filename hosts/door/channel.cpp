@@ -11,7 +11,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <utility>
 
 #include "hosts/signals.h"
 
@@ -78,6 +80,13 @@ bool Channel::open(int socket_fd, std::string* error) {
   for (int sig : hosts::ending_signals()) install(sig, sig == SIGHUP ? on_hangup : on_quit);
   install(SIGWINCH, on_resize);
   install(SIGPIPE, SIG_IGN);
+  // Output never waits: a socket is written with MSG_DONTWAIT, standard
+  // output is made non-blocking while the door has it.
+  if (!socket_) {
+    out_flags_ = fcntl(out_fd_, F_GETFL);
+    if (out_flags_ >= 0 && !(out_flags_ & O_NONBLOCK))
+      fcntl(out_fd_, F_SETFL, out_flags_ | O_NONBLOCK);
+  }
   if (!socket_ && isatty(in_fd_) && tcgetattr(in_fd_, &saved_termios) == 0) {
     struct termios raw = saved_termios;
     cfmakeraw(&raw);
@@ -96,8 +105,13 @@ Channel::~Channel() {
 void Channel::close() {
   if (!open_) return;
   open_ = false;
-  if (raw_) tcsetattr(in_fd_, TCSADRAIN, &saved_termios);
+  // At once: waiting for the output to drain would wait on a caller who
+  // does not read.
+  if (raw_) tcsetattr(in_fd_, TCSANOW, &saved_termios);
   raw_ = false;
+  if (out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);
+  out_flags_ = -1;
+  queue_.clear();
   for (int sig : hosts::ending_signals()) sigaction(sig, &old_actions[sig], nullptr);
   for (int sig : {SIGWINCH, SIGPIPE}) sigaction(sig, &old_actions[sig], nullptr);
   for (int& fd : signal_pipe) {
@@ -117,34 +131,71 @@ void Channel::check_hangup() {
   if (hangup_flag.exchange(false)) lost_ = true;
 }
 
-void Channel::write_all(std::string_view bytes) {
+void Channel::send_queued() {
   std::size_t done = 0;
-  while (!lost_ && done < bytes.size()) {
-    const ssize_t n = socket_
-                          ? ::send(out_fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
-                          : ::write(out_fd_, bytes.data() + done, bytes.size() - done);
+  while (!lost_ && done < queue_.size()) {
+    const char* p = queue_.data() + done;
+    const std::size_t n_left = queue_.size() - done;
+    const ssize_t n = socket_ ? ::send(out_fd_, p, n_left, MSG_NOSIGNAL | MSG_DONTWAIT)
+                              : ::write(out_fd_, p, n_left);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
+      bytes_sent_ += static_cast<std::uint64_t>(n);
     } else if (n < 0 && errno == EINTR) {
       check_hangup();
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd p {
-        out_fd_, POLLOUT, 0
-      };
-      poll(&p, 1, 100);
-      check_hangup();
-      if (quit_flag) return;
+      break;  // the rest goes when there is room
     } else {
       lost_ = true;
     }
   }
+  if (lost_) {
+    queue_.clear();
+  } else {
+    queue_.erase(0, done);
+  }
+}
+
+void Channel::write(std::string_view bytes) {
+  check_hangup();
+  if (lost_ || bytes.empty()) return;
+  if (!queue_.empty() && queue_.size() + bytes.size() > queue_limit) {
+    dropped_ = true;
+    send_queued();
+    return;
+  }
+  queue_.append(bytes);
+  send_queued();
+}
+
+bool Channel::take_dropped() {
+  return std::exchange(dropped_, false);
 }
 
 bool Channel::writable() const {
+  if (!queue_.empty()) return false;
   struct pollfd p {
     out_fd_, POLLOUT, 0
   };
   return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
+}
+
+bool Channel::flush(int timeout_ms) {
+  using clock = std::chrono::steady_clock;
+  const auto until = clock::now() + std::chrono::milliseconds(timeout_ms);
+  send_queued();
+  while (!lost_ && !queue_.empty()) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(until - clock::now()).count();
+    if (left <= 0) break;
+    struct pollfd p {
+      out_fd_, POLLOUT, 0
+    };
+    poll(&p, 1, static_cast<int>(left));
+    check_hangup();
+    send_queued();
+  }
+  return queue_.empty();
 }
 
 std::string Channel::wait_input(int timeout_ms, std::size_t max_bytes) {
@@ -152,9 +203,12 @@ std::string Channel::wait_input(int timeout_ms, std::size_t max_bytes) {
   check_hangup();
   if (lost_) return bytes;
   // Not reading: the input is left out of the wait (a negative descriptor
-  // is not polled).
-  struct pollfd fds[2] = {{max_bytes > 0 ? in_fd_ : -1, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-  const int n = poll(fds, 2, timeout_ms);
+  // is not polled).  Queued output goes as soon as there is room.
+  struct pollfd fds[3] = {{max_bytes > 0 ? in_fd_ : -1, POLLIN, 0},
+                          {signal_pipe[0], POLLIN, 0},
+                          {queue_.empty() ? -1 : out_fd_, POLLOUT, 0}};
+  const int n = poll(fds, 3, timeout_ms);
+  if (n > 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) send_queued();
   if (n > 0 && (fds[1].revents & POLLIN)) {
     char drain[64];
     while (::read(signal_pipe[0], drain, sizeof drain) > 0) {

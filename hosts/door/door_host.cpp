@@ -90,6 +90,10 @@ class DoorHost final : public pc::Host {
   static constexpr std::size_t typeahead_keys = 256;
   // The most read from the line at a time.
   static constexpr std::size_t read_bytes = 512;
+  // How long the end of a run waits for the final screen to go out: an
+  // ending signal or a limit ends the run within a second, whatever the
+  // line does.
+  static constexpr int final_flush_ms = 500;
 
   // On `link`, with time from `clock_us` (none: the steady clock).
   DoorHost(const HostOptions& options, std::unique_ptr<Link> link, DoorClock clock_us)
@@ -163,6 +167,7 @@ class DoorHost final : public pc::Host {
       }
       out += "\x1b[0m\x1b[?25h";
       send(out);
+      link_->flush(final_flush_ms);
     }
     link_->close();
     write_log(exit_code);
@@ -173,11 +178,17 @@ class DoorHost final : public pc::Host {
   void send(const std::string& bytes) {
     send_raw(link_->is_socket() ? telnet_escape(bytes) : bytes);
   }
+  // Never waits: a line that takes nothing loses frames (the next one that
+  // goes redraws what they changed), never the door's ability to end.
   void send_raw(const std::string& bytes) {
     if (bytes.empty() || link_->lost()) return;
-    link_->write_all(bytes);
+    link_->write(bytes);
     pacer_.sent(bytes.size(), now_us());
-    bytes_sent_ += bytes.size();
+    if (link_->take_dropped()) {
+      writer_.invalidate();
+      shown_.forget();
+      pending_ = true;
+    }
   }
 
   std::uint64_t now_us() const { return clock_us_ ? clock_us_() : steady_us(); }
@@ -399,7 +410,7 @@ class DoorHost final : public pc::Host {
       if (!dir.empty()) std::filesystem::remove(dir, ec);
     }
     outcome += " (" + (end_reason_.empty() ? "exit " + std::to_string(exit_code) : end_reason_) +
-               ", " + std::to_string(bytes_sent_) + " bytes sent" +
+               ", " + std::to_string(link_->bytes_sent()) + " bytes sent" +
                (keys_dropped_ ? ", " + std::to_string(keys_dropped_) + " keys dropped" : "") + ")";
     if (!door_.log_path.empty())
       append_log(door_.log_path,
@@ -421,7 +432,6 @@ class DoorHost final : public pc::Host {
   std::uint64_t frame_ = 0;
   std::uint64_t start_us_ = 0;
   std::uint64_t last_key_ms_ = 0;
-  std::uint64_t bytes_sent_ = 0;
   bool pending_ = false;  // changes not yet sent
   bool last_graphics_ = false;
   TimeState shown_state_ = TimeState::ok;

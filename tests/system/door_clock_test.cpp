@@ -58,7 +58,7 @@ class SimulatedCaller final : public hosts::door::Link {
     s.rows = 25;
     return s;
   }
-  void write_all(std::string_view bytes) override {
+  void write(std::string_view bytes) override {
     const std::uint64_t now = now_us();
     writes_.push_back({now, std::string(bytes)});
     line_free_us_ = std::max(line_free_us_, now);
@@ -69,6 +69,13 @@ class SimulatedCaller final : public hosts::door::Link {
     if (now < watch_until_us) max_queued_us_ = std::max(max_queued_us_, line_free_us_ - now);
   }
   bool writable() const override { return true; }
+  bool flush(int) override { return true; }
+  std::uint64_t bytes_sent() const override {
+    std::uint64_t n = 0;
+    for (const Write& w : writes_) n += w.bytes.size();
+    return n;
+  }
+  bool take_dropped() override { return false; }
   std::string wait_input(int, std::size_t max_bytes) override {
     std::string out;
     while (!keys_.empty() && keys_.front().at_us <= now_us() && out.size() < max_bytes) {
