@@ -203,27 +203,25 @@ test('intro: plays, ends on Esc with its end screen; a dropped block plays', asy
 });
 
 test('a ?block= that does not come in 15 s is named, and the built-in show is a click away', async () => {
-  const names = ['silent', 'stalled', 'trickle'];
-  const pages = await Promise.all(names.map((n) => open(`intro.html?block=/bad/${n}.blk`)));
-  const statusOf = (page) => page.$eval('#status', (e) => e.textContent);
-  await new Promise((r) => setTimeout(r, 2000));
-  for (const [i, page] of pages.entries()) {
-    assert.equal(await statusOf(page), `Loading\u2026 ${names[i]}.blk`);
-    assert.equal(await page.$eval('#again', (e) => e.hidden), true);
-  }
-  await Promise.all(pages.map((page) => until(page, () =>
-    document.getElementById('status').textContent.startsWith('Could not'), 20000)));
-  for (const [i, page] of pages.entries()) {
-    assert.equal(await statusOf(page),
-      `Could not load ${names[i]}.blk: no whole answer within 15 s.`);
-    assert.equal(await page.$eval('#again', (e) => e.hidden || e.textContent), 'Play the built-in show');
-    assert.equal(await page.evaluate(() => window.bbsRun.runs), 0);
-  }
-  // The built-in show plays from the button.
-  await pages[0].click('#again');
-  await until(pages[0], () => window.bbsRun.runs === 1 && window.bbsRun.frames > 20);
-  for (const page of pages) {
-    assert.deepEqual(page.errors, []);
+  // One page at a time: a page in the background has its timers held back.
+  for (const name of ['silent', 'stalled', 'trickle']) {
+    const page = await open(`intro.html?block=/bad/${name}.blk`);
+    const status = () => page.$eval('#status', (e) => e.textContent);
+    await new Promise((r) => setTimeout(r, 2000));
+    assert.equal(await status(), `Loading\u2026 ${name}.blk`, name);
+    assert.equal(await page.$eval('#again', (e) => e.hidden), true, name);
+    await until(page, () => document.getElementById('status').textContent.startsWith('Could not'),
+      20000);
+    assert.equal(await status(), `Could not load ${name}.blk: no whole answer within 15 s.`);
+    assert.equal(await page.$eval('#again', (e) => e.hidden || e.textContent),
+      'Play the built-in show', name);
+    assert.equal(await page.evaluate(() => window.bbsRun.runs), 0, name);
+    if (name === 'silent') {
+      // The built-in show plays from the button.
+      await page.click('#again');
+      await until(page, () => window.bbsRun.runs === 1 && window.bbsRun.frames > 20);
+    }
+    assert.deepEqual(page.errors, [], name);
     await page.close();
   }
 });
