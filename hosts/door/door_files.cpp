@@ -1,9 +1,12 @@
 #include "hosts/door/door_files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace hosts::door {
 
@@ -51,12 +54,26 @@ std::string log_line(std::tm when, int node, std::string_view handle, std::strin
          printable(handle) + "\" " + std::string(outcome);
 }
 
-bool append_log(const std::string& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
+std::string append_log(const std::string& path, const std::string& line) {
+  const int fd =
+      ::open(path.c_str(),
+             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) {
+    if (errno == ELOOP) return "it is a symbolic link";
+    if (errno == ENXIO) return "it is a FIFO";
+    return std::strerror(errno);
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return S_ISFIFO(st.st_mode) ? "it is a FIFO" : "it is not a plain file";
+  }
   const std::string whole = line + "\n";
-  const bool ok = ::write(fd, whole.data(), whole.size()) == static_cast<ssize_t>(whole.size());
-  return ::close(fd) == 0 && ok;
+  const ssize_t n = ::write(fd, whole.data(), whole.size());
+  const int write_err = n < 0 ? errno : n != static_cast<ssize_t>(whole.size()) ? ENOSPC : 0;
+  const int close_err = ::close(fd) != 0 ? errno : 0;
+  if (write_err || close_err) return std::strerror(write_err ? write_err : close_err);
+  return {};
 }
 
 }  // namespace hosts::door

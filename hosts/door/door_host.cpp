@@ -170,7 +170,7 @@ class DoorHost final : public pc::Host {
       link_->flush(final_flush_ms);
     }
     link_->close();
-    write_log(exit_code);
+    write_log(machine, exit_code);
   }
 
  private:
@@ -391,7 +391,7 @@ class DoorHost final : public pc::Host {
   }
 
   // What the run left in its folder, for the log; an empty folder goes.
-  void write_log(int exit_code) {
+  void write_log(pc::Machine& machine, int exit_code) {
     std::string outcome;
     std::error_code ec;
     const std::filesystem::path dir = door_.run_dir;
@@ -412,9 +412,14 @@ class DoorHost final : public pc::Host {
     outcome += " (" + (end_reason_.empty() ? "exit " + std::to_string(exit_code) : end_reason_) +
                ", " + std::to_string(link_->bytes_sent()) + " bytes sent" +
                (keys_dropped_ ? ", " + std::to_string(keys_dropped_) + " keys dropped" : "") + ")";
-    if (!door_.log_path.empty())
-      append_log(door_.log_path,
-                 log_line(local_now(), door_.drop.node, door_.drop.handle, outcome));
+    if (door_.log_path.empty()) return;
+    // A line that cannot be written goes to standard error instead, after
+    // the run (the caller's connection is closed by then).
+    const std::string line = log_line(local_now(), door_.drop.node, door_.drop.handle, outcome);
+    const std::string why = append_log(door_.log_path, line);
+    if (!why.empty())
+      machine.notes.push_back(door_.log_path + ": cannot write the log line (" + why +
+                              "): " + line);
   }
 
   DoorOptions door_;

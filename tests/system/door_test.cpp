@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -545,6 +546,56 @@ TEST(Door, APtyThatStopsReadingCannotHoldTheDoor) {
     EXPECT_NE(log.find(std::string("no file ") + reason), std::string::npos) << log;
     EXPECT_EQ(bytes_sent_in(log), static_cast<long>(held)) << log;
     EXPECT_TRUE(run_folder(dir.path()).empty());
+  }
+}
+
+// A door.log that is no plain file: the door neither waits on it nor writes
+// through it, and the line goes to standard error instead.
+TEST(Door, ALogThatIsNoPlainFileIsReportedNotWaitedOn) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& dir)> make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const fs::path& d) { mkfifo((d / "door.log").c_str(), 0600); }, "it is a FIFO"},
+      {"symbolic link",
+       [](const fs::path& d) {
+         write_file(d / "other.txt", "kept\n");
+         fs::create_symlink("other.txt", d / "door.log");
+       },
+       "it is a symbolic link"},
+      {"directory", [](const fs::path& d) { fs::create_directory(d / "door.log"); },
+       "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    c.make(dir.path());
+    TelnetCaller caller(80, 25);
+    write_file(dir.path() / "DOOR32.SYS", door32_sys(caller.door_fd(), 0));
+    ProcessSpec spec;
+    spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS", "--door-dir=."};
+    spec.dir = dir.path();
+    std::shared_ptr<std::atomic<bool>> done;
+    spec.started = [&](int pid) {
+      done = kill_after(pid, std::chrono::seconds(20));
+      caller.close_door_fd();
+      caller.negotiate();
+      caller.read_for(3000, 300);
+      caller.hang_up();
+    };
+    const ProcessResult r = run_process(spec);
+    *done = true;
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    EXPECT_NE(r.err.find(std::string("door.log: cannot write the log line (") + c.why + "): "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("node 7 \"Cool/Cat\" no file (connection lost"), std::string::npos)
+        << r.err;
+    if (fs::exists(dir.path() / "other.txt")) {
+      EXPECT_EQ(read_file(dir.path() / "other.txt"), "kept\n");
+    }
   }
 }
 
