@@ -160,7 +160,8 @@ void finish_options(RunOptions& o) {
   const std::string& file = o.given.keys_file;
   if (!file.empty()) {
     std::string text, why;
-    if (!pc::read_input_file(file, max_key_script_bytes, text, &why))
+    // A key script may come down a pipe (a FIFO, /dev/stdin), read to its end.
+    if (!pc::read_input_or_stream(file, max_key_script_bytes, text, &why))
       throw UsageError("cannot read key script " + file + ": " + why);
     try {
       o.keys = pc::parse_key_script(text, file);

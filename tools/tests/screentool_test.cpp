@@ -1,6 +1,7 @@
 // screentool as an artist runs it: export, edit elsewhere, import back; and
 // the faults it reports with exit code 2.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -164,9 +165,12 @@ TEST_F(ScreenTool, InputsOfTheWrongKindAreRefusedAtOnce) {
   fs::create_directory(path("d.screen"));
   fs::create_directory(path("d.bin"));
   fs::create_symlink("/dev/zero", path("zero.bin"));
+  ASSERT_EQ(mkfifo(path("fifo.ans").c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
       {"import " + path("zero.bin") + " " + path("a.screen"),
-       path("zero.bin") + ": cannot read the file: it is larger than 4 MiB"},
+       path("zero.bin") + ": cannot read the file: it is a device, not a file"},
+      {"png " + path("fifo.ans") + " " + path("a.png"),
+       path("fifo.ans") + ": cannot read the file: it is a FIFO, not a file"},
       {"png " + path("d.screen") + " " + path("a.png"),
        path("d.screen") + ": cannot read the file: it is a directory"},
       {"import " + path("d.bin") + " " + path("b.screen"),
