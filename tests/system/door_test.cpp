@@ -435,7 +435,8 @@ TEST(Door, ACallerWhoFloodsAndNeverReadsCannotHoldTheDoor) {
       {SIGINT, "(ended by a signal"},
       {SIGHUP, "(connection lost"},
   };
-  for (const auto& [sig, reason] : cases) {
+  for (const auto& [which, reason] : cases) {
+    const int sig = which;  // for the lambda below
     SCOPED_TRACE(strsignal(sig));
     ScratchDir dir;
     TelnetCaller caller(80, 25, true);
