@@ -10,6 +10,9 @@ namespace hosts {
 
 inline constexpr int max_outside_columns = 255;
 inline constexpr int max_outside_rows = 255;
+// The widest or tallest picture drawn for a terminal's size in pixels (an
+// 8K screen's width).
+inline constexpr int max_outside_pixels = 7680;
 
 // `columns` x `rows` within 1..255 each.
 inline void clamp_outside_size(int& columns, int& rows) {
