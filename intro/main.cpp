@@ -10,6 +10,7 @@
 #include "intro/block.h"
 #include "intro/player.h"
 #include "pc/machine.h"
+#include "pc/quoted.h"
 
 int main(int argc, char** argv) {
   std::string block_file;
@@ -29,7 +30,7 @@ int main(int argc, char** argv) {
     if (!block_file.empty()) {
       std::string error;
       if (!intro::read_block_file(block_file, *block, &error)) {
-        std::cerr << "intro: " << error << "\n";
+        std::cerr << "intro: " << pc::printable_message(error) << "\n";
         machine.exit(2);
       }
     }
