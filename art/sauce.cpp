@@ -1,5 +1,9 @@
 #include "art/sauce.h"
 
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -51,8 +55,12 @@ SauceSplit split_sauce(std::string_view file) {
 
   std::size_t end = file.size() - record_size;
   const std::size_t comments = 5 + 64 * static_cast<std::size_t>(s.comment_lines);
-  if (s.comment_lines > 0 && end >= comments && file.substr(end - comments, 5) == "COMNT")
+  if (s.comment_lines > 0 && end >= comments && file.substr(end - comments, 5) == "COMNT") {
     end -= comments;
+    for (std::size_t i = 0; i < s.comment_lines; ++i)
+      s.comments.push_back(
+          field(file, end + 5 + i * sauce::comment_width, sauce::comment_width, false));
+  }
   if (end > 0 && file[end - 1] == '\x1A') --end;
   out.data_size = end;
   out.sauce = std::move(s);
@@ -71,19 +79,54 @@ std::string sauce_trailer(const Sauce& s) {
   rec[94] = static_cast<char>(s.data_type);
   rec[95] = static_cast<char>(s.file_type);
   for (int i = 0; i < 4; ++i) put_u16(rec, 96 + 2 * i, s.tinfo[i]);
-  rec[104] = 0;  // no comment block
+  const std::size_t comments = std::min(s.comments.size(), sauce::max_comments);
+  rec[104] = static_cast<char>(comments);
   rec[105] = static_cast<char>(s.flags);
   put(rec, 106, s.font, 22, '\0');
-  return "\x1A" + rec;
+  std::string block;
+  if (comments > 0) {
+    block = "COMNT";
+    for (std::size_t i = 0; i < comments; ++i) {
+      std::string line(sauce::comment_width, ' ');
+      put(line, 0, s.comments[i], sauce::comment_width, ' ');
+      block += line;
+    }
+  }
+  return "\x1A" + block + rec;
 }
 
 std::string sauce_today() {
-  const std::time_t now = std::time(nullptr);
+  std::time_t now = std::time(nullptr);
+  if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+    long long seconds = 0;
+    const char* end = epoch + std::strlen(epoch);
+    const auto r = std::from_chars(epoch, end, seconds);
+    // Years 1970 to 9999, which CCYYMMDD holds.
+    if (r.ec == std::errc() && r.ptr == end && seconds >= 0 && seconds < 253402300800LL)
+      now = static_cast<std::time_t>(seconds);
+  }
   std::tm tm{};
   gmtime_r(&now, &tm);
   char buf[16];
   std::strftime(buf, sizeof buf, "%Y%m%d", &tm);
   return buf;
+}
+
+void warn_sauce_font(const Sauce& sauce, const std::string& file,
+                     std::vector<std::string>& warnings) {
+  std::string font;
+  for (char ch : sauce.font)
+    font += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  // UTF-8 says how the text is stored, which the readers follow.
+  if (font.empty() || font == "ibm vga" || font == "ibm vga 437" ||
+      font.find("utf-8") != std::string::npos || font.find("utf8") != std::string::npos)
+    return;
+  std::string shown;
+  for (char ch : sauce.font)
+    shown += (static_cast<unsigned char>(ch) < 0x20 || static_cast<unsigned char>(ch) >= 0x7F) ? '?'
+                                                                                               : ch;
+  warnings.push_back(file + ": the SAUCE record names the font \"" + shown +
+                     "\"; the programs show the VGA's 8 x 16 font (code page 437)");
 }
 
 }  // namespace artfmt

@@ -112,6 +112,32 @@ class Parser {
       (word == "title"    ? src_.info.title
        : word == "author" ? src_.info.author
                           : src_.info.group) = std::string(rest);
+    } else if (word == "comment") {
+      // The text after one blank, leading blanks kept (a comment's layout).
+      std::string_view text = line.substr(line.find(word) + word.size());
+      if (!text.empty()) text.remove_prefix(1);
+      while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+      const std::u32string cps = decoded(text, line_no);
+      if (cps.size() > 64) fail(line_no, column, "a comment line is at most 64 characters");
+      for (char32_t cp : cps)
+        if (!source_char_to_cp437(cp))
+          fail(line_no, column, describe_char(cp) + " is not in CP437");
+      if (src_.info.comments.size() >= 255) fail(line_no, column, "more than 255 comment lines");
+      src_.info.comments.emplace_back(text);
+    } else if (word == "spacing" || word == "aspect") {
+      if (w.size() != 2) fail(line_no, column, "expected '" + std::string(word) + " VALUE'");
+      const std::string_view v = w[1];
+      if (word == "spacing" && (v == "8" || v == "9" || v == "unset")) {
+        src_.info.letter_spacing = v == "8" ? 8 : v == "9" ? 9 : 0;
+      } else if (word == "aspect" && (v == "legacy" || v == "square" || v == "unset")) {
+        src_.info.aspect = v == "legacy"   ? ScreenInfo::Aspect::legacy
+                           : v == "square" ? ScreenInfo::Aspect::square
+                                           : ScreenInfo::Aspect::unset;
+      } else {
+        fail(line_no, column,
+             word == "spacing" ? "expected 'spacing 8', 'spacing 9' or 'spacing unset'"
+                               : "expected 'aspect legacy', 'aspect square' or 'aspect unset'");
+      }
     } else if (word == "chars") {
       if (have_chars_) fail(line_no, column, "a second 'chars' grid");
       have_chars_ = true;

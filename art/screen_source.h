@@ -17,9 +17,15 @@ namespace artfmt {
 
 // The SAUCE description an artist gave the screen (UTF-8, CP437 characters only).
 struct ScreenInfo {
-  std::string title;   // up to 35 characters
-  std::string author;  // up to 20
-  std::string group;   // up to 20
+  std::string title;                  // up to 35 characters
+  std::string author;                 // up to 20
+  std::string group;                  // up to 20
+  std::vector<std::string> comments;  // the SAUCE comment lines, up to 64 characters each
+  // How the art asks to be shown: letters 8 or 9 dots wide (0: no word), and
+  // the aspect ratio (legacy: stretched as on a CRT, square, or no word).
+  int letter_spacing = 9;
+  enum class Aspect { unset, legacy, square } aspect = Aspect::unset;
+  bool operator==(const ScreenInfo&) const = default;
 };
 
 // `place COLUMN ROW KEY SETTING`: the setting's text at 1-based column, row.

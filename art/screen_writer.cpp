@@ -116,13 +116,16 @@ std::string write_screen(const pc::TextScreen& cells, const ScreenWriteOptions& 
   std::string out;
   if (!options.comment.empty()) out += "# " + options.comment + "\n";
   out += "screen " + (base ? base->name : options.name) + "\n";
-  const ScreenInfo& info = base && options.info.title.empty() && options.info.author.empty() &&
-                                   options.info.group.empty()
-                               ? base->info
-                               : options.info;
+  const ScreenInfo& info = base && options.info == ScreenInfo{} ? base->info : options.info;
   if (!info.title.empty()) out += "title " + info.title + "\n";
   if (!info.author.empty()) out += "author " + info.author + "\n";
   if (!info.group.empty()) out += "group " + info.group + "\n";
+  for (const std::string& line : info.comments)
+    out += line.empty() ? std::string("comment\n") : "comment " + line + "\n";
+  if (info.letter_spacing != ScreenInfo{}.letter_spacing)
+    out += info.letter_spacing == 8 ? "spacing 8\n" : "spacing unset\n";
+  if (info.aspect == ScreenInfo::Aspect::legacy) out += "aspect legacy\n";
+  if (info.aspect == ScreenInfo::Aspect::square) out += "aspect square\n";
   out += "fill " + hex2(fill) + "  # " + describe_attr(fill) + "\n";
 
   const pc::ConstTextPage page(cells);

@@ -18,8 +18,7 @@
 
 #include "art/error.h"
 #include "art/formats.h"
-#include "pc/renderer.h"
-#include "pc/vga.h"
+#include "art/vga_look.h"
 
 namespace artfmt {
 namespace {
@@ -30,21 +29,6 @@ constexpr std::size_t header_size = 11;
 constexpr int font_height = 16;
 constexpr std::uint8_t flag_palette = 1, flag_font = 2, flag_compress = 4, flag_non_blink = 8,
                        flag_512 = 16;
-
-std::string vga_text_palette() {
-  pc::Vga vga;
-  vga.set_mode(0x03);
-  std::string pal;
-  for (int colour = 0; colour < 16; ++colour) {
-    const int entry = vga.attribute_palette(colour);
-    for (int k = 0; k < 3; ++k) pal += static_cast<char>(vga.dac()[entry * 3 + k]);
-  }
-  return pal;
-}
-
-std::string vga_font() {
-  return std::string(reinterpret_cast<const char*>(pc::font8x16()), 256 * font_height);
-}
 
 void put_u16(std::string& s, int v) {
   s += static_cast<char>(v & 0xFF);
@@ -113,16 +97,23 @@ std::string write_xbin(const pc::TextScreen& cells, const ScreenInfo& info, cons
     out.append(cells.begin(), cells.end());
   }
   Sauce s = sauce_for(info, date);
+  s.flags = 0;  // not a field of XBin's record
   s.file_size = static_cast<std::uint32_t>(out.size());
   s.data_type = sauce::xbin;
   s.file_type = 0;
   return out + sauce_trailer(s);
 }
 
-ArtFile read_xbin(std::string_view bytes, const std::string& file) {
+ArtFile read_xbin(std::string_view bytes, const std::string& file, RowRange rows_chosen) {
   const SauceSplit split = split_sauce(bytes);
   ArtFile out;
-  if (split.sauce) out.info = info_from(*split.sauce);
+  if (split.sauce) {
+    out.info = info_from(*split.sauce);
+    // The flags describe character and binary text only; an XBin's own
+    // header says how it is shown.
+    out.info.letter_spacing = ScreenInfo{}.letter_spacing;
+    out.info.aspect = ScreenInfo::Aspect::unset;
+  }
   const std::string_view data = bytes.substr(0, split.sauce ? split.data_size : bytes.size());
   const auto truncated = [&](std::size_t at, const char* part) {
     return ArtError(file, std::string("truncated: the file ends in the ") + part + " (byte " +
@@ -136,9 +127,13 @@ ArtFile read_xbin(std::string_view bytes, const std::string& file) {
   const int height = u8(7) | u8(8) << 8;
   const int fheight = u8(9);
   const std::uint8_t flags = u8(10);
-  if (width != columns || height != rows)
+  if (width != columns || height < rows || height > max_piece_rows)
     throw ArtError(file, "the art is " + std::to_string(width) + " x " + std::to_string(height) +
-                             " cells; a screen is 80 x 25");
+                             " cells; a screen is 80 x 25" +
+                             (width == columns && height > rows
+                                  ? " (of a longer piece, at most " +
+                                        std::to_string(max_piece_rows) + " rows are read)"
+                                  : std::string()));
   std::size_t pos = header_size;
   if (flags & flag_palette) {
     if (data.size() < pos + 48) throw truncated(data.size(), "palette");
@@ -157,29 +152,32 @@ ArtFile read_xbin(std::string_view bytes, const std::string& file) {
                              ": the font differs from the VGA's; the programs show the VGA font");
     pos += font_bytes;
   }
-  if (flags & flag_non_blink)
-    out.warnings.push_back(file +
-                           ": the art uses iCE colours (bright backgrounds); the programs show "
-                           "attribute bit 7 as blinking");
-
-  const int cell_count = columns * rows;
-  if (!(flags & flag_compress)) {
-    if (data.size() < pos + pc::text_page_bytes) throw truncated(data.size(), "image");
-    std::memcpy(out.cells.data(), data.data() + pos, pc::text_page_bytes);
+  const std::size_t cell_count = static_cast<std::size_t>(columns) * height;
+  std::vector<std::uint8_t> cells(cell_count * 2);
+  const auto finish = [&] {
+    Piece piece;
+    piece.assign(cells.data(), height);
+    out.cells = screen_of(piece, rows_chosen, file);
+    if (flags & flag_non_blink) warn_ice_colours(out.cells, file, out.warnings);
     return out;
+  };
+  if (!(flags & flag_compress)) {
+    if (data.size() - pos < cells.size()) throw truncated(data.size(), "image");
+    std::memcpy(cells.data(), data.data() + pos, cells.size());
+    return finish();
   }
-  int cell = 0;
+  std::size_t cell = 0;
   const auto need = [&](std::size_t n) {
-    if (data.size() < pos + n) throw truncated(data.size(), "image");
+    if (data.size() - pos < n) throw truncated(data.size(), "image");
   };
   while (cell < cell_count) {
     need(1);
     const std::uint8_t head = u8(pos++);
     const int type = head >> 6;
-    const int n = (head & 63) + 1;
+    const std::size_t n = (head & 63) + 1u;
     if (cell + n > cell_count)
       throw ArtError(file, "a run at byte " + std::to_string(pos - 1) + " goes past the last cell");
-    std::uint8_t* c = out.cells.data() + cell * 2;
+    std::uint8_t* c = cells.data() + cell * 2;
     switch (type) {
       case 0:
         need(2 * static_cast<std::size_t>(n));
@@ -188,23 +186,23 @@ ArtFile read_xbin(std::string_view bytes, const std::string& file) {
         break;
       case 1:
         need(1 + static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k) c[k * 2] = u8(pos), c[k * 2 + 1] = u8(pos + 1 + k);
+        for (std::size_t k = 0; k < n; ++k) c[k * 2] = u8(pos), c[k * 2 + 1] = u8(pos + 1 + k);
         pos += 1 + n;
         break;
       case 2:
         need(1 + static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k) c[k * 2 + 1] = u8(pos), c[k * 2] = u8(pos + 1 + k);
+        for (std::size_t k = 0; k < n; ++k) c[k * 2 + 1] = u8(pos), c[k * 2] = u8(pos + 1 + k);
         pos += 1 + n;
         break;
       default:
         need(2);
-        for (int k = 0; k < n; ++k) c[k * 2] = u8(pos), c[k * 2 + 1] = u8(pos + 1);
+        for (std::size_t k = 0; k < n; ++k) c[k * 2] = u8(pos), c[k * 2 + 1] = u8(pos + 1);
         pos += 2;
         break;
     }
     cell += n;
   }
-  return out;
+  return finish();
 }
 
 }  // namespace artfmt

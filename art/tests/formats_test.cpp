@@ -17,16 +17,24 @@ using art_test::ch;
 using artfmt::ArtError;
 using artfmt::ArtFormat;
 
+artfmt::ScreenInfo described(const std::string& title, const std::string& author = "",
+                             const std::string& group = "") {
+  artfmt::ScreenInfo info;
+  info.title = title, info.author = author, info.group = group;
+  return info;
+}
+
 const artfmt::ScreenSource& every_cell() {
   static const artfmt::ScreenSource src =
       artfmt::load_screen(art_test::data_path("every_cell.screen"));
   return src;
 }
 
-// .ANS has no way to carry the four bytes that are its controls.
+// .ANS has no way to carry the five bytes that are its controls.
 pc::TextScreen without_ans_controls(pc::TextScreen cells) {
   for (std::size_t i = 0; i < cells.size(); i += 2)
-    if (cells[i] == 0x0A || cells[i] == 0x0D || cells[i] == 0x1A || cells[i] == 0x1B)
+    if (cells[i] == 0x09 || cells[i] == 0x0A || cells[i] == 0x0D || cells[i] == 0x1A ||
+        cells[i] == 0x1B)
       cells[i] = 0xFE;
   return cells;
 }
@@ -102,7 +110,7 @@ TEST(Formats, XbinWithAnotherPaletteOrIceColoursWarns) {
 }
 
 TEST(Formats, SauceRecordFields) {
-  const artfmt::ScreenInfo info{"Menu ░", "Brume", "QOR"};
+  const artfmt::ScreenInfo info = described("Menu ░", "Brume", "QOR");
   const pc::TextScreen& cells = every_cell().grid;
   const struct {
     ArtFormat format;
@@ -140,7 +148,7 @@ TEST(Formats, BinWithoutSauceAndWithACommentBlock) {
   const std::string raw(cells.begin(), cells.end());
   EXPECT_EQ(artfmt::read_bin(raw, "raw.bin").cells, cells);
   // A record with one comment line between the data and the record.
-  std::string with_sauce = artfmt::write_bin(cells, {"T", "", ""}, "19950704");
+  std::string with_sauce = artfmt::write_bin(cells, described("T"), "19950704");
   std::string rec = with_sauce.substr(with_sauce.size() - 128);
   rec[104] = 1;
   const std::string commented = raw + "\x1A" + "COMNT" + std::string(64, 'c') + rec;
@@ -156,11 +164,11 @@ TEST(Formats, AnsReadsAHandWrittenFile) {
       "\x1B[3;5H\x1B[0;44;37mX"  // (5,3) light grey on blue
       "\x1B[2C\x1B[5;31mY"       // (8,3) blinking red on blue
       "\r\n\x1B[0m" +
-      std::string(80, 'a') +  // row 4 full: the wrap stays pending
-      "\r\nb"                 // so CR LF leads to row 5
+      std::string(80, 'a') +  // row 4 full: the cursor wraps to row 5 at once
+      "\r\nb"                 // so CR LF leads to row 6
       "\x1B[s\x1B[10;70H\x1B[1;32mZ\x1B[u"
-      "c"                                   // (70,10) and back to (2,5)
-      "\x1B[A\x1B[0;41m\x1B[K"              // row 4 from column 3 cleared on red
+      "c"                                   // (70,10) and back to (2,6)
+      "\x1B[A\x1B[0;41m\x1B[K"              // row 5 from column 3 cleared on red
       "\x1B[25;79H\x1B[1;34;47mE\x1B[22mF"  // (79,25) light blue on grey, (80,25) blue
       "\x1B[?7h\x1B[0m"                     // a mode set is skipped
       "\x1A"
@@ -177,16 +185,17 @@ TEST(Formats, AnsReadsAHandWrittenFile) {
   EXPECT_EQ(ch(c, 8, 3), 'Y');
   EXPECT_EQ(at(c, 8, 3), 0x94);
   EXPECT_EQ(ch(c, 1, 4), 'a');
-  EXPECT_EQ(ch(c, 2, 4), 'a');
-  EXPECT_EQ(ch(c, 3, 4), ' ');
-  EXPECT_EQ(at(c, 3, 4), 0x47);
-  EXPECT_EQ(at(c, 80, 4), 0x47);
-  EXPECT_EQ(ch(c, 1, 5), 'b');
-  EXPECT_EQ(at(c, 1, 5), 0x07);
+  EXPECT_EQ(ch(c, 80, 4), 'a');
+  EXPECT_EQ(at(c, 2, 5), 0x07);
+  EXPECT_EQ(ch(c, 3, 5), ' ');
+  EXPECT_EQ(at(c, 3, 5), 0x47);
+  EXPECT_EQ(at(c, 80, 5), 0x47);
+  EXPECT_EQ(ch(c, 1, 6), 'b');
+  EXPECT_EQ(at(c, 1, 6), 0x07);
   EXPECT_EQ(ch(c, 70, 10), 'Z');
   EXPECT_EQ(at(c, 70, 10), 0x0A);
-  EXPECT_EQ(ch(c, 2, 5), 'c');
-  EXPECT_EQ(at(c, 2, 5), 0x0A);
+  EXPECT_EQ(ch(c, 2, 6), 'c');
+  EXPECT_EQ(at(c, 2, 6), 0x0A);
   EXPECT_EQ(ch(c, 79, 25), 'E');
   EXPECT_EQ(at(c, 79, 25), 0x79);
   EXPECT_EQ(ch(c, 80, 25), 'F');
@@ -274,8 +283,14 @@ TEST(Formats, BrokenFilesAreNamed) {
       {"xb not xbin", ArtFormat::xbin, "XBIX" + xb.substr(4, 100), 0, 0, "not an XBin file"},
       {"xb font", ArtFormat::xbin, xb.substr(0, 11 + 48 + 100), 0, 0, "ends in the font"},
       {"xb image", ArtFormat::xbin, xb.substr(0, 11 + 48 + 4096 + 10), 0, 0, "ends in the image"},
-      {"xb size", ArtFormat::xbin, xb.substr(0, 7) + std::string("\x32\x00", 2) + xb.substr(9), 0,
-       0, "80 x 50"},
+      {"xb width", ArtFormat::xbin, xb.substr(0, 5) + std::string("\x28\x00", 2) + xb.substr(7), 0,
+       0, "40 x 25"},
+      {"xb short", ArtFormat::xbin, xb.substr(0, 7) + std::string("\x18\x00", 2) + xb.substr(9), 0,
+       0, "80 x 24"},
+      {"xb taller than a piece", ArtFormat::xbin,
+       xb.substr(0, 7) + std::string("\xFF\xFF", 2) + xb.substr(9), 0, 0, "80 x 65535"},
+      {"tall xb", ArtFormat::xbin, xb.substr(0, 7) + std::string("\x32\x00", 2) + xb.substr(9), 0,
+       0, "ends in the image"},
   };
   for (const auto& c : cases) {
     try {

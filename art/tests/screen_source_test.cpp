@@ -84,6 +84,13 @@ TEST(ScreenSource, FaultsNameTheLineAndColumn) {
        "unknown directive 'col\\x1b[2Jour'"},
       {"title too long", screen_text("", "", "", "screen t\ntitle " + std::string(36, 't') + "\n"),
        2, 1, "longer than 35"},
+      {"comment too long",
+       screen_text("", "", "", "screen t\ncomment " + std::string(65, 'c') + "\n"), 2, 1,
+       "at most 64 characters"},
+      {"comment not in CP437", screen_text("", "", "", "screen t\ncomment ☃\n"), 2, 1,
+       "not in CP437"},
+      {"spacing 7", screen_text("", "", "", "screen t\nspacing 7\n"), 2, 1, "'spacing 8'"},
+      {"aspect wide", screen_text("", "", "", "screen t\naspect wide\n"), 2, 1, "'aspect legacy'"},
   };
   for (const auto& c : cases) {
     try {
@@ -96,6 +103,22 @@ TEST(ScreenSource, FaultsNameTheLineAndColumn) {
       EXPECT_NE(e.message().find(c.message), std::string::npos) << c.what << ": " << e.what();
     }
   }
+}
+
+TEST(ScreenSource, SauceCommentsSpacingAndAspect) {
+  const auto src = artfmt::parse_screen(
+      screen_text("", "", "",
+                  "screen t\ncomment   centred  # a source comment\ncomment\nspacing unset\n"
+                  "aspect square\n"),
+      "c.screen");
+  EXPECT_EQ(src.info.comments, (std::vector<std::string>{"  centred", ""}));
+  EXPECT_EQ(src.info.letter_spacing, 0);
+  EXPECT_EQ(src.info.aspect, artfmt::ScreenInfo::Aspect::square);
+  artfmt::ScreenWriteOptions options;
+  options.name = "t";
+  options.info = src.info;
+  const std::string written = artfmt::write_screen(src.grid, options);
+  EXPECT_EQ(artfmt::parse_screen(written, "w.screen").info, src.info) << written;
 }
 
 TEST(ScreenSource, PlaceWritesTheSettingInTheKeysAttribute) {

@@ -206,8 +206,16 @@ std::vector<Advice> build_block(const BuildOptions& o, Block& b) {
                  i < static_cast<int>(text.size()) ? text[static_cast<std::size_t>(i)] : 0);
     }
   }
+  std::vector<Advice> end_screen_advice;
   if (!o.end_screen.empty()) {
     EndScreen s = read_end_screen(o.end_screen, o.settings);
+    const std::string file = o.end_screen.string();
+    const auto add = [&](Advice::Kind kind, const std::string& line) {
+      const bool named = line.rfind(file + ": ", 0) == 0;
+      end_screen_advice.push_back({kind, file, named ? line.substr(file.size() + 2) : line});
+    };
+    for (const std::string& n : s.notes) add(Advice::Kind::note, n);
+    for (const std::string& w : s.warnings) add(Advice::Kind::warning, w);
     for (int i = 0; i < end_screen_bytes; ++i)
       b.set_byte(static_cast<std::uint16_t>(data_at::end_screen + i), s.cells[i]);
     b.set_word(data_at::end_screen_size, static_cast<std::uint16_t>(s.size));
@@ -287,6 +295,7 @@ std::vector<Advice> build_block(const BuildOptions& o, Block& b) {
     }
   }
   sync_windows(b);
+  advice.insert(advice.end(), end_screen_advice.begin(), end_screen_advice.end());
   return advice;
 }
 

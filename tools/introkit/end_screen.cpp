@@ -21,8 +21,11 @@ std::string read_all(const std::filesystem::path& path) {
 
 EndScreen parse_ansi(std::string_view bytes, const std::string& file) {
   try {
+    artfmt::ArtFile art = artfmt::read_ans(bytes, file);
     EndScreen s;
-    s.cells = artfmt::read_ans(bytes, file).cells;
+    s.cells = art.cells;
+    s.notes = std::move(art.notes);
+    s.warnings = std::move(art.warnings);
     return s;
   } catch (const artfmt::ArtError& e) {
     throw KitError(e.what());

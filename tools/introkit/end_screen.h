@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/types.h"
 
@@ -14,6 +15,9 @@ namespace introkit {
 struct EndScreen {
   pc::TextScreen cells{};
   int size = pc::text_page_bytes;  // bytes the file gave (a .BIN may be shorter)
+  // How an .ANS file was read and what the screen cannot keep, each
+  // "FILE: message" as the art readers give them.
+  std::vector<std::string> notes, warnings;
 };
 
 // Throws KitError naming the file (and for a source the line and column).

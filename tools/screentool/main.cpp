@@ -1,8 +1,9 @@
 // screentool: screens to and from the ANSI editors' formats, for artists.
 //
 //   screentool export SRC.screen OUT.{bin,ans,xb,png} [--settings FILE]
-//   screentool import IN.{bin,ans,xb} OUT.screen [--name NAME] [--fresh] [--settings FILE]
-//   screentool png IN.{screen,bin,ans,xb} OUT.png [--settings FILE]
+//   screentool import IN.{bin,ans,xb,pcb,adf} OUT.screen [--rows=FIRST-LAST] [--name NAME]
+//                     [--fresh] [--settings FILE]
+//   screentool png IN.{screen,bin,ans,xb,pcb,adf} OUT.png [--rows=FIRST-LAST] [--settings FILE]
 //
 // Export writes the screen as the program shows it, settings placed.  Import
 // over an existing OUT.screen keeps that source's name, keys and `place` lines
@@ -39,9 +40,10 @@ struct OutputError : std::runtime_error {
 
 constexpr const char* usage_text =
     "usage: screentool export SRC.screen OUT.{bin,ans,xb,png} [--settings FILE]\n"
-    "       screentool import IN.{bin,ans,xb} OUT.screen [--name NAME] [--fresh] [--settings "
-    "FILE]\n"
-    "       screentool png IN.{screen,bin,ans,xb} OUT.png [--settings FILE]\n";
+    "       screentool import IN.{bin,ans,xb,pcb,adf} OUT.screen [--rows=FIRST-LAST]\n"
+    "                         [--name NAME] [--fresh] [--settings FILE]\n"
+    "       screentool png IN.{screen,bin,ans,xb,pcb,adf} OUT.png [--rows=FIRST-LAST]\n"
+    "                      [--settings FILE]\n";
 
 constexpr const char* details_text =
     "\n"
@@ -49,6 +51,8 @@ constexpr const char* details_text =
     "  import    take an editor's file back into a screen source; over an\n"
     "            existing source its name, keys and place lines are kept\n"
     "  png       render any screen as the programs show it\n"
+    "  --rows=FIRST-LAST\n"
+    "                   the 25 rows to take of a longer piece (e.g. --rows=26-50)\n"
     "  --name NAME      the name of an imported screen\n"
     "  --fresh          import into a new source, ignoring an existing OUT.screen\n"
     "  --settings FILE  the texts of the place lines (default: the settings.conf\n"
@@ -57,6 +61,7 @@ constexpr const char* details_text =
 struct Args {
   std::string command, in, out, name, settings;  // empty: the shipped settings.conf
   bool fresh = false;
+  artfmt::RowRange rows;
 };
 
 artfmt::Settings load_settings(const Args& a) {
@@ -88,6 +93,9 @@ Args parse_args(int argc, char** argv) {
               "a digit)");
     } else if (arg == "--fresh") {
       a.fresh = true;
+    } else if (arg.rfind("--rows=", 0) == 0) {
+      if (!artfmt::parse_row_range(arg.substr(7), &a.rows))
+        usage("--rows takes FIRST-LAST, rows of the piece from 1, e.g. --rows=26-50");
     } else if (arg.rfind("--", 0) == 0) {
       usage("unknown option " + arg);
     } else {
@@ -119,7 +127,7 @@ void warn(const std::vector<std::string>& warnings, const char* kind = "warning"
 
 artfmt::ArtFormat art_format(const std::string& path) {
   auto f = artfmt::format_of(path);
-  if (!f) throw ArtError(path, "unknown extension; use .bin, .ans or .xb");
+  if (!f) throw ArtError(path, "unknown extension; use .bin, .ans, .xb, .pcb or .adf");
   return *f;
 }
 
@@ -127,12 +135,13 @@ artfmt::ArtFormat art_format(const std::string& path) {
 // `chars_line` tells where a source's rows stand, for messages.
 artfmt::ArtFile load_any(const std::string& path, const Args& a, int* chars_line = nullptr) {
   if (has_extension(path, ".screen")) {
+    if (a.rows.chosen()) usage("--rows chooses rows of an editor's file, not of a .screen source");
     const artfmt::ScreenSource src = artfmt::load_screen(path);
     if (chars_line) *chars_line = src.chars_line;
     return {artfmt::compose(src, load_settings(a)), src.info, {}, {}};
   }
   artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(path, artfmt::max_art_file_bytes),
-                                       art_format(path), path);
+                                       art_format(path), path, a.rows);
   warn(f.notes, "note");
   warn(f.warnings);
   return f;
@@ -156,10 +165,6 @@ std::string identifier_from(const std::string& path) {
   return s;
 }
 
-bool same_info(const artfmt::ScreenInfo& x, const artfmt::ScreenInfo& y) {
-  return x.title == y.title && x.author == y.author && x.group == y.group;
-}
-
 int run(const Args& a) {
   if (a.command == "export" || a.command == "png") {
     if (a.command == "export" && !has_extension(a.in, ".screen"))
@@ -171,15 +176,17 @@ int run(const Args& a) {
     } else if (a.command == "png") {
       usage("png writes a .png file");
     } else {
-      write_file(a.out, artfmt::write_art(f.cells, art_format(a.out), f.info, artfmt::sauce_today(),
-                                          a.in, chars_line));
+      const artfmt::ArtFormat format = art_format(a.out);
+      if (!artfmt::can_write(format)) usage("export writes .bin, .ans, .xb or .png");
+      write_file(a.out, artfmt::write_art(f.cells, format, f.info, artfmt::sauce_today(), a.in,
+                                          chars_line));
     }
     return 0;
   }
   if (a.command == "import") {
     if (!has_extension(a.out, ".screen")) usage("import writes a .screen source");
     artfmt::ArtFile f = artfmt::read_art(artfmt::read_file_bytes(a.in, artfmt::max_art_file_bytes),
-                                         art_format(a.in), a.in);
+                                         art_format(a.in), a.in, a.rows);
     warn(f.notes, "note");
     warn(f.warnings);
     artfmt::ScreenWriteOptions options;
@@ -195,8 +202,7 @@ int run(const Args& a) {
       warn(warnings);
       // Art that comes back as it went out leaves the source as its author
       // wrote it, comments and spelling included.
-      if (f.cells == base.grid && same_info(f.info, base.info) &&
-          (a.name.empty() || a.name == base_name)) {
+      if (f.cells == base.grid && f.info == base.info && (a.name.empty() || a.name == base_name)) {
         return 0;
       }
       options.base = &base;

@@ -678,6 +678,28 @@ TEST_F(KitFiles, ScreenSourceAsEndScreen) {
             at("none.conf").string() + ": cannot open the file");
 }
 
+// An .ANS end screen is read as screentool reads it: its notes come back as
+// advice, and a file that runs its cursor far off the page builds.
+TEST_F(KitFiles, AnsEndScreenAdviceAndFarMoves) {
+  std::string down;
+  for (int i = 0; i < 3000; ++i) down += "\x1b[9999B";
+  write_file(at("far.ans"), down + "\x1b[J");
+  write_file(at("held.ans"), std::string(80, '=') + "\r\nnext row\r\n");
+  Block b;
+  introkit::BuildOptions o;
+  o.end_screen = at("far.ans");
+  EXPECT_TRUE(introkit::build_block(o, b).empty());
+  o.end_screen = at("held.ans");
+  const std::vector<introkit::Advice> advice = introkit::build_block(o, b);
+  ASSERT_EQ(advice.size(), 1u);
+  EXPECT_EQ(introkit::format_advice(advice[0]),
+            "introkit: note: " + at("held.ans").string() +
+                ": a CR LF right after a full row leaves the next row empty, as DOS shows it (row "
+                "2); the file may have been written for a terminal that holds the wrap after "
+                "column 80");
+  EXPECT_EQ(b.byte(data_at::end_screen + 2 * 160), 'n');
+}
+
 }  // namespace
 }  // namespace intro_test
 

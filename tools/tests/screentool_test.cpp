@@ -36,7 +36,8 @@ class ScreenTool : public ::testing::Test {
 
   ToolRun run(const std::string& args) const {
     const std::string err = path("stderr.txt");
-    const std::string cmd = std::string(SCREENTOOL) + " " + args + " 2>" + err;
+    const std::string cmd =
+        "SOURCE_DATE_EPOCH=804816000 " + std::string(SCREENTOOL) + " " + args + " 2>" + err;
     const int status = std::system(cmd.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read(err)};
   }
@@ -76,7 +77,8 @@ TEST_F(ScreenTool, ImportOfAnExportIsTheSameSource) {
 }
 
 // Every shipped screen source comes back to the byte from each format that
-// holds its characters; one that .ANS cannot hold is refused on export.
+// holds its characters, and exports again to the same bytes; one that .ANS
+// cannot hold is refused on export.
 TEST_F(ScreenTool, ShippedSourcesSurviveAnUnchangedRoundTrip) {
   std::vector<fs::path> sources;
   for (const auto& e : fs::recursive_directory_iterator(BBS_CONTENT_DIR "/screens"))
@@ -96,9 +98,14 @@ TEST_F(ScreenTool, ShippedSourcesSurviveAnUnchangedRoundTrip) {
         continue;
       }
       ASSERT_EQ(out.exit_code, 0) << out.err;
-      const ToolRun in = run("import " + art + " " + copy);
+      const ToolRun in = run("import " + art + " " + copy + " --fresh");
       ASSERT_EQ(in.exit_code, 0) << in.err;
       EXPECT_EQ(in.err, "");
+      const std::string again = path("again") + ext;
+      ASSERT_EQ(run("export " + copy + " " + again).exit_code, 0);
+      EXPECT_TRUE(read(again) == read(art)) << "export, import, export";
+      write(source.filename().string(), original);
+      ASSERT_EQ(run("import " + art + " " + copy).exit_code, 0);
       EXPECT_TRUE(read(copy) == original) << read(copy);
     }
   }
@@ -153,11 +160,66 @@ TEST_F(ScreenTool, FaultsExitWithCodeTwoAndNameThePlace) {
       << truncated.err;
   EXPECT_FALSE(fs::exists(path("y.screen")));
 
-  // ◙ (0x0A) has no .ANS form: the message points at its cell in the source.
+  // ○ (0x09) and the other controls have no .ANS form: the message points at
+  // the first one's cell in the source and names every cell.
   const ToolRun control = run("export " + fixture + " " + path("z.ans"));
   EXPECT_EQ(control.exit_code, 2);
-  EXPECT_NE(control.err.find(fixture + ":9:11: character 0x0A"), std::string::npos) << control.err;
+  EXPECT_NE(control.err.find(fixture + ":9:10: character 0x09"), std::string::npos) << control.err;
+  EXPECT_NE(control.err.find("cells hold such characters: column 10 row 1, column 11 row 1,"),
+            std::string::npos)
+      << control.err;
   EXPECT_EQ(run("frobnicate a b").exit_code, 2);
+}
+
+// 25 rows of a longer piece: without --rows the file is refused with a
+// message naming the option.
+TEST_F(ScreenTool, RowsOfALongPiece) {
+  std::string ans;
+  for (int r = 1; r <= 40; ++r) ans += "row " + std::to_string(r) + "\r\n";
+  write("long.ans", ans);
+  const ToolRun refused = run("import " + path("long.ans") + " " + path("l.screen"));
+  EXPECT_EQ(refused.exit_code, 2);
+  EXPECT_EQ(refused.err, "screentool: " + path("long.ans") +
+                             ":26:1: the art runs on to row 26 (it has 40 rows); a screen has 25: "
+                             "choose 25 of them with screentool's --rows=FIRST-LAST\n");
+  const ToolRun taken =
+      run("import " + path("long.ans") + " " + path("l.screen") + " --rows=11-35");
+  ASSERT_EQ(taken.exit_code, 0) << taken.err;
+  EXPECT_NE(read(path("l.screen")).find("\nchars\nrow 11\n"), std::string::npos);
+  EXPECT_EQ(run("png " + path("long.ans") + " " + path("l.png") + " --rows=16-40").exit_code, 0);
+  for (const char* bad : {"--rows=11", "--rows=11-36", "--rows=20-44"}) {
+    const ToolRun r = run("import " + path("long.ans") + " " + path("m.screen") + " " + bad);
+    EXPECT_EQ(r.exit_code, 2) << bad;
+    EXPECT_NE(r.err.find("--rows"), std::string::npos) << r.err;
+  }
+}
+
+// SAUCE comments and flags come into the source and go out again; the
+// other readers import too.
+TEST_F(ScreenTool, SauceCommentsAndOtherFormats) {
+  std::string src =
+      "screen s\ntitle Menu\ncomment   drawn in 1995\ncomment\ncomment ░ end\n"
+      "spacing 8\naspect legacy\nchars\nHi\n";
+  src += std::string(24, '\n') + "attrs\n" + std::string(25, '\n');
+  write("s.screen", src);
+  for (const char* ext : {".ans", ".bin", ".xb"}) {
+    SCOPED_TRACE(ext);
+    const std::string art = path(std::string("s") + ext);
+    ASSERT_EQ(run("export " + path("s.screen") + " " + art).exit_code, 0);
+    ASSERT_EQ(run("import " + art + " " + path("t.screen") + " --fresh").exit_code, 0);
+    const std::string back = read(path("t.screen"));
+    EXPECT_NE(back.find("\ntitle Menu\ncomment   drawn in 1995\ncomment\ncomment ░ end\n"),
+              std::string::npos)
+        << back;
+    EXPECT_EQ(back.find("\nspacing 8\naspect legacy\n") != std::string::npos,
+              std::string(ext) != ".xb")
+        << back;
+  }
+  write("p.pcb", "@X1EYellow on blue\r\n");
+  const ToolRun pcb = run("import " + path("p.pcb") + " " + path("p.screen"));
+  ASSERT_EQ(pcb.exit_code, 0) << pcb.err;
+  EXPECT_NE(read(path("p.screen")).find("\nchars\nYellow on blue\n"), std::string::npos);
+  EXPECT_EQ(run("export " + path("s.screen") + " " + path("x.pcb")).exit_code, 2);
 }
 
 // An endless device or a directory as an input: one line, exit code 2.
