@@ -86,8 +86,8 @@ void set_up_door(RunOptions& o) {
   door.log_path = (dir / "door.log").string();
   door.on = true;
 
-  // What a door implies, unless asked otherwise.
-  o.host.charset = hosts::Charset::cp437;
+  // What a door implies, unless asked otherwise (its charset is the door
+  // host's own: hosts::DoorOptions).
   if (o.audio == AudioChoice::automatic) o.audio = AudioChoice::none;
   if (!o.clock) o.clock = pc::ClockKind::real;
 }

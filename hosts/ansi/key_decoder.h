@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 struct TermKey {
   enum class Kind { key, ctrl_break } kind = Kind::key;
@@ -55,4 +55,4 @@ class KeyDecoder {
   std::uint64_t pending_since_ms_ = 0;
 };
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi
