@@ -4,7 +4,10 @@
 // run of T ms gives T * rate / 1000 samples however the time was cut into
 // waits.  In a file the header is brought up to date after every write, so
 // the file is a whole WAV of what it holds at any moment, a failed write
-// included.
+// included (the file is then kept as NAME.partial).  A file is written under
+// a temporary name beside its own (pc::NewFile), which it takes at the end;
+// a FIFO or device at the name, or a name under /dev or /proc, is written
+// in place as a stream.
 #include "hosts/audio/wav_out.h"
 
 #include <fcntl.h>
@@ -17,9 +20,11 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "hosts/signals.h"
+#include "pc/dir_files.h"
 
 namespace hosts::audio {
 namespace {
@@ -38,8 +43,8 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 class WavOut final : public WavRecording {
  public:
-  WavOut(int fd, std::string name, bool seekable)
-      : fd_(fd), name_(std::move(name)), seekable_(seekable) {}
+  WavOut(int fd, std::string name, bool seekable, std::unique_ptr<pc::NewFile> file)
+      : fd_(fd), name_(std::move(name)), seekable_(seekable), file_(std::move(file)) {}
   ~WavOut() override { finish(nullptr); }
 
   bool start(int rate_hz, pc::AudioSource* source) override {
@@ -68,11 +73,23 @@ class WavOut final : public WavRecording {
       ok = false;
     }
     if (failed_) ok = ok && reported_;
-    if (::close(fd_) != 0 && ok && !failed_) {
+    const int fd = std::exchange(fd_, -1);
+    if (file_) {
+      // A recording a write failed on is kept beside its name as
+      // NAME.partial; an earlier file of the name stays as it was.
+      if (failed_) {
+        file_->keep_partial();
+      } else if (const pc::FileError e = file_->commit(); e && ok) {
+        if (error) *error = message(e.err);
+        ok = false;
+      }
+      file_.reset();
+      return ok;
+    }
+    if (::close(fd) != 0 && ok && !failed_) {
       if (error) *error = message(errno);
       ok = false;
     }
-    fd_ = -1;
     return ok;
   }
 
@@ -188,9 +205,10 @@ class WavOut final : public WavRecording {
   }
 
   static constexpr std::size_t block_frames = 4096;
-  int fd_;
+  int fd_;  // the file's, or the stream's own
   std::string name_;
   bool seekable_;
+  std::unique_ptr<pc::NewFile> file_;  // a file's, until it takes its name
   bool header_written_ = false;
   bool failed_ = false;    // a write failed; the file ends where it did
   bool reported_ = false;  // and a RecordingError said so
@@ -205,7 +223,33 @@ class WavOut final : public WavRecording {
 
 }  // namespace
 
+namespace {
+
+// Whether `path` names what takes a stream: a FIFO, a device or a socket
+// (links followed), or anything under /dev or /proc (/dev/stdout).
+bool names_a_stream(const std::filesystem::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return true;
+  std::error_code ec;
+  const std::string dir = std::filesystem::weakly_canonical(path, ec).parent_path().string();
+  for (const char* system : {"/dev", "/proc"})
+    if (!ec && (dir == system || dir.rfind(std::string(system) + "/", 0) == 0)) return true;
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<WavRecording> make_wav_out(const std::filesystem::path& path, std::string* error) {
+  if (!names_a_stream(path)) {
+    auto file = std::make_unique<pc::NewFile>();
+    const pc::HeldDir dir(path.parent_path());
+    if (const pc::FileError e = file->create(dir, path.filename().string())) {
+      if (error) *error = e.reason;
+      return nullptr;
+    }
+    const int fd = file->fd();
+    return std::make_unique<WavOut>(fd, path.string(), true, std::move(file));
+  }
   const int fd =
       ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) {
@@ -220,7 +264,7 @@ std::unique_ptr<WavRecording> make_wav_out(const std::filesystem::path& path, st
     if (error) *error = "not a file";
     return nullptr;
   }
-  return std::make_unique<WavOut>(fd, path.string(), S_ISREG(st.st_mode));
+  return std::make_unique<WavOut>(fd, path.string(), S_ISREG(st.st_mode), nullptr);
 }
 
 }  // namespace hosts::audio

@@ -28,7 +28,7 @@ std::string read_text_file(const std::filesystem::path& path) {
 // Under a temporary name, renamed when whole (pc::write_new_file).
 void write_text_file(const std::filesystem::path& path, const std::string& text) {
   const std::string why = pc::write_new_file(path, text.data(), text.size());
-  if (!why.empty()) throw KitError(why);
+  if (!why.empty()) throw KitOutputError(why);
 }
 
 IndexedImage read_sheet(const std::filesystem::path& path, const char* what) {
@@ -326,12 +326,12 @@ void dump_block(const Block& block, const std::filesystem::path& dir) {
   for (int i = 0; i < picture_bytes; ++i)
     pic.pixels[static_cast<std::size_t>(i)] =
         b.picture[static_cast<std::uint16_t>(picture_at::picture + i)];
-  if (!write_indexed_png(dir / "picture.png", pic, &error)) throw KitError(error);
+  if (!write_indexed_png(dir / "picture.png", pic, &error)) throw KitOutputError(error);
   for (int y = 0; y < sheet_height; ++y) {
     for (int x = 0; x < sheet_width; ++x)
       pic.pixels[static_cast<std::size_t>(y) * 320 + x] = b.sheet(x, y);
   }
-  if (!write_indexed_png(dir / "font.png", pic, &error)) throw KitError(error);
+  if (!write_indexed_png(dir / "font.png", pic, &error)) throw KitOutputError(error);
 
   GlyphMap map;
   map.width = b.word(data_at::glyph_width);

@@ -15,6 +15,7 @@
 #include "app/data_files.h"
 #include "build.h"
 #include "check.h"
+#include "hosts/signals.h"
 #include "kit_error.h"
 #include "pc/quoted.h"
 
@@ -212,7 +213,7 @@ int run_build(const introkit::BuildOptions& o, const std::string& out_file) {
   for (const introkit::Advice& a : advice)
     std::cerr << pc::printable_message(introkit::format_advice(a)) << "\n";
   std::string error;
-  if (!intro::write_block_file(out_file, *block, &error)) throw introkit::KitError(error);
+  if (!intro::write_block_file(out_file, *block, &error)) throw introkit::KitOutputError(error);
   return 0;
 }
 
@@ -243,6 +244,8 @@ int run_dump(const std::string& file, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails where it is made, and is reported.
+  hosts::ignore_write_signals();
   CLI::App app{"introkit: builds, checks and dumps the intro's content blocks", "introkit"};
   app.require_subcommand(1);
 
@@ -276,6 +279,9 @@ int main(int argc, char** argv) {
     if (*build) return run_build(build_options(build_args, *build), build_args.out_file);
     if (*check) return run_check(check_file);
     return run_dump(dump_file, dump_dir);
+  } catch (const introkit::KitOutputError& e) {
+    std::cerr << "introkit: " << pc::printable_message(e.what()) << "\n";
+    return 70;
   } catch (const introkit::KitError& e) {
     std::cerr << "introkit: " << pc::printable_message(e.what()) << "\n";
     return 2;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "hosts/signals.h"
 #include "pc/dir_files.h"
 #include "pc/input_file.h"
 #include "pc/quoted.h"
@@ -37,6 +38,8 @@ void set_timing(modc::Song& song) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails where it is made, and is reported.
+  hosts::ignore_write_signals();
   if (argc != 3) {
     std::cerr << "usage: modc TUNE_SOURCE OUTPUT.dat\n";
     return 2;
@@ -54,8 +57,11 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> bytes = modc::write_mod(song, samples);
     // Under a temporary name, renamed when whole: a failure leaves the
     // earlier module as it was.
-    const std::string why = pc::write_new_file(argv[2], bytes.data(), bytes.size());
-    if (!why.empty()) throw std::runtime_error(why);
+    if (const std::string why = pc::write_new_file(argv[2], bytes.data(), bytes.size());
+        !why.empty()) {
+      std::cerr << "modc: " << pc::printable_message(why) << "\n";
+      return 70;
+    }
   } catch (const std::runtime_error& e) {  // a fault in the source
     std::cerr << "modc: " << pc::printable_message(e.what()) << "\n";
     return 1;

@@ -24,6 +24,7 @@
 #include "art/screen_source.h"
 #include "art/screen_writer.h"
 #include "art/settings.h"
+#include "hosts/signals.h"
 #include "pc/dir_files.h"
 #include "pc/quoted.h"
 #include "pc/renderer.h"
@@ -219,6 +220,8 @@ int run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails where it is made, and is reported.
+  hosts::ignore_write_signals();
   try {
     return run(parse_args(argc, argv));
   } catch (const ArtError& e) {
@@ -226,7 +229,7 @@ int main(int argc, char** argv) {
     return 2;
   } catch (const OutputError& e) {
     std::fprintf(stderr, "screentool: %s\n", pc::printable_message(e.what()).c_str());
-    return 2;
+    return 70;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "screentool: internal error: %s\n",
                  pc::printable_message(e.what()).c_str());

@@ -63,19 +63,18 @@ struct Tool {
   const char* name;
   std::string command;  // writes out.EXT in the directory
   const char* out;
-  int failure_code;  // when the output cannot be written
 };
 
 std::vector<Tool> tools() {
   const std::string screen = std::string(BBS_TEST_DATA) + "/every_cell.screen";
   return {
       {"screentool export .bin", std::string(SCREENTOOL) + " export " + screen + " out.bin",
-       "out.bin", 2},
-      {"screentool png", std::string(SCREENTOOL) + " png " + screen + " out.png", "out.png", 2},
+       "out.bin"},
+      {"screentool png", std::string(SCREENTOOL) + " png " + screen + " out.png", "out.png"},
       {"screentool import", std::string(SCREENTOOL) + " import in.bin out.screen --fresh",
-       "out.screen", 2},
-      {"introkit build", std::string(INTROKIT_PATH) + " build -o out.blk", "out.blk", 2},
-      {"modc", std::string(MODC_PATH) + " in.tune out.dat", "out.dat", 1},
+       "out.screen"},
+      {"introkit build", std::string(INTROKIT_PATH) + " build -o out.blk", "out.blk"},
+      {"modc", std::string(MODC_PATH) + " in.tune out.dat", "out.dat"},
   };
 }
 
@@ -94,7 +93,7 @@ TEST(ToolOutputs, AFailedWriteKeepsTheEarlierFileAndLeavesNoFragment) {
     const std::set<std::string> before = names_in(tmp.path());
     // 512 bytes: less than any of the outputs.
     const ToolRun r = run(tmp.path(), t.command, 1);
-    EXPECT_EQ(r.exit_code, t.failure_code) << r.err;
+    EXPECT_EQ(r.exit_code, 70) << r.err;  // a write error, as every tool reports it
     EXPECT_NE(r.err.find(std::string("cannot write")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
     EXPECT_EQ(read(tmp.path() / t.out), "the earlier file");
