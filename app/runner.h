@@ -33,6 +33,9 @@ struct ProgramInfo {
   // recording may not be one of them.
   std::vector<std::string> tunes;
   std::function<std::vector<std::string>()> inputs;
+  // Reads what its own options name, after parsing and before any output
+  // or host is opened; a bad file throws app::UsageError (app/options.h).
+  std::function<void()> load_inputs;
 };
 
 // The whole main() of a program.  Bad options or a bad key script give one

@@ -24,17 +24,6 @@ void set_error(std::string* error, std::string what) {
   if (error) *error = std::move(what);
 }
 
-// libpng's errors end the write through the setjmp of write_png, without a
-// word of its own: the reason is the system's (errno), said once.
-[[noreturn]] void on_png_error(png_structp png, png_const_charp) {
-  png_longjmp(png, 1);
-}
-void on_png_warning(png_structp, png_const_charp) {}
-
-std::string write_failure(const std::filesystem::path& path, int err) {
-  return "cannot write " + path.string() + (err ? std::string(": ") + std::strerror(err) : "");
-}
-
 bool write_bytes(const std::filesystem::path& path, const void* data, std::size_t n,
                  std::string* error) {
   const std::string why = pc::write_new_file(path, data, n);
@@ -60,6 +49,21 @@ std::string text_page_utf8(const pc::Vga& vga) {
   return page;
 }
 
+namespace {
+
+// libpng's errors end the write through the setjmp of write_png, without a
+// word of its own: the reason is the system's (errno), said once.
+[[noreturn]] void on_png_error(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void on_png_warning(png_structp, png_const_charp) {}
+
+std::string write_failure(const std::filesystem::path& path, int err) {
+  return "cannot write " + path.string() + (err ? std::string(": ") + std::strerror(err) : "");
+}
+
+}  // namespace
+
 bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::string* error) {
   const pc::HeldDir dir(path.parent_path());
   pc::NewFile out;
@@ -67,12 +71,11 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
     set_error(error, "cannot create " + path.string() + ": " + e.reason);
     return false;
   }
-  std::unique_ptr<FILE, int (*)(FILE*)> file(fdopen(out.fd(), "wb"), &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(out.open_stream(), &std::fclose);
   if (!file) {
     set_error(error, "cannot create " + path.string());
     return false;
   }
-  out.release_fd();
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

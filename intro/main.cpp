@@ -1,16 +1,15 @@
 // intro: plays the advert show of a content block, the built-in one unless
 // --block names a block file.
 #include <CLI/CLI.hpp>
-#include <iostream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "app/runner.h"
 #include "intro/block.h"
 #include "intro/player.h"
 #include "pc/machine.h"
-#include "pc/quoted.h"
 
 int main(int argc, char** argv) {
   std::string block_file;
@@ -25,17 +24,13 @@ int main(int argc, char** argv) {
         "Keys: Esc, keypad minus or keypad plus (<Esc>, <KP->, <KP+> in a key script)\n"
         "end the show and bring up the end screen; every other key is ignored.");
   };
-  info.run = [&](pc::Machine& machine) {
-    auto block = std::make_unique<intro::Block>(intro::default_block());
-    if (!block_file.empty()) {
-      std::string error;
-      if (!intro::read_block_file(block_file, *block, &error)) {
-        std::cerr << "intro: " << pc::printable_message(error) << "\n";
-        machine.exit(2);
-      }
-    }
-    intro::play(machine, *block);
+  auto block = std::make_unique<intro::Block>(intro::default_block());
+  info.load_inputs = [&] {
+    std::string error;
+    if (!block_file.empty() && !intro::read_block_file(block_file, *block, &error))
+      throw app::UsageError(error);
   };
+  info.run = [&](pc::Machine& machine) { intro::play(machine, *block); };
   info.inputs = [&] { return std::vector<std::string>{block_file}; };
   return app::run_main(argc, argv, info);
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/options.h"
 #include "testkit.h"
 
 namespace {
@@ -35,10 +36,8 @@ void echo_program(pc::Machine& m) {
   }
 }
 
-Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
-           std::function<void(CLI::App&)> add_options = nullptr) {
-  app::ProgramInfo info{"test", "a test program", std::move(add_options), std::move(program),
-                        {},     nullptr};
+// Runs `info` with `args`, capturing what it writes.
+Result run_program(const app::ProgramInfo& info, std::vector<std::string> args) {
   args.insert(args.begin(), "test");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -48,6 +47,13 @@ Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> prog
   int code = app::run_main(static_cast<int>(args.size()), argv.data(), info);
   std::string out = testing::internal::GetCapturedStdout();
   return {code, testing::internal::GetCapturedStderr(), out};
+}
+
+Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
+           std::function<void(CLI::App&)> add_options = nullptr) {
+  app::ProgramInfo info{"test",  "a test program", std::move(add_options), std::move(program), {},
+                        nullptr, nullptr};
+  return run_program(info, std::move(args));
 }
 
 std::string slurp(const std::filesystem::path& p) {
@@ -130,16 +136,34 @@ TEST(Runner, ARecordingThatIsAnInputIsRefused) {
   std::filesystem::create_hard_link(block, wav);
   app::ProgramInfo info{"test",  "a test program",
                         nullptr, [](pc::Machine&) {},
-                        {},      [&] { return std::vector<std::string>{block.string()}; }};
-  std::string audio = "--audio=" + wav.string(), video = "--video=none", name = "test";
-  char* argv[] = {name.data(), video.data(), audio.data(), nullptr};
-  testing::internal::CaptureStderr();
-  const int code = app::run_main(3, argv, info);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 2);
-  EXPECT_EQ(err, "test: --audio=" + wav.string() + ": it is " + block.string() +
-                     ", an input of this run\n");
+                        {},      [&] { return std::vector<std::string>{block.string()}; },
+                        nullptr};
+  const Result r = run_program(info, {"--video=none", "--audio=" + wav.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "test: --audio=" + wav.string() + ": it is " + block.string() +
+                       ", an input of this run\n");
   EXPECT_EQ(slurp(block), "the program's input");
+}
+
+// A program's own input that is bad ends the run as a bad command line: one
+// line, exit code 2, before the program runs or any output (here the
+// recording) is opened.
+TEST(Runner, ABadInputOfTheProgramIsRefusedBeforeAnythingOpens) {
+  testkit::TempDir tmp;
+  const auto wav = tmp.path() / "show.wav";
+  bool ran = false;
+  app::ProgramInfo info{"test",
+                        "a test program",
+                        nullptr,
+                        [&](pc::Machine&) { ran = true; },
+                        {},
+                        nullptr,
+                        [] { throw app::UsageError("show.blk: not a content block"); }};
+  const Result r = run_program(info, {"--video=none", "--audio=" + wav.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "test: show.blk: not a content block\n");
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(std::filesystem::exists(wav));
 }
 
 TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {

@@ -4,27 +4,18 @@
 // run of T ms gives T * rate / 1000 samples however the time was cut into
 // waits.  In a file the header is brought up to date after every write, so
 // the file is a whole WAV of what it holds at any moment, a failed write
-// included (the file is then kept as NAME.partial).  A file is written under
-// a temporary name beside its own (pc::NewFile), which it takes at the end;
-// a FIFO or device at the name, or a name under /dev or /proc, is written
-// in place as a stream.
+// included (the file is then kept as NAME.partial).
 #include "hosts/audio/wav_out.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <vector>
 
-#include "hosts/signals.h"
-#include "pc/dir_files.h"
+#include "platform/output_file.h"
+#include "platform/signals.h"
 
 namespace hosts::audio {
 namespace {
@@ -43,8 +34,8 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 class WavOut final : public WavRecording {
  public:
-  WavOut(int fd, std::string name, bool seekable, std::unique_ptr<pc::NewFile> file)
-      : fd_(fd), name_(std::move(name)), seekable_(seekable), file_(std::move(file)) {}
+  WavOut(std::unique_ptr<platform::OutputFile> file, std::string name)
+      : file_(std::move(file)), name_(std::move(name)), seekable_(file_->seekable()) {}
   ~WavOut() override { finish(nullptr); }
 
   bool start(int rate_hz, pc::AudioSource* source) override {
@@ -63,7 +54,7 @@ class WavOut final : public WavRecording {
   }
 
   bool finish(std::string* error) override {
-    if (fd_ < 0) return true;
+    if (!file_->is_open()) return true;
     source_ = nullptr;
     bool ok = true;
     try {
@@ -73,21 +64,16 @@ class WavOut final : public WavRecording {
       ok = false;
     }
     if (failed_) ok = ok && reported_;
-    const int fd = std::exchange(fd_, -1);
-    if (file_) {
-      // A recording a write failed on is kept beside its name as
-      // NAME.partial; an earlier file of the name stays as it was.
-      if (failed_) {
-        file_->keep_partial();
-      } else if (const pc::FileError e = file_->commit(); e && ok) {
-        if (error) *error = message(e.err);
-        ok = false;
-      }
-      file_.reset();
-      return ok;
+    // A recording a write failed on is kept beside its name as NAME.partial
+    // (a whole WAV of what it holds); an earlier file of the name stays.
+    int err = 0;
+    if (failed_) {
+      file_->close_unfinished();
+    } else {
+      err = file_->close();
     }
-    if (::close(fd) != 0 && ok && !failed_) {
-      if (error) *error = message(errno);
+    if (err != 0 && ok && !failed_) {
+      if (error) *error = message(err);
       ok = false;
     }
     return ok;
@@ -107,7 +93,7 @@ class WavOut final : public WavRecording {
     if (seekable_) {
       const std::uint64_t whole = data_bytes_on_disk_ / 2;  // a half sample is cut off
       samples_ = whole;
-      if (::ftruncate(fd_, static_cast<off_t>(header_bytes + 2 * whole)) == 0) write_header();
+      if (file_->truncate(header_bytes + 2 * whole)) write_header();
     }
     reported_ = true;
     throw RecordingError(message(err));
@@ -140,28 +126,26 @@ class WavOut final : public WavRecording {
   // Appends `size` bytes.  False on a failure (errno says why) or when a
   // pipe that takes nothing was given up at an ending signal (dropped_).
   bool write_data(const std::uint8_t* p, std::size_t size) {
+    if (!seekable_) {
+      std::size_t written = 0;
+      const auto result = file_->stream().write_all(
+          std::string_view(reinterpret_cast<const char*>(p), size),
+          [] { return platform::ending_signal_noted(); }, &written);
+      data_bytes_on_disk_ += written;
+      if (result.end == platform::ByteChannel::WriteEnd::given_up) dropped_ = true;
+      if (result.end == platform::ByteChannel::WriteEnd::gone) errno = result.err;
+      return result.end == platform::ByteChannel::WriteEnd::done;
+    }
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t n = seekable_ ? ::pwrite(fd_, p + done, size - done,
-                                             static_cast<off_t>(header_bytes + data_bytes_on_disk_))
-                                  : ::write(fd_, p + done, size - done);
+      const long n = file_->write_at(header_bytes + data_bytes_on_disk_, p + done, size - done);
       if (n > 0) {
         done += static_cast<std::size_t>(n);
         data_bytes_on_disk_ += static_cast<std::uint64_t>(n);
         continue;
       }
       if (n == 0) errno = ENOSPC;
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-        if (ending_signal_noted()) {
-          dropped_ = true;
-          return false;
-        }
-        struct pollfd pfd {
-          fd_, POLLOUT, 0
-        };
-        poll(&pfd, 1, 100);  // a signal cuts it short; the timeout covers one just before
-        continue;
-      }
+      if (n < 0 && errno == EINTR) continue;
       return false;
     }
     return true;
@@ -190,8 +174,8 @@ class WavOut final : public WavRecording {
     tag(36, "data");
     put32(&h[40], data_bytes);
     if (seekable_) {
-      const ssize_t n = ::pwrite(fd_, h.data(), h.size(), 0);
-      if (n != static_cast<ssize_t>(h.size())) {
+      const long n = file_->write_at(0, h.data(), h.size());
+      if (n != static_cast<long>(h.size())) {
         if (n >= 0) errno = ENOSPC;
         return false;
       }
@@ -205,10 +189,9 @@ class WavOut final : public WavRecording {
   }
 
   static constexpr std::size_t block_frames = 4096;
-  int fd_;  // the file's, or the stream's own
+  std::unique_ptr<platform::OutputFile> file_;
   std::string name_;
   bool seekable_;
-  std::unique_ptr<pc::NewFile> file_;  // a file's, until it takes its name
   bool header_written_ = false;
   bool failed_ = false;    // a write failed; the file ends where it did
   bool reported_ = false;  // and a RecordingError said so
@@ -223,48 +206,10 @@ class WavOut final : public WavRecording {
 
 }  // namespace
 
-namespace {
-
-// Whether `path` names what takes a stream: a FIFO, a device or a socket
-// (links followed), or anything under /dev or /proc (/dev/stdout).
-bool names_a_stream(const std::filesystem::path& path) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return true;
-  std::error_code ec;
-  const std::string dir = std::filesystem::weakly_canonical(path, ec).parent_path().string();
-  for (const char* system : {"/dev", "/proc"})
-    if (!ec && (dir == system || dir.rfind(std::string(system) + "/", 0) == 0)) return true;
-  return false;
-}
-
-}  // namespace
-
 std::unique_ptr<WavRecording> make_wav_out(const std::filesystem::path& path, std::string* error) {
-  if (!names_a_stream(path)) {
-    auto file = std::make_unique<pc::NewFile>();
-    const pc::HeldDir dir(path.parent_path());
-    if (const pc::FileError e = file->create(dir, path.filename().string())) {
-      if (error) *error = e.reason;
-      return nullptr;
-    }
-    const int fd = file->fd();
-    return std::make_unique<WavOut>(fd, path.string(), true, std::move(file));
-  }
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    if (error)
-      *error = errno == ENXIO ? std::string("it is a FIFO that nothing reads")
-                              : std::string(std::strerror(errno));
-    return nullptr;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    if (error) *error = "not a file";
-    return nullptr;
-  }
-  return std::make_unique<WavOut>(fd, path.string(), S_ISREG(st.st_mode), nullptr);
+  auto file = std::make_unique<platform::OutputFile>();
+  if (!file->open(path, error)) return nullptr;
+  return std::make_unique<WavOut>(std::move(file), path.string());
 }
 
 }  // namespace hosts::audio

@@ -1,12 +1,10 @@
 #include "hosts/door/door_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include "platform/output_file.h"
 
 namespace hosts::door {
 
@@ -55,25 +53,18 @@ std::string log_line(std::tm when, int node, std::string_view handle, std::strin
 }
 
 std::string append_log(const std::string& path, const std::string& line) {
-  const int fd =
-      ::open(path.c_str(),
-             O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0644);
-  if (fd < 0) {
-    if (errno == ELOOP) return "it is a symbolic link";
-    if (errno == ENXIO) return "it is a FIFO";
-    return std::strerror(errno);
+  switch (const int err = platform::append_to_file(path, line + "\n")) {
+    case 0:
+      return {};
+    case ELOOP:
+      return "it is a symbolic link";
+    case ENXIO:
+      return "it is a FIFO";
+    case EINVAL:
+      return "it is not a plain file";
+    default:
+      return std::strerror(err);
   }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return S_ISFIFO(st.st_mode) ? "it is a FIFO" : "it is not a plain file";
-  }
-  const std::string whole = line + "\n";
-  const ssize_t n = ::write(fd, whole.data(), whole.size());
-  const int write_err = n < 0 ? errno : n != static_cast<ssize_t>(whole.size()) ? ENOSPC : 0;
-  const int close_err = ::close(fd) != 0 ? errno : 0;
-  if (write_err || close_err) return std::strerror(write_err ? write_err : close_err);
-  return {};
 }
 
 }  // namespace hosts::door

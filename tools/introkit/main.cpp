@@ -15,9 +15,9 @@
 #include "app/data_files.h"
 #include "build.h"
 #include "check.h"
-#include "hosts/signals.h"
 #include "kit_error.h"
 #include "pc/quoted.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -245,7 +245,7 @@ int run_dump(const std::string& file, const std::string& dir) {
 
 int main(int argc, char** argv) {
   // A write past the file-size limit fails where it is made, and is reported.
-  hosts::ignore_write_signals();
+  platform::ignore_write_signals();
   CLI::App app{"introkit: builds, checks and dumps the intro's content blocks", "introkit"};
   app.require_subcommand(1);
 

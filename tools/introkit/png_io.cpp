@@ -198,12 +198,11 @@ bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& im
     set_error(error, path, "cannot create: " + e.reason);
     return false;
   }
-  std::unique_ptr<std::FILE, FileCloser> fp(fdopen(out.fd(), "wb"));
+  std::unique_ptr<std::FILE, FileCloser> fp(out.open_stream());
   if (!fp) {
     set_error(error, path, std::string("cannot create: ") + std::strerror(errno));
     return false;
   }
-  out.release_fd();
   PngErrors errors;
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, on_png_error, on_png_warning);

@@ -2,15 +2,16 @@
 //   modc TUNE_SOURCE OUTPUT.dat
 // Reads the patterns as text, synthesises the samples, sets the song's speed
 // and tempo on the first row played, and writes the module.  Any fault in the
-// source is one line "FILE:LINE: what" on standard error and exit code 1.
+// source is one line "FILE:LINE: what" on standard error and exit code 1; an
+// output that cannot be written is "modc: cannot write FILE: why" and exit
+// code 70, the earlier module left as it was.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
-#include "hosts/signals.h"
 #include "pc/dir_files.h"
 #include "pc/input_file.h"
 #include "pc/quoted.h"
+#include "platform/signals.h"
 #include "tools/modc/mod_writer.h"
 #include "tools/modc/synth.h"
 #include "tools/modc/tune_source.h"
@@ -35,11 +36,13 @@ void set_timing(modc::Song& song) {
   if (next < 2) throw std::runtime_error("the first row played needs two free effect slots");
 }
 
+constexpr int exit_write_failed = 70;
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A write past the file-size limit fails where it is made, and is reported.
-  hosts::ignore_write_signals();
+  platform::ignore_write_signals();
   if (argc != 3) {
     std::cerr << "usage: modc TUNE_SOURCE OUTPUT.dat\n";
     return 2;
@@ -60,16 +63,19 @@ int main(int argc, char** argv) {
     if (const std::string why = pc::write_new_file(argv[2], bytes.data(), bytes.size());
         !why.empty()) {
       std::cerr << "modc: " << pc::printable_message(why) << "\n";
-      return 70;
+      return exit_write_failed;
     }
-  } catch (const std::runtime_error& e) {  // a fault in the source
+  } catch (const std::runtime_error& e) {  // a fault in the source: no module, not a stale one
     std::cerr << "modc: " << pc::printable_message(e.what()) << "\n";
+    std::remove(argv[2]);
     return 1;
   } catch (const std::exception& e) {
     std::cerr << "modc: internal error: " << pc::printable_message(e.what()) << "\n";
+    std::remove(argv[2]);
     return 70;
   } catch (...) {
     std::cerr << "modc: internal error\n";
+    std::remove(argv[2]);
     return 70;
   }
   return 0;

@@ -24,11 +24,11 @@
 #include "art/screen_source.h"
 #include "art/screen_writer.h"
 #include "art/settings.h"
-#include "hosts/signals.h"
 #include "pc/dir_files.h"
 #include "pc/quoted.h"
 #include "pc/renderer.h"
 #include "pc/vga.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -221,7 +221,7 @@ int run(const Args& a) {
 
 int main(int argc, char** argv) {
   // A write past the file-size limit fails where it is made, and is reported.
-  hosts::ignore_write_signals();
+  platform::ignore_write_signals();
   try {
     return run(parse_args(argc, argv));
   } catch (const ArtError& e) {
