@@ -8,6 +8,7 @@
 
 #include "pc/dir_files.h"
 #include "pc/input_file.h"
+#include "platform/c_file.h"
 
 namespace intro {
 

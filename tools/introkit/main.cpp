@@ -247,6 +247,7 @@ int main(int argc, char** argv) {
   // A write past the file-size limit fails where it is made, and is reported.
   platform::ignore_write_signals();
   CLI::App app{"introkit: builds, checks and dumps the intro's content blocks", "introkit"};
+  app.allow_windows_style_options(false);  // a word with a slash is a path on every system
   app.require_subcommand(1);
 
   BuildArgs build_args;
