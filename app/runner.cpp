@@ -26,6 +26,7 @@
 #include "hosts/record/recording.h"
 #include "pc/exit_codes.h"
 #include "pc/machine.h"
+#include "pc/quoted.h"
 #include "platform/signals.h"
 
 #ifndef BBS_VERSION
@@ -213,10 +214,10 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
   } catch (const CLI::Success& e) {
     return cli.exit(e);  // --help, --version
   } catch (const CLI::ParseError& e) {
-    std::cerr << info.name << ": " << e.what() << " (see --help)\n";
+    std::cerr << info.name << ": " << pc::printable_message(e.what()) << " (see --help)\n";
     return exit_usage;
   } catch (const UsageError& e) {
-    std::cerr << info.name << ": " << e.what() << "\n";
+    std::cerr << info.name << ": " << pc::printable_message(e.what()) << "\n";
     return exit_usage;
   }
   return std::nullopt;
@@ -264,9 +265,12 @@ int finish_host(pc::Machine& machine, pc::Host& host, int code,
 
 void report(const std::string& name, const pc::Machine& machine,
             const std::vector<std::string>& messages) {
-  if (!machine.exit_reason.empty()) std::cerr << name << ": " << machine.exit_reason << "\n";
-  for (const std::string& n : machine.notes) std::cerr << name << ": " << n << "\n";
-  for (const std::string& m : messages) std::cerr << name << ": " << m << "\n";
+  auto line = [&](const std::string& m) {
+    std::cerr << name << ": " << pc::printable_message(m) << "\n";
+  };
+  if (!machine.exit_reason.empty()) line(machine.exit_reason);
+  for (const std::string& n : machine.notes) line(n);
+  for (const std::string& m : messages) line(m);
 }
 
 }  // namespace

@@ -13,7 +13,11 @@ void KeyFeed::add(const Keystroke& k) {
       ++breaks_due_;
       break;
     case Keystroke::Kind::key:
-      if (live_input_) keys_.push_back(k);
+      if (!live_input_) break;
+      if (waiting() < limit_keys_)
+        keys_.push_back(k);
+      else
+        ++dropped_;
       break;
     case Keystroke::Kind::toggle_fullscreen:
       break;

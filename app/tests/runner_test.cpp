@@ -196,6 +196,7 @@ TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
       {{"--colors=rainbow"}, "--colors"},
       {{"extra"}, "extra"},
       {{"--audio=" + (tmp.path() / "no-dir" / "x.wav").string()}, "cannot record"},
+      {{"--keys=" + (tmp.path() / "a\x1b]0;x\x07.keys").string()}, "a\\x1b]0;x\\x07.keys"},
   };
   const std::filesystem::path shot = tmp.path() / "shot.txt";
   for (const Case& c : cases) {
@@ -210,6 +211,7 @@ TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.rfind("test: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.expect_in_message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos) << r.err;
   }
 }
 

@@ -40,7 +40,7 @@ class TimedLine final : public hosts::door::Link {
   }
 
   void type(char c) {
-    const ssize_t n = write(keys_[1], &c, 1);
+    const ssize_t n = ::write(keys_[1], &c, 1);
     (void)n;
   }
 
@@ -49,22 +49,26 @@ class TimedLine final : public hosts::door::Link {
   std::optional<hosts::door::WindowSize> pty_size() const override {
     return hosts::door::WindowSize{80, 25};
   }
-  void write_all(std::string_view bytes) override {
+  void write(std::string_view bytes) override {
     std::lock_guard<std::mutex> lock(mutex_);
     line_free_us_ = std::max(line_free_us_, us_since(origin_));
     for (char c : bytes) {
       line_free_us_ += byte_us_;
       arrivals_.push_back({line_free_us_, c});
     }
+    bytes_sent_ += bytes.size();
   }
   bool writable() const override { return true; }
-  std::string wait_input(int timeout_ms) override {
+  bool flush(int) override { return true; }
+  std::uint64_t bytes_sent() const override { return bytes_sent_; }
+  bool take_dropped() override { return false; }
+  std::string wait_input(int timeout_ms, std::size_t max_bytes) override {
     struct pollfd p {
-      keys_[0], POLLIN, 0
+      max_bytes > 0 ? keys_[0] : -1, POLLIN, 0
     };
     if (poll(&p, 1, timeout_ms) <= 0) return "";
     char buf[64];
-    const ssize_t n = read(keys_[0], buf, sizeof buf);
+    const ssize_t n = read(keys_[0], buf, std::min(sizeof buf, max_bytes));
     return n > 0 ? std::string(buf, static_cast<std::size_t>(n)) : "";
   }
   bool lost() const override { return false; }
@@ -85,6 +89,7 @@ class TimedLine final : public hosts::door::Link {
   Clock::time_point origin_;
   int keys_[2] = {-1, -1};
   std::mutex mutex_;
+  std::uint64_t bytes_sent_ = 0;
   std::uint64_t line_free_us_ = 0;
   std::vector<Arrival> arrivals_;
 };

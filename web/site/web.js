@@ -6,6 +6,9 @@
 'use strict';
 /* exported bbsPage */
 
+// How long the page waits for a block named by ?block=URL.
+const blockDeadlineMs = 15000;
+
 function bbsPage(name, options) {
   options = options || {};
   const params = new URLSearchParams(location.search);
@@ -263,6 +266,7 @@ function bbsPage(name, options) {
     resetRun();
     run.runs++;
     status.textContent = 'Loading...';
+    again.textContent = 'Run again';
     again.hidden = true;
     const factory = window['bbs_' + name];
     if (module) {
@@ -292,6 +296,44 @@ function bbsPage(name, options) {
     start();
   });
 
+  // A block from `url`, within a deadline that covers the answer and the
+  // whole body (a server that never answers, stalls or trickles).  Until
+  // then the status says what is loading; after a failure it says why, and
+  // the button beside it plays the built-in show.
+  function fetchBlock(url, play) {
+    let fileName = url;
+    try {
+      fileName = decodeURIComponent(new URL(url, location.href).pathname.split('/').pop()) || url;
+    } catch {
+      // not a URL: named as given
+    }
+    status.textContent = `Loading\u2026 ${fileName}`;
+    const controller = new AbortController();
+    let timedOut = false;
+    const timer = setTimeout(() => {
+      timedOut = true;
+      controller.abort();
+    }, blockDeadlineMs);
+    fetch(url, { signal: controller.signal, cache: 'no-store' })
+      .then((r) => {
+        if (!r.ok) throw new Error(`the server answered ${r.status}`);
+        return r.arrayBuffer();
+      })
+      .then(
+        (bytes) => {
+          clearTimeout(timer);
+          play(bytes);
+        },
+        (err) => {
+          clearTimeout(timer);
+          const why = timedOut ? `no whole answer within ${blockDeadlineMs / 1000} s` : err.message;
+          status.textContent = `Could not load ${fileName}: ${why}.`;
+          again.textContent = 'Play the built-in show';
+          again.hidden = false;
+        },
+      );
+  }
+
   // The intro plays another block: dropped on the page, chosen, or ?block=URL.
   if (options.blocks) {
     const playBlock = (bytes) => {
@@ -310,14 +352,7 @@ function bbsPage(name, options) {
     });
     const url = params.get('block');
     if (url) {
-      fetch(url)
-        .then((r) => {
-          if (!r.ok) throw new Error(`${url}: ${r.status}`);
-          return r.arrayBuffer();
-        })
-        .then(playBlock, (err) => {
-          status.textContent = String(err);
-        });
+      fetchBlock(url, playBlock);
       return;
     }
   }

@@ -14,11 +14,29 @@ const nativeBin = process.env.BBS_NATIVE_BIN;
 const fixtures = process.env.BBS_FIXTURES;
 let server, browser;
 
+// Servers that misbehave with a block: no answer, the headers and then
+// nothing, a byte a second.
+const trickles = new Set();
+const misbehaving = {
+  '/bad/silent.blk': () => {},
+  '/bad/stalled.blk': (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': '70000' });
+    res.write(Buffer.alloc(10));
+  },
+  '/bad/trickle.blk': (req, res) => {
+    res.writeHead(200, { 'Content-Type': 'application/octet-stream', 'Content-Length': '70000' });
+    const timer = setInterval(() => res.write(Buffer.alloc(1)), 1000);
+    trickles.add(timer);
+    res.on('close', () => clearInterval(timer));
+  },
+};
+
 before(async () => {
-  server = await serve({ '/fixtures/': fixtures + '/', '/': site + '/' });
+  server = await serve({ '/fixtures/': fixtures + '/', '/': site + '/' }, misbehaving);
   browser = await launch();
 });
 after(async () => {
+  for (const t of trickles) clearInterval(t);
   await browser?.close();
   await server?.close();
 });
@@ -195,6 +213,36 @@ test('intro: plays, ends on Esc with its end screen; a dropped block plays', asy
   assert.notEqual(await canvasEquals(page, fixture(defaultEnd, 'end.png')), true);
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test('a ?block= that does not come in 15 s is named, and the built-in show is a click away', async () => {
+  // One page at a time: a page in the background has its timers held back.
+  for (const name of ['silent', 'stalled', 'trickle']) {
+    const page = await open(`intro.html?block=/bad/${name}.blk`);
+    const status = () => page.$eval('#status', (e) => e.textContent);
+    await new Promise((r) => setTimeout(r, 2000));
+    assert.equal(await status(), `Loading\u2026 ${name}.blk`, name);
+    assert.equal(await page.$eval('#again', (e) => e.hidden), true, name);
+    await until(
+      page,
+      () => document.getElementById('status').textContent.startsWith('Could not'),
+      20000,
+    );
+    assert.equal(await status(), `Could not load ${name}.blk: no whole answer within 15 s.`);
+    assert.equal(
+      await page.$eval('#again', (e) => e.hidden || e.textContent),
+      'Play the built-in show',
+      name,
+    );
+    assert.equal(await page.evaluate(() => window.bbsRun.runs), 0, name);
+    if (name === 'silent') {
+      // The built-in show plays from the button.
+      await page.click('#again');
+      await until(page, () => window.bbsRun.runs === 1 && window.bbsRun.frames > 20);
+    }
+    assert.deepEqual(page.errors, [], name);
+    await page.close();
+  }
 });
 
 test('music plays with a sound device and not with "no sound"; Ctrl+Break ends with 255', async () => {

@@ -14,10 +14,15 @@ const types = {
   '.png': 'image/png',
 };
 
-// Serves `roots` (URL prefix -> directory) on 127.0.0.1; resolves to { url, close }.
-export function serve(roots) {
+// Serves `roots` (URL prefix -> directory) on 127.0.0.1, and `handlers`
+// (path -> function (req, res)) ahead of them; resolves to { url, close }.
+export function serve(roots, handlers = {}) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://x');
+    if (handlers[url.pathname]) {
+      handlers[url.pathname](req, res);
+      return;
+    }
     for (const [prefix, dir] of Object.entries(roots)) {
       if (!url.pathname.startsWith(prefix)) continue;
       const file = path.join(
@@ -44,7 +49,11 @@ export function serve(roots) {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}`,
-        close: () => new Promise((r) => server.close(r)),
+        close: () =>
+          new Promise((r) => {
+            server.closeAllConnections(); // a handler may hold one open
+            server.close(r);
+          }),
       });
     });
   });
