@@ -44,7 +44,11 @@ export function serve(roots) {
     server.listen(0, '127.0.0.1', () => {
       resolve({
         url: `http://127.0.0.1:${server.address().port}`,
-        close: () => new Promise((r) => server.close(r)),
+        close: () =>
+          new Promise((r) => {
+            server.closeAllConnections(); // a page may hold one open
+            server.close(r);
+          }),
       });
     });
   });
