@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { KnownDevices } from 'puppeteer-core';
 import { serve, launch, until } from './harness.mjs';
+/* global bbsRawParam */
 
 const site = process.env.BBS_SITE;
 const nativeBin = process.env.BBS_NATIVE_BIN;
@@ -512,9 +513,6 @@ test('the screen at five viewports: 4:3, centred, whole device pixels per column
       await page.emulate({ viewport, userAgent: await browser.userAgent() });
       await page.goto(`${server.url}/${program}.html`);
       await until(page, () => window.bbsRun.frames > 0);
-      await page.screenshot({
-        path: path.join(fixtures, `${program}-${label.replace(' ', '-')}.png`),
-      });
       const box = await page.evaluate(() => {
         const c = document.getElementById('canvas');
         const r = c.getBoundingClientRect();
