@@ -1,11 +1,12 @@
 #include "app/data_files.h"
 
+#include "platform/program_path.h"
+
 namespace data_files {
 
 std::filesystem::path program_dir() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : exe.parent_path();
+  const std::filesystem::path exe = platform::program_path();
+  return exe.empty() ? exe : exe.parent_path();
 }
 
 std::vector<std::filesystem::path> search_dirs(const std::filesystem::path& dir) {

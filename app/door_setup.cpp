@@ -1,18 +1,15 @@
 #include "app/door_setup.h"
 
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "hosts/door/door_files.h"
 #include "hosts/door/drop_file.h"
+#include "pc/input_file.h"
+#include "platform/dir_files.h"
+#include "platform/sockets.h"
 
 namespace app {
 namespace {
@@ -21,31 +18,21 @@ std::string read_drop_file(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec))
     throw UsageError("--door=" + path + ": no such drop file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw UsageError("--door=" + path + ": " + std::strerror(errno));
-  std::string text(hosts::door::max_drop_file_bytes + 1, '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  std::string text, why;
+  if (!pc::read_input_file(path, hosts::door::max_drop_file_bytes, text, &why))
+    throw UsageError("--door=" + path + ": " + why);
   return text;
-}
-
-// Whether `fd` is an open stream socket.
-bool is_stream_socket(int fd) {
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
-  int type = 0;
-  socklen_t len = sizeof type;
-  return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_STREAM;
 }
 
 // Makes DIR/NAME (NAME-2, NAME-3 ... when taken); returns its path.
 std::filesystem::path make_run_dir(const std::filesystem::path& dir, const std::string& name) {
   for (int n = 1; n <= 100; ++n) {
     const std::filesystem::path p = dir / (n == 1 ? name : name + "-" + std::to_string(n));
-    if (::mkdir(p.c_str(), 0750) == 0) return p;
-    if (errno != EEXIST)
+    const int err = platform::make_private_dir(p);
+    if (err == 0) return p;
+    if (err != EEXIST)
       throw UsageError("--door-dir=" + dir.string() +
-                       ": cannot make a folder there: " + std::strerror(errno));
+                       ": cannot make a folder there: " + std::strerror(err));
   }
   throw UsageError("--door-dir=" + dir.string() + ": too many runs of this name");
 }
@@ -62,7 +49,7 @@ void set_up_door(RunOptions& o) {
   std::string error;
   if (!hosts::door::parse_drop_file(read_drop_file(path), door.drop, &error))
     throw UsageError("--door=" + path + ": " + error);
-  if (door.drop.socket_fd >= 0 && !is_stream_socket(door.drop.socket_fd))
+  if (door.drop.socket_fd >= 0 && !platform::is_stream_socket(door.drop.socket_fd))
     throw UsageError("--door=" + path + ": handle " + std::to_string(door.drop.socket_fd) +
                      " is not an open socket");
 
@@ -78,8 +65,8 @@ void set_up_door(RunOptions& o) {
   door.log_path = (dir / "door.log").string();
   door.on = true;
 
-  // What a door implies, unless asked otherwise.
-  o.host.charset = hosts::Charset::cp437;
+  // What a door implies, unless asked otherwise (its charset is the door
+  // host's own: hosts::DoorOptions).
   if (o.audio == AudioChoice::automatic) o.audio = AudioChoice::none;
   if (!o.clock) o.clock = pc::ClockKind::real;
 }

@@ -1,7 +1,7 @@
 // The command line of a run as a BBS door: the drop file read and checked,
 // the run's folder made in the door directory, and what a door implies for
-// the rest of the run (the door host, CP437, no sound device, the real
-// clock).  Everything is checked before anything reaches the caller.
+// the rest of the run (the door host, no sound device, the real clock).
+// Everything is checked before anything reaches the caller.
 #pragma once
 
 #include "app/options.h"

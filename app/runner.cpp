@@ -23,9 +23,9 @@
 #include "app/snapshot.h"
 #include "hosts/audio/wav_out.h"
 #include "hosts/factory.h"
-#include "hosts/signals.h"
 #include "pc/exit_codes.h"
 #include "pc/machine.h"
+#include "platform/signals.h"
 
 #ifndef BBS_VERSION
 #define BBS_VERSION "unknown"
@@ -168,7 +168,7 @@ void open_outputs(const ProgramInfo& info, Setup& s) {
 std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup& s) {
   CLI::App cli(info.summary, info.name);
   cli.set_version_flag("--version", info.name + " " + BBS_VERSION);
-  hosts::ignore_write_signals();
+  platform::ignore_write_signals();
   add_shared_options(cli, s.options);
   for (const ProgramOption& option : info.options) {
     CLI::Option* o = cli.add_option(option.name, *option.value, option.help);
@@ -180,6 +180,7 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
     refuse_empty_values(argc, argv);
     cli.parse(argc, argv);
     finish_options(s.options);
+    if (info.load_inputs) info.load_inputs();
     open_outputs(info, s);
   } catch (const CLI::Success& e) {
     return cli.exit(e);  // --help, --version

@@ -53,6 +53,9 @@ struct ProgramInfo {
   // The tunes it plays, looked up in the current directory and beside the
   // program: a recording may not be one of them.
   std::vector<std::string> tunes;
+  // Reads what its own options name, after parsing and before any output
+  // or host is opened; a bad file throws app::UsageError (app/usage_error.h).
+  std::function<void()> load_inputs;
 };
 
 // The whole main() of a program.  Bad options or a bad key script give one

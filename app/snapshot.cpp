@@ -54,12 +54,11 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
     set_error(error, "cannot create " + path.string() + ": " + e.reason);
     return false;
   }
-  std::unique_ptr<FILE, int (*)(FILE*)> file(fdopen(out.fd(), "wb"), &std::fclose);
+  std::unique_ptr<FILE, int (*)(FILE*)> file(out.open_stream(), &std::fclose);
   if (!file) {
     set_error(error, "cannot create " + path.string());
     return false;
   }
-  out.release_fd();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {

@@ -62,6 +62,7 @@ void report(const std::string& name, const std::string& what) {
   try {
     keys_file = parse(argc, argv, info);
     if (!keys_file.empty()) keys = read_key_script(keys_file);
+    if (info.load_inputs) info.load_inputs();
     return true;
   } catch (const UsageError& e) {
     report(info.name, e.what());

@@ -26,6 +26,7 @@
 #include "art/formats.h"
 #include "art/piece.h"
 #include "pc/cp437.h"
+#include "pc/text_attr.h"
 #include "pc/text_page.h"
 
 namespace artfmt {
@@ -33,8 +34,6 @@ namespace {
 
 constexpr int columns = pc::text_columns;
 constexpr int rows = pc::text_rows;
-// ANSI colour order (red first) against the PC's (blue first); its own inverse.
-constexpr std::uint8_t ansi_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 constexpr int max_param = 9999;
 constexpr std::size_t max_params = 32;  // more in one sequence are skipped
 
@@ -220,17 +219,17 @@ class AnsReader {
     } else if (v == 28) {
       pen_.conceal = false;
     } else if (v >= 30 && v <= 37) {
-      pen_.fg = ansi_colour[v - 30];
+      pen_.fg = pc::pc_colour(v - 30);
     } else if (v == 39) {
       pen_.fg = 7;
     } else if (v >= 40 && v <= 47) {
-      pen_.bg = ansi_colour[v - 40];
+      pen_.bg = pc::pc_colour(v - 40);
     } else if (v == 49) {
       pen_.bg = 0;
     } else if (v >= 90 && v <= 97) {
-      pen_.fg = ansi_colour[v - 90], pen_.bold = true;
+      pen_.fg = pc::pc_colour(v - 90), pen_.bold = true;
     } else if (v >= 100 && v <= 107) {
-      pen_.bg = ansi_colour[v - 100], pen_.blink = true;
+      pen_.bg = pc::pc_colour(v - 100), pen_.blink = true;
     }
   }
 
@@ -242,21 +241,6 @@ class AnsReader {
   DosConsole console_;
   Pen pen_;
 };
-
-// The shortest SGR from one attribute to another.
-std::string sgr_change(std::uint8_t from, std::uint8_t to) {
-  std::string params;
-  const auto add = [&](const std::string& v) { params += (params.empty() ? "" : ";") + v; };
-  if (((from & 0x08) && !(to & 0x08)) || ((from & 0x80) && !(to & 0x80))) {
-    add("0");
-    from = blank_attr;
-  }
-  if ((to & 0x08) && !(from & 0x08)) add("1");
-  if ((to & 0x80) && !(from & 0x80)) add("5");
-  if ((to & 7) != (from & 7)) add("3" + std::to_string(ansi_colour[to & 7]));
-  if (((to >> 4) & 7) != ((from >> 4) & 7)) add("4" + std::to_string(ansi_colour[(to >> 4) & 7]));
-  return "\x1B[" + params + "m";
-}
 
 bool font_says_utf8(const Sauce& s) {
   std::string font;
@@ -397,7 +381,7 @@ std::string write_ans(const pc::TextScreen& cells, const ScreenInfo& info, const
       const std::uint8_t ch = page.char_at(c + 1, r + 1);
       const std::uint8_t attr = page.attr_at(c + 1, r + 1);
       if (attr != pen) {
-        out += sgr_change(pen, attr);
+        out += pc::sgr_change(pen, attr);
         pen = attr;
       }
       out += static_cast<char>(ch);

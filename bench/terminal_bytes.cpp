@@ -10,18 +10,18 @@
 #include <cstdio>
 #include <string>
 
+#include "hosts/ansi/screen_model.h"
+#include "hosts/ansi/screen_writer.h"
 #include "hosts/headless.h"
-#include "hosts/terminal/screen_model.h"
-#include "hosts/terminal/screen_writer.h"
 #include "pc/machine.h"
 #include "textfx/textfx.h"
 
 namespace {
 
-using hosts::terminal::ColorMode;
-using hosts::terminal::Grid;
-using hosts::terminal::ScreenWriter;
-using hosts::terminal::WriterOptions;
+using hosts::ansi::ColorMode;
+using hosts::ansi::Grid;
+using hosts::ansi::ScreenWriter;
+using hosts::ansi::WriterOptions;
 
 // A screen like the programs' own: every cell in use, the picture's colours.
 pc::TextScreen busy_screen() {
@@ -40,7 +40,7 @@ class EveryStep : public pc::TimeObserver {
   explicit EveryStep(ColorMode mode) : writer_(WriterOptions{mode, true}) {}
   void time_passing(const pc::Machine& m, std::uint64_t from_us, std::uint64_t to_us) override {
     if (to_us - from_us < 1000) return;
-    hosts::terminal::build_text_grid(m.vga(), grid_);
+    hosts::ansi::build_text_grid(m.vga(), grid_);
     std::string out;
     writer_.draw(grid_, 1, 1, out);
     if (draws_++ > 0) bytes_ += out.size();  // the first draw is the whole screen
@@ -61,7 +61,7 @@ class DrawingHost : public hosts::HeadlessHost {
   explicit DrawingHost(ColorMode mode) : writer_(WriterOptions{mode, true}) {}
   void present(const pc::Machine& m, std::uint64_t frame) override {
     hosts::HeadlessHost::present(m, frame);
-    hosts::terminal::build_text_grid(m.vga(), grid_);
+    hosts::ansi::build_text_grid(m.vga(), grid_);
     std::string out;
     writer_.draw(grid_, 1, 1, out);
     if (counting) bytes += out.size();
@@ -97,7 +97,7 @@ void fade(ColorMode mode) {
   textfx::Fx fx(machine, textfx::Variant::member);
 
   Grid grid;
-  hosts::terminal::build_text_grid(machine.vga(), grid);
+  hosts::ansi::build_text_grid(machine.vga(), grid);
   ScreenWriter full(WriterOptions{mode, true});
   std::string first, again;
   full.draw(grid, 1, 1, first);

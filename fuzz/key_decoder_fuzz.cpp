@@ -13,13 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "hosts/terminal/key_decoder.h"
+#include "hosts/ansi/key_decoder.h"
 
 namespace {
 
 using hosts::Keystroke;
-using hosts::terminal::DecoderOptions;
-using hosts::terminal::KeyDecoder;
+using hosts::ansi::DecoderOptions;
+using hosts::ansi::KeyDecoder;
 
 void check(bool ok) {
   if (!ok) std::abort();

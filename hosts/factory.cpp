@@ -2,12 +2,11 @@
 // where SDL2 is found (BBS_HAVE_WINDOW).
 #include "hosts/factory.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "hosts/door/door_host.h"
 #include "hosts/headless.h"
+#include "platform/terminal_device.h"
 
 namespace hosts {
 namespace {
@@ -25,10 +24,6 @@ bool has_display() {
     return v && *v;
   };
   return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
-
-bool on_tty() {
-  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
 std::unique_ptr<pc::Host> window(const HostOptions& options, std::string* error) {
@@ -65,7 +60,7 @@ std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* err
   if (have_window && has_display()) {
     if (auto host = window(options, &ignored)) return host;
   }
-  if (on_tty()) {
+  if (platform::on_terminal()) {
     if (std::string why = terminal_refusal(); !why.empty()) {
       if (error) *error = why;
       return nullptr;

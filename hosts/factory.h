@@ -15,7 +15,7 @@ namespace hosts {
 // when the requested host cannot run here.  A host made here is one for a
 // program's run: it takes over the process's signals its own way (the
 // headless host ends the run at the next wait on SIGINT, SIGTERM, SIGHUP
-// and the other signals of hosts/signals.h).
+// and the other signals of platform/signals.h).
 std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* error);
 
 // Made by the window and terminal hosts' own files (the window host only

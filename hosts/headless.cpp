@@ -3,42 +3,43 @@
 // A run can be stopped with any signal that would end the process (SIGINT,
 // SIGTERM, SIGHUP, SIGUSR1, SIGALRM, ...): the program ends at its next wait
 // as Ctrl+Break would end it, so every guard runs; a second signal ends the
-// process at once.
+// process at once (platform/signals.h).
 #include "hosts/headless.h"
 
-#include <csignal>
 #include <thread>
 
-#include "hosts/signals.h"
 #include "pc/machine.h"
+#include "platform/signals.h"
 
 namespace hosts {
 namespace {
 
-volatile std::sig_atomic_t signalled = 0;
-
-void on_signal(int sig) {
-  if (signalled) {
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-    return;
-  }
-  signalled = 1;
-  note_ending_signal();
-}
+// Taken for the rest of the process, by the first headless host that asks.
+platform::SignalCatch* signals = nullptr;
 
 }  // namespace
 
 void HeadlessHost::catch_signals() {
-  struct sigaction sa {};
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  for (int sig : ending_signals()) sigaction(sig, &sa, nullptr);
+  if (signals) return;
+  static platform::SignalCatch catch_for_process;
+  // Without a wake (no room for one) a signal is seen when the nap ends.
+  catch_for_process.start(platform::SignalPolicy{}, nullptr);
+  signals = &catch_for_process;
 }
 
 void HeadlessHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool) {
-  if (sleep_until && !signalled) std::this_thread::sleep_until(*sleep_until);
-  if (signalled) machine.request_break();
+  if (!signals) {
+    if (sleep_until) std::this_thread::sleep_until(*sleep_until);
+    return;
+  }
+  // A signal cuts the sleep short.
+  bool ending = signals->take(platform::SignalEvent::end);
+  if (sleep_until && !ending && *sleep_until > WallTime::clock::now()) {
+    signals->wake().wait(*sleep_until);
+    ending = signals->take(platform::SignalEvent::end);
+  }
+  if (ending) ending_ = true;
+  if (ending_) machine.request_break();
 }
 
 }  // namespace hosts

@@ -14,11 +14,12 @@ class HeadlessHost : public pc::Host {
   std::uint64_t last_frame() const { return frames_presented_; }
   // For a program's run (not for tests): an ending signal (SIGINT, SIGTERM,
   // SIGHUP, SIGUSR1, ...) ends the run at the next wait with exit code 255,
-  // guards run; a second one at once.
+  // guards run; a second one at once.  For the rest of the process.
   static void catch_signals();
 
  private:
   std::uint64_t frames_presented_ = 0;
+  bool ending_ = false;  // a signal came: every wait from now on is a break
 };
 
 }  // namespace hosts

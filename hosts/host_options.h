@@ -25,6 +25,9 @@ struct DoorOptions {
   std::string run_dir;   // the run's own folder (made before the run)
   std::string log_path;  // DIR/door.log
   int idle_minutes = 5;  // 0: no idle limit
+  // A BBS caller's terminal: raw CP437 and the 16-colour ANSI of BBS
+  // terminals (the terminal host's --charset is its own).
+  Charset charset = Charset::cp437;
 };
 
 struct HostOptions {

@@ -9,6 +9,7 @@ void KeyFeed::add(const Keystroke& k) {
   switch (k.kind) {
     case Keystroke::Kind::ctrl_break:
       keys_.clear();
+      next_ = 0;
       ++breaks_due_;
       break;
     case Keystroke::Kind::key:
@@ -26,11 +27,14 @@ KeyFeed::Fed KeyFeed::feed(pc::Machine& machine) {
     machine.keyboard().ctrl_break();
     fed.ctrl_break = true;
   }
-  while (!keys_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
-    const Keystroke& k = keys_.front();
+  while (next_ < keys_.size() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
+    const Keystroke& k = keys_[next_++];
     machine.keyboard().type(k.scan, k.ascii, k.extended);
-    keys_.pop_front();
     fed.typed = true;
+  }
+  if (next_ == keys_.size()) {
+    keys_.clear();
+    next_ = 0;
   }
   return fed;
 }

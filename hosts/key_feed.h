@@ -11,7 +11,7 @@
 #pragma once
 
 #include <cstddef>
-#include <deque>
+#include <vector>
 
 #include "hosts/keystroke.h"
 
@@ -37,15 +37,17 @@ class KeyFeed {
   // Hands on what can go now.
   Fed feed(pc::Machine& machine);
 
-  std::size_t waiting() const { return keys_.size(); }
+  std::size_t waiting() const { return keys_.size() - next_; }
   void clear() {
     keys_.clear();
+    next_ = 0;
     breaks_due_ = 0;
   }
 
  private:
   bool live_input_;
-  std::deque<Keystroke> keys_;
+  std::vector<Keystroke> keys_;  // from keys_[next_] on: not yet handed on
+  std::size_t next_ = 0;
   int breaks_due_ = 0;   // Ctrl+Breaks taken, not yet handed on
   int breaks_seen_ = 0;  // Ctrl+Breaks handed on in this run
 };

@@ -6,6 +6,8 @@
 #include <iterator>
 #include <memory>
 
+#include "pc/input_file.h"
+
 namespace intro {
 
 namespace {
@@ -60,15 +62,14 @@ bool read_block_file(const std::filesystem::path& path, Block& block, std::strin
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return fail("cannot open the block file: " + ec.message());
   if (size != image::end) return not_a_block(size);
-  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"),
-                                                           std::fclose);
-  if (!in) return fail("cannot open the block file");
-  std::vector<std::uint8_t> bytes(image::end);
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), in.get());
-  if (std::ferror(in.get())) return fail("read error");
-  if (got != image::end || std::fgetc(in.get()) != EOF)
-    return fail("the block file changed while it was read");
-  load_image(block, bytes.data(), bytes.size());
+  std::string bytes, why;
+  bool open_failed = false;
+  if (!pc::read_input_file(path, image::end, bytes, &why, &open_failed)) {
+    return fail(std::string(open_failed ? "cannot open" : "cannot read") +
+                " the block file: " + why);
+  }
+  if (bytes.size() != image::end) return fail("the block file changed while it was read");
+  load_image(block, reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   return true;
 }
 

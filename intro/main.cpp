@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/runner.h"
+#include "app/usage_error.h"
 #include "intro/block.h"
 #include "intro/player.h"
-#include "pc/exit_codes.h"
 #include "pc/machine.h"
 
 int main(int argc, char** argv) {
@@ -14,23 +14,18 @@ int main(int argc, char** argv) {
   app::ProgramInfo info;
   info.name = "intro";
   info.summary = "Plays the board's advert: a picture, a scrolling text, an end screen.";
-  app::ProgramOption block_option("--block", &block_file,
-                                  "Play the content block in FILE instead of the built-in show");
+  app::ProgramOption& block_option = info.options.emplace_back(
+      "--block", &block_file, "Play the content block in FILE instead of the built-in show");
   block_option.existing_file = true;
-  info.options = {block_option};
   info.footer =
       "Keys: Esc, keypad minus or keypad plus (<Esc>, <KP->, <KP+> in a key script)\n"
       "end the show and bring up the end screen; every other key is ignored.";
-  info.run = [&](pc::Machine& machine) {
-    auto block = std::make_unique<intro::Block>(intro::default_block());
-    if (!block_file.empty()) {
-      std::string error;
-      if (!intro::read_block_file(block_file, *block, &error)) {
-        machine.exit_reason = error;
-        machine.exit(pc::exit_code::usage);
-      }
-    }
-    intro::play(machine, *block);
+  auto block = std::make_unique<intro::Block>(intro::default_block());
+  info.load_inputs = [&] {
+    std::string error;
+    if (!block_file.empty() && !intro::read_block_file(block_file, *block, &error))
+      throw app::UsageError(error);
   };
+  info.run = [&](pc::Machine& machine) { intro::play(machine, *block); };
   return app::run_main(argc, argv, info);
 }

@@ -111,28 +111,29 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+int utf8_length(std::uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
 std::optional<char32_t> decode_utf8(std::string_view s, std::size_t& i) {
   const auto lead = static_cast<unsigned char>(s[i++]);
-  if (lead < 0x80) return lead;
-  int extra;
-  char32_t cp;
-  char32_t min;
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1, cp = lead & 0x1F, min = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2, cp = lead & 0x0F, min = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3, cp = lead & 0x07, min = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  for (int k = 0; k < extra; ++k) {
+  const int n = utf8_length(lead);
+  if (n == 1) return lead;
+  if (n == 0) return std::nullopt;
+  static constexpr char32_t min_for[5] = {0, 0, 0x80, 0x800, 0x10000};
+  char32_t cp = lead & (0x7F >> n);
+  for (int k = 1; k < n; ++k) {
     if (i >= s.size()) return std::nullopt;
-    const auto c = static_cast<unsigned char>(s[i++]);
+    const auto c = static_cast<unsigned char>(s[i]);
     if ((c & 0xC0) != 0x80) return std::nullopt;
+    ++i;
     cp = cp << 6 | (c & 0x3F);
   }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  if (cp < min_for[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
   return cp;
 }
 

@@ -28,7 +28,12 @@ void append_utf8(std::string& out, char32_t cp);
 
 // Decodes the code point at utf8[i] (i < size) and moves i past it; nullopt
 // on malformed input (bad lead or continuation byte, truncation, overlong
-// form, surrogate, beyond U+10FFFF).
+// form, surrogate, beyond U+10FFFF), with i past the bytes read as the
+// sequence: a byte that cannot continue it is left for the next call.
 std::optional<char32_t> decode_utf8(std::string_view utf8, std::size_t& i);
+
+// The length of the UTF-8 sequence that `lead` starts (1 for ASCII), or 0
+// for a byte that starts none.
+int utf8_length(std::uint8_t lead);
 
 }  // namespace pc::cp437

@@ -1,103 +1,15 @@
-// Files in a directory held open, made so that nothing standing at a name
-// can redirect or swallow what is written.
-//
-// A HeldDir keeps its directory open from the moment it is opened: when the
-// directory is renamed, or a link is planted at its old path, names still
-// mean entries of the same directory.
-//
-// A NewFile is written under a hidden temporary name in its directory and
-// takes its name only when it is complete (commit): a reader never sees half
-// a file, and whatever stood at the name (an earlier file, a symbolic link, a
-// hard link of some other file) stays as it was until then and is replaced,
-// never written through; the file a link pointed to is untouched.  A
-// directory, FIFO, device or socket at the name is refused at once, without
-// opening it.
+// The DOS directory's files: a directory held open, and files that take
+// their names only when complete (platform/dir_files.h says how).  The
+// machine's files are made through these.
 #pragma once
 
-#include <filesystem>
-#include <string>
-#include <string_view>
+#include "platform/dir_files.h"
 
 namespace pc {
 
-// A failure: the errno and the reason in words.
-struct FileError {
-  int err = 0;
-  std::string reason;
-  explicit operator bool() const { return err != 0; }
-};
-
-class HeldDir {
- public:
-  HeldDir() = default;
-  explicit HeldDir(const std::filesystem::path& path);
-  HeldDir(HeldDir&& other) noexcept;
-  HeldDir& operator=(HeldDir&& other) noexcept;
-  HeldDir(const HeldDir&) = delete;
-  HeldDir& operator=(const HeldDir&) = delete;
-  ~HeldDir();
-
-  bool is_open() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
-  int open_errno() const { return open_errno_; }               // why it could not be opened
-  const std::filesystem::path& path() const { return path_; }  // as it was opened
-
-  // The entry named `name` but for the case of the letters A..Z: `name`
-  // itself when such an entry exists (or none matches), else the first
-  // matching name in byte order.
-  std::string match_ignoring_case(std::string_view name) const;
-  // Whether an entry (of any kind, links followed) exists under `name`.
-  bool has(const std::string& name) const;
-  // Opens an existing file for reading, never blocking on a FIFO; -1 with
-  // errno set on failure (a file that is not a regular one gives EINVAL).
-  int open_for_reading(const std::string& name) const;
-
- private:
-  int fd_ = -1;
-  int open_errno_ = 0;
-  std::filesystem::path path_;
-};
-
-class NewFile {
- public:
-  NewFile() = default;
-  NewFile(const NewFile&) = delete;
-  NewFile& operator=(const NewFile&) = delete;
-  ~NewFile();  // removes a file neither committed nor kept
-
-  // Starts the file that is to take `name` in `dir`.  A plain file at the
-  // name passes its permission bits on (and, as when opening it for
-  // writing, one that may not be written is refused with EACCES).
-  FileError create(const HeldDir& dir, std::string name);
-  bool is_open() const { return fd_ >= 0; }
-  // The temporary file, open for writing; the NewFile closes it unless it is
-  // released (then the caller closes it, before commit).
-  int fd() const { return fd_; }
-  int release_fd();
-  const std::string& name() const { return name_; }
-
-  // Gives the complete file its name.  On failure the file stays under its
-  // temporary name (keep_partial can still keep it).
-  FileError commit();
-  // Keeps an unfinished file beside its name as NAME.partial (or, when that
-  // cannot be, under its temporary name); returns the name it is kept under,
-  // or an empty string when there is nothing to keep or it is gone.
-  std::string keep_partial();
-  // Removes the unfinished file.
-  void discard();
-
- private:
-  void close_fd();
-
-  int dir_fd_ = -1;  // a duplicate of the directory's descriptor
-  int fd_ = -1;
-  std::string name_;
-  std::string temp_name_;
-};
-
-// Writes a whole file through a NewFile: the directory of `path` is opened,
-// the file made in it and committed.  Returns an empty string on success,
-// else why it failed.
-std::string write_new_file(const std::filesystem::path& path, const void* data, std::size_t n);
+using platform::FileError;
+using platform::HeldDir;
+using platform::NewFile;
+using platform::write_new_file;
 
 }  // namespace pc

@@ -7,8 +7,6 @@
 // The file is made and named through the held current directory.
 #include "pc/dos.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -164,13 +162,12 @@ void Dos::create(TextFile& f, std::string_view cp437_name) {
     int number = e.err == ENOENT ? err_path_not_found : dos_error_from_errno(e.err);
     io_error(number, e.reason, cp437_name, "creating");
   }
-  std::FILE* fp = fdopen(f.file_.fd(), "wb");
+  std::FILE* fp = f.file_.open_stream();
   if (!fp) {
     const int err = errno;
     f.file_.discard();
     io_error(dos_error_from_errno(err), std::strerror(err), cp437_name, "creating");
   }
-  f.file_.release_fd();
   f.fp_ = fp;
 }
 

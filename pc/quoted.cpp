@@ -1,38 +1,22 @@
 // Tokens made safe for a terminal: escaped control bytes, bounded length.
 #include "pc/quoted.h"
 
+#include <optional>
+
+#include "pc/cp437.h"
+
 namespace pc {
 namespace {
 
 // The length of the well-formed UTF-8 sequence at `s[i]` that is a
 // printable character, or 0.
 std::size_t printable_sequence(std::string_view s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-  const unsigned char c = b(i);
+  const auto c = static_cast<unsigned char>(s[i]);
   if (c >= 0x20 && c < 0x7F) return 1;
-  std::size_t n = 0;
-  char32_t cp = 0;
-  if (c >= 0xC2 && c <= 0xDF) {
-    n = 2;
-    cp = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    n = 3;
-    cp = c & 0x0F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    n = 4;
-    cp = c & 0x07;
-  } else {
-    return 0;
-  }
-  if (i + n > s.size()) return 0;
-  for (std::size_t k = 1; k < n; ++k) {
-    if ((b(i + k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(i + k) & 0x3F);
-  }
-  const bool overlong = (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000);
-  const bool bad = overlong || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF);
-  const bool c1 = cp >= 0x80 && cp <= 0x9F;
-  return bad || c1 ? 0 : n;
+  std::size_t end = i;
+  const std::optional<char32_t> cp = cp437::decode_utf8(s, end);
+  const bool control = !cp || *cp < 0x20 || (*cp >= 0x7F && *cp <= 0x9F);
+  return control ? 0 : end - i;
 }
 
 }  // namespace

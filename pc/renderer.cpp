@@ -25,6 +25,7 @@
 
 #include <array>
 
+#include "pc/text_attr.h"
 #include "pc/text_page.h"
 
 namespace pc {
@@ -44,14 +45,6 @@ std::uint64_t next_phase(std::uint64_t frame, int phase_frames) {
   return (frame / phase_frames + 1) * phase_frames;
 }
 
-std::array<std::uint32_t, 256> dac_colours(const Palette& dac) {
-  std::array<std::uint32_t, 256> c{};
-  for (std::size_t i = 0; i < 256; ++i)
-    c[i] = static_cast<std::uint32_t>(widen6(dac[i * 3])) << 16 |
-           static_cast<std::uint32_t>(widen6(dac[i * 3 + 1])) << 8 | widen6(dac[i * 3 + 2]);
-  return c;
-}
-
 void render_text(const FrameInputs& in, Frame& out, bool eight_dot) {
   const int cell_width = eight_dot ? 8 : 9;
   out.width = text_columns * cell_width;
@@ -69,9 +62,10 @@ void render_text(const FrameInputs& in, Frame& out, bool eight_dot) {
     for (int col = 0; col < text_columns; ++col) {
       const std::uint8_t ch = page.char_at(col + 1, row + 1);
       const std::uint8_t at = page.attr_at(col + 1, row + 1);
-      const std::uint32_t fg = dac[in.attribute_palette[at & 15]];
-      const std::uint32_t bg = dac[in.attribute_palette[blink ? (at >> 4) & 7 : at >> 4]];
-      const bool hidden = blink && (at & 0x80) && !in.blink_phase_on;
+      const TextAttr attr = decode_attr(at, blink);
+      const std::uint32_t fg = dac[in.attribute_palette[attr.fg]];
+      const std::uint32_t bg = dac[in.attribute_palette[attr.bg]];
+      const bool hidden = attr.blink && !in.blink_phase_on;
       const bool line_char = ch >= 0xC0 && ch <= 0xDF;
       const bool cursor_here = cursor_on && row == in.cursor_row && col == in.cursor_column;
       for (int line = 0; line < cell_height; ++line) {
@@ -99,6 +93,12 @@ void render_graphics(const FrameInputs& in, Frame& out) {
 }
 
 }  // namespace
+
+std::array<std::uint32_t, 256> dac_colours(const Palette& dac) {
+  std::array<std::uint32_t, 256> c{};
+  for (std::size_t i = 0; i < 256; ++i) c[i] = dac_colour(dac, static_cast<int>(i));
+  return c;
+}
 
 void render_indices(const FrameInputs& in, std::vector<std::uint8_t>& out) {
   out.resize(static_cast<std::size_t>(index_width) * index_height);

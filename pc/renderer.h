@@ -77,4 +77,13 @@ inline std::uint8_t widen6(std::uint8_t v) {
   return static_cast<std::uint8_t>((v * 255 + 31) / 63);
 }
 
+// DAC entry `entry` as the monitor shows it (0xRRGGBB), of its 6-bit values;
+// and all 256 entries.
+inline std::uint32_t dac_colour(const Palette& dac, int entry) {
+  const std::uint8_t* c = &dac[static_cast<std::size_t>(entry) * 3];
+  return static_cast<std::uint32_t>(widen6(c[0] & 63)) << 16 |
+         static_cast<std::uint32_t>(widen6(c[1] & 63)) << 8 | widen6(c[2] & 63);
+}
+std::array<std::uint32_t, 256> dac_colours(const Palette& dac);
+
 }  // namespace pc

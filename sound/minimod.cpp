@@ -1,13 +1,8 @@
 #include "sound/minimod.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <libopenmpt/libopenmpt_ext.hpp>
 #include <new>
 #include <vector>
@@ -65,27 +60,16 @@ enum class ReadResult { ok, unreadable, too_big };
 
 ReadResult read_tune(const TuneFile& tune, std::vector<std::uint8_t>& bytes) {
   // Only a regular file is read (a directory, FIFO or device is no tune).
-  const int fd = tune.dir().open_for_reading(tune.name);
-  if (fd < 0) return ReadResult::unreadable;
-  struct stat st {};
-  ReadResult result = ReadResult::unreadable;
-  if (fstat(fd, &st) == 0 && st.st_size > 0) {
-    if (static_cast<std::uint64_t>(st.st_size) > free_memory_bytes) {
-      result = ReadResult::too_big;
-    } else {
-      bytes.resize(static_cast<std::size_t>(st.st_size));
-      std::size_t got = 0;
-      while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-      }
-      if (got == bytes.size()) result = ReadResult::ok;
-    }
+  std::string text;
+  switch (tune.dir().read_file(tune.name, free_memory_bytes, text).status) {
+    case platform::ReadStatus::ok:
+      bytes.assign(text.begin(), text.end());
+      return ReadResult::ok;
+    case platform::ReadStatus::too_big:
+      return ReadResult::too_big;
+    default:
+      return ReadResult::unreadable;
   }
-  ::close(fd);
-  return result;
 }
 
 int decoder_rate(std::uint16_t rate_hz) {

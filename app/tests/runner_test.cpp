@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/options.h"
 #include "testkit.h"
 
 namespace {
@@ -34,13 +35,8 @@ void echo_program(pc::Machine& m) {
   }
 }
 
-Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
-           std::vector<app::ProgramOption> options = {}) {
-  app::ProgramInfo info;
-  info.name = "test";
-  info.summary = "a test program";
-  info.options = std::move(options);
-  info.run = std::move(program);
+// Runs `info` with `args`, capturing what it writes.
+Result run_program(const app::ProgramInfo& info, std::vector<std::string> args) {
   args.insert(args.begin(), "test");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
@@ -50,6 +46,16 @@ Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> prog
   int code = app::run_main(static_cast<int>(args.size()), argv.data(), info);
   std::string out = testing::internal::GetCapturedStdout();
   return {code, testing::internal::GetCapturedStderr(), out};
+}
+
+Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
+           std::vector<app::ProgramOption> options = {}) {
+  app::ProgramInfo info;
+  info.name = "test";
+  info.summary = "a test program";
+  info.options = std::move(options);
+  info.run = std::move(program);
+  return run_program(info, std::move(args));
 }
 
 std::string slurp(const std::filesystem::path& p) {
@@ -135,19 +141,34 @@ TEST(Runner, ARecordingThatIsAnInputIsRefused) {
   info.name = "test";
   info.summary = "a test program";
   info.run = [](pc::Machine&) {};
-  app::ProgramOption block_option("--block", &block_file, "a file the run reads");
+  app::ProgramOption& block_option =
+      info.options.emplace_back("--block", &block_file, "a file the run reads");
   block_option.existing_file = true;
-  info.options = {block_option};
-  std::string audio = "--audio=" + wav.string(), video = "--video=none", name = "test",
-              block_arg = "--block=" + block.string();
-  char* argv[] = {name.data(), video.data(), audio.data(), block_arg.data(), nullptr};
-  testing::internal::CaptureStderr();
-  const int code = app::run_main(4, argv, info);
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(code, 2);
-  EXPECT_EQ(err, "test: --audio=" + wav.string() + ": it is " + block.string() +
-                     ", an input of this run\n");
+  const Result r =
+      run_program(info, {"--video=none", "--audio=" + wav.string(), "--block=" + block.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "test: --audio=" + wav.string() + ": it is " + block.string() +
+                       ", an input of this run\n");
   EXPECT_EQ(slurp(block), "the program's input");
+}
+
+// A program's own input that is bad ends the run as a bad command line: one
+// line, exit code 2, before the program runs or any output (here the
+// recording) is opened.
+TEST(Runner, ABadInputOfTheProgramIsRefusedBeforeAnythingOpens) {
+  testkit::TempDir tmp;
+  const auto wav = tmp.path() / "show.wav";
+  bool ran = false;
+  app::ProgramInfo info;
+  info.name = "test";
+  info.summary = "a test program";
+  info.run = [&](pc::Machine&) { ran = true; };
+  info.load_inputs = [] { throw app::UsageError("show.blk: not a content block"); };
+  const Result r = run_program(info, {"--video=none", "--audio=" + wav.string()});
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "test: show.blk: not a content block\n");
+  EXPECT_FALSE(ran);
+  EXPECT_FALSE(std::filesystem::exists(wav));
 }
 
 TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {

@@ -1,11 +1,10 @@
 // The sound device through SDL's audio.
 #include <SDL2/SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstring>
 
 #include "hosts/audio/sound_device.h"
+#include "platform/quiet_stderr.h"
 
 namespace hosts::audio {
 
@@ -15,16 +14,8 @@ namespace {
 // on a machine without a sound card straight to the terminal.
 template <typename F>
 auto quietly(F f) {
-  const int saved = dup(2);
-  const int null_fd = open("/dev/null", O_WRONLY);
-  if (null_fd >= 0) dup2(null_fd, 2);
-  auto result = f();
-  if (saved >= 0) {
-    dup2(saved, 2);
-    close(saved);
-  }
-  if (null_fd >= 0) close(null_fd);
-  return result;
+  const platform::QuietStderr quiet;
+  return f();
 }
 
 class SdlSoundDevice final : public SoundDevice {

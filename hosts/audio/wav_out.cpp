@@ -7,11 +7,6 @@
 // included.
 #include "hosts/audio/wav_out.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -19,7 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "hosts/signals.h"
+#include "platform/output_file.h"
+#include "platform/signals.h"
 
 namespace hosts::audio {
 namespace {
@@ -38,8 +34,8 @@ void put32(std::uint8_t* p, std::uint32_t v) {
 
 class WavOut final : public WavRecording {
  public:
-  WavOut(int fd, std::string name, bool seekable)
-      : fd_(fd), name_(std::move(name)), seekable_(seekable) {}
+  WavOut(std::unique_ptr<platform::OutputFile> file, std::string name)
+      : file_(std::move(file)), name_(std::move(name)), seekable_(file_->seekable()) {}
   ~WavOut() override { finish(nullptr); }
 
   bool start(int rate_hz, pc::AudioSource* source) override {
@@ -58,7 +54,7 @@ class WavOut final : public WavRecording {
   }
 
   bool finish(std::string* error) override {
-    if (fd_ < 0) return true;
+    if (!file_->is_open()) return true;
     source_ = nullptr;
     bool ok = true;
     try {
@@ -68,11 +64,11 @@ class WavOut final : public WavRecording {
       ok = false;
     }
     if (failed_) ok = ok && reported_;
-    if (::close(fd_) != 0 && ok && !failed_) {
-      if (error) *error = message(errno);
+    const int err = file_->close();
+    if (err != 0 && ok && !failed_) {
+      if (error) *error = message(err);
       ok = false;
     }
-    fd_ = -1;
     return ok;
   }
 
@@ -90,7 +86,7 @@ class WavOut final : public WavRecording {
     if (seekable_) {
       const std::uint64_t whole = data_bytes_on_disk_ / 2;  // a half sample is cut off
       samples_ = whole;
-      if (::ftruncate(fd_, static_cast<off_t>(header_bytes + 2 * whole)) == 0) write_header();
+      if (file_->truncate(header_bytes + 2 * whole)) write_header();
     }
     reported_ = true;
     throw RecordingError(message(err));
@@ -123,28 +119,26 @@ class WavOut final : public WavRecording {
   // Appends `size` bytes.  False on a failure (errno says why) or when a
   // pipe that takes nothing was given up at an ending signal (dropped_).
   bool write_data(const std::uint8_t* p, std::size_t size) {
+    if (!seekable_) {
+      std::size_t written = 0;
+      const auto result = file_->stream().write_all(
+          std::string_view(reinterpret_cast<const char*>(p), size),
+          [] { return platform::ending_signal_noted(); }, &written);
+      data_bytes_on_disk_ += written;
+      if (result.end == platform::ByteChannel::WriteEnd::given_up) dropped_ = true;
+      if (result.end == platform::ByteChannel::WriteEnd::gone) errno = result.err;
+      return result.end == platform::ByteChannel::WriteEnd::done;
+    }
     std::size_t done = 0;
     while (done < size) {
-      const ssize_t n = seekable_ ? ::pwrite(fd_, p + done, size - done,
-                                             static_cast<off_t>(header_bytes + data_bytes_on_disk_))
-                                  : ::write(fd_, p + done, size - done);
+      const long n = file_->write_at(header_bytes + data_bytes_on_disk_, p + done, size - done);
       if (n > 0) {
         done += static_cast<std::size_t>(n);
         data_bytes_on_disk_ += static_cast<std::uint64_t>(n);
         continue;
       }
       if (n == 0) errno = ENOSPC;
-      if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
-        if (ending_signal_noted()) {
-          dropped_ = true;
-          return false;
-        }
-        struct pollfd pfd {
-          fd_, POLLOUT, 0
-        };
-        poll(&pfd, 1, 100);  // a signal cuts it short; the timeout covers one just before
-        continue;
-      }
+      if (n < 0 && errno == EINTR) continue;
       return false;
     }
     return true;
@@ -173,8 +167,8 @@ class WavOut final : public WavRecording {
     tag(36, "data");
     put32(&h[40], data_bytes);
     if (seekable_) {
-      const ssize_t n = ::pwrite(fd_, h.data(), h.size(), 0);
-      if (n != static_cast<ssize_t>(h.size())) {
+      const long n = file_->write_at(0, h.data(), h.size());
+      if (n != static_cast<long>(h.size())) {
         if (n >= 0) errno = ENOSPC;
         return false;
       }
@@ -188,7 +182,7 @@ class WavOut final : public WavRecording {
   }
 
   static constexpr std::size_t block_frames = 4096;
-  int fd_;
+  std::unique_ptr<platform::OutputFile> file_;
   std::string name_;
   bool seekable_;
   bool header_written_ = false;
@@ -206,21 +200,9 @@ class WavOut final : public WavRecording {
 }  // namespace
 
 std::unique_ptr<WavRecording> make_wav_out(const std::filesystem::path& path, std::string* error) {
-  const int fd =
-      ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) {
-    if (error)
-      *error = errno == ENXIO ? std::string("it is a FIFO that nothing reads")
-                              : std::string(std::strerror(errno));
-    return nullptr;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    if (error) *error = "not a file";
-    return nullptr;
-  }
-  return std::make_unique<WavOut>(fd, path.string(), S_ISREG(st.st_mode));
+  auto file = std::make_unique<platform::OutputFile>();
+  if (!file->open(path, error)) return nullptr;
+  return std::make_unique<WavOut>(std::move(file), path.string());
 }
 
 }  // namespace hosts::audio

@@ -1,89 +1,38 @@
 #include "hosts/door/channel.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/socket.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <cerrno>
-#include <cstring>
-
-#include "hosts/signals.h"
-
 namespace hosts::door {
 
 namespace {
 
-// State the signal handlers reach; one connection per process.
-std::atomic<bool> quit_flag{false};
-std::atomic<bool> hangup_flag{false};
-std::atomic<bool> resize_flag{false};
-int signal_pipe[2] = {-1, -1};
-struct termios saved_termios;
-struct sigaction old_actions[NSIG];
-
-void wake() {
-  if (signal_pipe[1] >= 0) {
-    const char c = 0;
-    ssize_t ignored = ::write(signal_pipe[1], &c, 1);
-    (void)ignored;
-  }
-}
-void on_hangup(int) {
-  hangup_flag = true;
-  hosts::note_ending_signal();
-  wake();
-}
-void on_quit(int) {
-  quit_flag = true;
-  hosts::note_ending_signal();
-  wake();
-}
-void on_resize(int) {
-  resize_flag = true;
-  wake();
-}
-
-void install(int sig, void (*handler)(int)) {
-  struct sigaction sa {};
-  sa.sa_handler = handler;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = SA_RESTART;
-  sigaction(sig, &sa, &old_actions[sig]);
-}
+constexpr std::size_t read_bytes = 512;
 
 }  // namespace
 
 bool Channel::open(int socket_fd, std::string* error) {
-  socket_ = socket_fd >= 0;
-  in_fd_ = socket_ ? socket_fd : 0;
-  out_fd_ = socket_ ? socket_fd : 1;
-  if (!socket_ && (fcntl(0, F_GETFL) < 0 || fcntl(1, F_GETFL) < 0)) {
+  const bool socket = socket_fd >= 0;
+  if (!socket && !platform::ByteChannel::standard_open()) {
     if (error) *error = "standard input or output is closed";
     return false;
   }
-  if (pipe(signal_pipe) == 0) {
-    fcntl(signal_pipe[0], F_SETFL, O_NONBLOCK);
-    fcntl(signal_pipe[1], F_SETFL, O_NONBLOCK);
-    fcntl(signal_pipe[0], F_SETFD, FD_CLOEXEC);
-    fcntl(signal_pipe[1], F_SETFD, FD_CLOEXEC);
-  }
+  io_ = socket ? platform::ByteChannel(socket_fd, socket_fd, true)
+               : platform::ByteChannel::standard();
+  // A pty is the caller's terminal: raw while the run lasts, and given back
+  // on every way out (a stop from outside and a crash too).
+  platform::TerminalDevice::Options pty;
+  pty.own_output = false;
+  pty.drop_input_on_leave = false;
+  const bool on_pty = !socket && platform::input_is_terminal() && device_.open(pty, nullptr);
   // Every signal that would end the process ends the run instead; a hang-up
   // is the caller gone.
-  for (int sig : hosts::ending_signals()) install(sig, sig == SIGHUP ? on_hangup : on_quit);
-  install(SIGWINCH, on_resize);
-  install(SIGPIPE, SIG_IGN);
-  if (!socket_ && isatty(in_fd_) && tcgetattr(in_fd_, &saved_termios) == 0) {
-    struct termios raw = saved_termios;
-    cfmakeraw(&raw);
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    raw_ = tcsetattr(in_fd_, TCSANOW, &raw) == 0;
+  platform::SignalPolicy policy;
+  policy.hangup_apart = true;
+  policy.resize = true;
+  if (on_pty) {
+    policy.restore = &platform::TerminalDevice::restore;
+    policy.resume = &platform::TerminalDevice::resume;
   }
+  signals_.start(policy, nullptr);  // without a wake, a signal still cuts a wait short
+  if (on_pty) device_.make_raw();
   open_ = true;
   return true;
 }
@@ -95,86 +44,51 @@ Channel::~Channel() {
 void Channel::close() {
   if (!open_) return;
   open_ = false;
-  if (raw_) tcsetattr(in_fd_, TCSADRAIN, &saved_termios);
-  raw_ = false;
-  for (int sig : hosts::ending_signals()) sigaction(sig, &old_actions[sig], nullptr);
-  for (int sig : {SIGWINCH, SIGPIPE}) sigaction(sig, &old_actions[sig], nullptr);
-  for (int& fd : signal_pipe) {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
+  device_.close();
+  signals_.stop();
 }
 
 std::optional<WindowSize> Channel::pty_size() const {
-  struct winsize ws {};
-  if (socket_ || ioctl(out_fd_, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0)
-    return std::nullopt;
-  return WindowSize{ws.ws_col, ws.ws_row};
+  if (io_.is_socket()) return std::nullopt;
+  const std::optional<platform::TerminalSize> size = platform::terminal_size();
+  if (!size || size->columns == 0 || size->rows == 0) return std::nullopt;
+  return WindowSize{size->columns, size->rows};
 }
 
 void Channel::check_hangup() {
-  if (hangup_flag.exchange(false)) lost_ = true;
+  if (signals_.take(platform::SignalEvent::hangup)) lost_ = true;
 }
 
 void Channel::write_all(std::string_view bytes) {
-  std::size_t done = 0;
-  while (!lost_ && done < bytes.size()) {
-    const ssize_t n = socket_
-                          ? ::send(out_fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL)
-                          : ::write(out_fd_, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EINTR) {
-      check_hangup();
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      struct pollfd p {
-        out_fd_, POLLOUT, 0
-      };
-      poll(&p, 1, 100);
-      check_hangup();
-      if (quit_flag) return;
-    } else {
-      lost_ = true;
-    }
-  }
+  if (lost_) return;
+  // A caller that takes nothing is waited for until the run is asked to end.
+  const auto written = io_.write_all(bytes, [this] {
+    check_hangup();
+    return lost_ || platform::ending_signal_noted();
+  });
+  if (written.end == platform::ByteChannel::WriteEnd::gone) lost_ = true;
 }
 
 bool Channel::writable() const {
-  struct pollfd p {
-    out_fd_, POLLOUT, 0
-  };
-  return poll(&p, 1, 0) > 0 && (p.revents & POLLOUT);
+  return io_.writable();
 }
 
 std::string Channel::wait_input(int timeout_ms) {
-  std::string bytes;
   check_hangup();
-  if (lost_) return bytes;
-  struct pollfd fds[2] = {{in_fd_, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-  const int n = poll(fds, signal_pipe[0] >= 0 ? 2 : 1, timeout_ms);
-  if (n > 0 && (fds[1].revents & POLLIN)) {
-    char drain[64];
-    while (::read(signal_pipe[0], drain, sizeof drain) > 0) {
-    }
-  }
-  if (n > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
-    char buf[512];
-    const ssize_t got = ::read(in_fd_, buf, sizeof buf);
-    if (got > 0) {
-      bytes.assign(buf, static_cast<std::size_t>(got));
-    } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
-      lost_ = true;  // end of input, or a reset
-    }
-  }
+  if (lost_) return {};
+  bool ended = false;
+  std::string bytes =
+      io_.wait_input(&signals_.wake(), platform::after_ms(timeout_ms), read_bytes, ended);
+  if (ended) lost_ = true;  // end of input, or a reset
   check_hangup();
   return bytes;
 }
 
 bool Channel::take_quit() {
-  return quit_flag.exchange(false);
+  return signals_.take(platform::SignalEvent::end);
 }
 bool Channel::take_resize() {
-  return resize_flag.exchange(false);
+  return signals_.take(platform::SignalEvent::resize);
 }
 
 }  // namespace hosts::door

@@ -1,8 +1,9 @@
 // The caller's connection: a socket handed over by the BBS, or standard
 // input and output (a pty of any size, or pipes).  A pty is put in raw mode
-// and given back as it was.  The connection counts as lost at end of input,
-// a reset, a broken pipe or SIGHUP; SIGTERM and SIGINT ask the run to end.
-// Nothing is written once it is lost.
+// and given back as it was, on every way out.  The connection counts as lost
+// at end of input, a reset, a broken pipe or SIGHUP; SIGTERM, SIGINT and the
+// other ending signals ask the run to end.  Nothing is written once it is
+// lost.  The system's side is the platform layer's.
 #pragma once
 
 #include <optional>
@@ -10,6 +11,9 @@
 #include <string_view>
 
 #include "hosts/door/link.h"
+#include "platform/byte_channel.h"
+#include "platform/signals.h"
+#include "platform/terminal_device.h"
 
 namespace hosts::door {
 
@@ -24,7 +28,7 @@ class Channel final : public Link {
   bool open(int socket_fd, std::string* error);
   void close() override;
 
-  bool is_socket() const override { return socket_; }
+  bool is_socket() const override { return io_.is_socket(); }
   // The size of a pty, when on one.
   std::optional<WindowSize> pty_size() const override;
 
@@ -44,10 +48,10 @@ class Channel final : public Link {
   void check_hangup();
 
   bool open_ = false;
-  bool socket_ = false;
-  bool raw_ = false;
   bool lost_ = false;
-  int in_fd_ = 0, out_fd_ = 1;
+  platform::TerminalDevice device_;
+  platform::ByteChannel io_;
+  platform::SignalCatch signals_;
 };
 
 }  // namespace hosts::door

@@ -1,9 +1,8 @@
 #include "hosts/door/door_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "platform/output_file.h"
 
 namespace hosts::door {
 
@@ -52,11 +51,7 @@ std::string log_line(std::tm when, int node, std::string_view handle, std::strin
 }
 
 bool append_log(const std::string& path, const std::string& line) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
-  if (fd < 0) return false;
-  const std::string whole = line + "\n";
-  const bool ok = ::write(fd, whole.data(), whole.size()) == static_cast<ssize_t>(whole.size());
-  return ::close(fd) == 0 && ok;
+  return platform::append_to_file(path, line + "\n");
 }
 
 }  // namespace hosts::door

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "hosts/ansi/key_decoder.h"
+#include "hosts/ansi/screen_model.h"
+#include "hosts/ansi/screen_writer.h"
+#include "hosts/ansi/wait_steps.h"
 #include "hosts/door/channel.h"
 #include "hosts/door/door_files.h"
 #include "hosts/door/pacing.h"
@@ -14,18 +18,15 @@
 #include "hosts/door/view.h"
 #include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
-#include "hosts/terminal/key_decoder.h"
-#include "hosts/terminal/screen_model.h"
-#include "hosts/terminal/screen_writer.h"
-#include "hosts/terminal/wait_steps.h"
 #include "pc/machine.h"
+#include "pc/text_attr.h"
 
 namespace hosts {
 
 namespace {
 
 using namespace hosts::door;
-using namespace hosts::terminal;
+using namespace hosts::ansi;
 
 std::uint64_t steady_us() {
   return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
@@ -49,24 +50,24 @@ void overlay(Grid& grid, const std::string& text) {
     Cell& c = grid.at(start + i, y);
     c.cp437 = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
     c.glyph = c.cp437;
-    c.fg = 0xFFFFFF;
-    c.bg = 0xAA0000;
     c.fg_index = 15;
     c.bg_index = 4;
+    c.fg = pc::text_colours[c.fg_index];
+    c.bg = pc::text_colours[c.bg_index];
     c.blink = false;
   }
 }
 
-WriterOptions bbs_writer() {
+WriterOptions bbs_writer(Charset charset) {
   WriterOptions w;
-  w.utf8 = false;
+  w.utf8 = charset == Charset::utf8;
   w.colors = ColorMode::c16;
   return w;
 }
 
-DecoderOptions bbs_decoder() {
+DecoderOptions bbs_decoder(Charset charset) {
   DecoderOptions d;
-  d.utf8 = false;
+  d.utf8 = charset == Charset::utf8;
   d.esc_timeout_ms = 100;  // a sequence split by the network
   return d;
 }
@@ -90,8 +91,8 @@ class DoorHost final : public pc::Host {
         live_input_(options.live_input),
         input_(options.door.drop.socket_fd >= 0),
         pacer_(options.door.drop.baud),
-        writer_(bbs_writer()),
-        decoder_(bbs_decoder()),
+        writer_(bbs_writer(options.door.charset)),
+        decoder_(bbs_decoder(options.door.charset)),
         typeahead_(options.live_input) {
     limits_.session_ms = static_cast<std::uint64_t>(door_.drop.minutes_left) * 60'000;
     limits_.idle_ms = static_cast<std::uint64_t>(door_.idle_minutes) * 60'000;

@@ -11,7 +11,7 @@ int view_top(int page_rows, int view_rows, bool cursor_visible, int cursor_row) 
   return top;
 }
 
-void build_view(const terminal::Grid& page, int columns, int rows, terminal::Grid& out) {
+void build_view(const ansi::Grid& page, int columns, int rows, ansi::Grid& out) {
   const int top = view_top(page.height, rows, page.cursor_visible, page.cursor_row);
   out = page;
   out.width = std::clamp(columns, 1, page.width);

@@ -5,7 +5,7 @@
 // is always in view.  A screen narrower than 80 columns shows the left part.
 #pragma once
 
-#include "hosts/terminal/screen_model.h"
+#include "hosts/ansi/screen_model.h"
 
 namespace hosts::door {
 
@@ -13,6 +13,6 @@ namespace hosts::door {
 int view_top(int page_rows, int view_rows, bool cursor_visible, int cursor_row);
 
 // The rows and columns of `page` a screen of `columns` x `rows` shows.
-void build_view(const terminal::Grid& page, int columns, int rows, terminal::Grid& out);
+void build_view(const ansi::Grid& page, int columns, int rows, ansi::Grid& out);
 
 }  // namespace hosts::door

@@ -293,15 +293,6 @@ void KittyEncoder::encode(const std::vector<std::uint8_t>& dots,
   }
 }
 
-std::array<std::uint32_t, 256> dac_colours(const std::array<std::uint8_t, 768>& dac) {
-  std::array<std::uint32_t, 256> c{};
-  for (std::size_t i = 0; i < 256; ++i)
-    c[i] = static_cast<std::uint32_t>(pc::widen6(dac[i * 3] & 63)) << 16 |
-           static_cast<std::uint32_t>(pc::widen6(dac[i * 3 + 1] & 63)) << 8 |
-           pc::widen6(dac[i * 3 + 2] & 63);
-  return c;
-}
-
 std::string kitty_delete(int id) {
   return "\x1b_Ga=d,d=I,q=2,i=" + std::to_string(id) + "\x1b\\";
 }

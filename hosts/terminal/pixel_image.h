@@ -66,8 +66,6 @@ class KittyEncoder {
   std::vector<std::uint8_t> rows_, png_;
 };
 
-// The 256 DAC entries as the monitor shows them (0xRRGGBB).
-std::array<std::uint32_t, 256> dac_colours(const std::array<std::uint8_t, 768>& dac);
 // Deletes image `id` and its placements.
 std::string kitty_delete(int id);
 

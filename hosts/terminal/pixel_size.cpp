@@ -1,16 +1,15 @@
 #include "hosts/terminal/pixel_size.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
+#include "platform/terminal_device.h"
 
 namespace hosts::terminal {
 
 void window_pixels(int& width, int& height) {
-  struct winsize ws {};
   width = height = 0;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return;
-  width = ws.ws_xpixel;
-  height = ws.ws_ypixel;
+  const std::optional<platform::TerminalSize> size = platform::terminal_size();
+  if (!size) return;
+  width = size->width_px;
+  height = size->height_px;
 }
 
 }  // namespace hosts::terminal

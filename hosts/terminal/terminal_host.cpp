@@ -6,19 +6,19 @@
 #include <cstring>
 #include <vector>
 
+#include "hosts/ansi/key_decoder.h"
+#include "hosts/ansi/screen_model.h"
+#include "hosts/ansi/screen_writer.h"
+#include "hosts/ansi/wait_steps.h"
 #include "hosts/audio/sound_device.h"
 #include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
-#include "hosts/terminal/key_decoder.h"
 #include "hosts/terminal/pixel_image.h"
 #include "hosts/terminal/pixel_size.h"
-#include "hosts/terminal/screen_model.h"
-#include "hosts/terminal/screen_writer.h"
 #include "hosts/terminal/terminal_profile.h"
 #include "hosts/terminal/terminfo_caps.h"
 #include "hosts/terminal/too_small.h"
 #include "hosts/terminal/tty.h"
-#include "hosts/terminal/wait_steps.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
 
@@ -27,6 +27,7 @@ namespace hosts {
 namespace {
 
 using namespace hosts::terminal;
+using namespace hosts::ansi;
 
 // The kitty graphics protocol's number for the picture.
 constexpr int picture_id = 1;
@@ -333,7 +334,7 @@ class TerminalHost final : public pc::Host {
     const int y0 = 1 + std::max(0, rows - 1 - span_rows) / 2;
     pc::frame_inputs(vga, 0, inputs_);
     pc::render_indices(inputs_, dots_);
-    const std::array<std::uint32_t, 256> dac = dac_colours(vga.dac());
+    const std::array<std::uint32_t, 256> dac = pc::dac_colours(vga.dac());
     const bool whole = !picture_shown_ || dac != shown_dac_ || shown_size_.width != size.width ||
                        shown_size_.height != size.height;
     if (pictures_ == PictureOutput::kitty) {

@@ -7,10 +7,14 @@
 #include <string_view>
 #include <utility>
 
+#include "hosts/ansi/screen_writer.h"
 #include "hosts/host_options.h"
-#include "hosts/terminal/screen_writer.h"
 
 namespace hosts::terminal {
+
+using ansi::ColorMode;
+using ansi::PaletteStyle;
+using ansi::WriterOptions;
 
 // What the terminfo entry for TERM says.
 struct TermCaps {

@@ -3,9 +3,10 @@
 // <term.h> defines a macro for every capability name: it stays in this file.
 #include <curses.h>
 #include <term.h>
-#include <unistd.h>
 
 #include <string_view>
+
+#include "platform/handle.h"
 
 namespace hosts::terminal {
 
@@ -26,7 +27,7 @@ TermCaps read_terminfo(const char* term) {
   // nothing is drawn through curses.
   TERMINAL* before = cur_term;
   int status = 0;
-  if (setupterm(caps.name.c_str(), STDOUT_FILENO, &status) != OK) {
+  if (setupterm(caps.name.c_str(), static_cast<int>(platform::standard_output()), &status) != OK) {
     if (before) set_curterm(before);
     return caps;
   }

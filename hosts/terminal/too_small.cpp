@@ -4,7 +4,7 @@
 
 namespace hosts::terminal {
 
-std::string too_small_screen(ScreenWriter& writer, int cols, int rows) {
+std::string too_small_screen(ansi::ScreenWriter& writer, int cols, int rows) {
   const std::string message = "This program needs a terminal of 80 x 25; this one is " +
                               std::to_string(cols) + " x " + std::to_string(rows) +
                               ". Enlarge it to go on (Ctrl+C ends).";

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "hosts/terminal/screen_writer.h"
+#include "hosts/ansi/screen_writer.h"
 
 namespace hosts::terminal {
 
@@ -13,6 +13,6 @@ namespace hosts::terminal {
 // first where palette mode changed them) and reset after: readable on any
 // terminal's default colours.  The message is wrapped by hand (the
 // terminal's own wrap is off) and cut to the rows there are.
-std::string too_small_screen(ScreenWriter& writer, int cols, int rows);
+std::string too_small_screen(ansi::ScreenWriter& writer, int cols, int rows);
 
 }  // namespace hosts::terminal

@@ -1,9 +1,14 @@
 // The controlling terminal: raw mode, size, signal notifications and the
-// restore path that every way out takes.
+// restore path that every way out takes (the platform layer's terminal
+// device, byte channel and signal catch).
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "platform/byte_channel.h"
+#include "platform/signals.h"
+#include "platform/terminal_device.h"
 
 namespace hosts::terminal {
 
@@ -39,7 +44,11 @@ class Tty {
 
  private:
   bool open_ = false;
+  bool hung_up_ = false;
   int columns_ = 80, rows_ = 25;
+  platform::TerminalDevice device_;
+  platform::ByteChannel channel_;
+  platform::SignalCatch signals_;
 };
 
 }  // namespace hosts::terminal

@@ -135,9 +135,9 @@ TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
   // An encoder that sent a frame before sends the next one whole too.
   KittyEncoder kitty;
   std::string out;
-  kitty.encode(Screen().dots(), dac_colours(s.m.vga().dac()), 7, 40, 15, out);
+  kitty.encode(Screen().dots(), pc::dac_colours(s.m.vga().dac()), 7, 40, 15, out);
   out.clear();
-  kitty.encode(dots, dac_colours(s.m.vga().dac()), 7, 40, 15, out);
+  kitty.encode(dots, pc::dac_colours(s.m.vga().dac()), 7, 40, 15, out);
   // Chunks of ESC _ G keys ; payload ESC \, the keys in the first, m=1 on
   // all but the last.
   std::map<std::string, std::string> keys;
@@ -278,7 +278,7 @@ TEST(SixelImage, PicturesAndTheirBandsDecodeToTheScaledPicture) {
     Screen s;
     paint(s);
     const std::vector<std::uint8_t> dots = s.dots();
-    const auto dac = dac_colours(s.m.vga().dac());
+    const auto dac = pc::dac_colours(s.m.vga().dac());
     const pc::Frame f = pc::render(s.m.vga(), 0);
     for (const auto& [area_w, area_h, want_w] :
          {std::tuple{1000, 760, 960}, std::tuple{800, 480, 640}, std::tuple{640, 400, 320},

@@ -85,4 +85,25 @@ TEST(Cp437, Utf8ConversionsWithFallbackAndMalformedInput) {
     EXPECT_FALSE(cp437::from_utf8(m).has_value()) << testing::PrintToString(std::string(m));
 }
 
+TEST(Cp437, AMalformedSequenceLeavesTheByteThatDoesNotBelong) {
+  struct Case {
+    std::string_view bytes;
+    std::size_t end;  // where decoding stops
+  };
+  const Case cases[] = {
+      {"\x80x", 1},             // a stray continuation byte alone
+      {"\xE2\x94x", 2},         // cut short: 'x' starts the next character
+      {"\xE2\xE2\x94\x80", 1},  // cut short by the next sequence's lead
+      {"\xC0\x80x", 2},         // overlong: the whole form
+      {"\xE2\x94", 2},          // truncated at the end
+  };
+  for (const Case& c : cases) {
+    std::size_t i = 0;
+    EXPECT_FALSE(cp437::decode_utf8(c.bytes, i).has_value());
+    EXPECT_EQ(i, c.end) << testing::PrintToString(std::string(c.bytes));
+  }
+  for (auto [lead, n] : {std::pair{0x41, 1}, {0xC3, 2}, {0xE2, 3}, {0xF0, 4}, {0x80, 0}, {0xF8, 0}})
+    EXPECT_EQ(cp437::utf8_length(static_cast<std::uint8_t>(lead)), n) << lead;
+}
+
 }  // namespace

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "pc/text_attr.h"
+
 namespace testkit {
 
 namespace {
-
-constexpr int vga_of_ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 std::vector<int> numbers(const std::string& params) {
   std::vector<int> out;
@@ -29,8 +29,8 @@ AnsiScreen::AnsiScreen(int columns, int rows)
     : columns_(columns), rows_(rows), cells_(static_cast<std::size_t>(columns) * rows) {}
 
 std::uint8_t AnsiScreen::attribute() const {
-  return static_cast<std::uint8_t>((blink_ ? 0x80 : 0) | vga_of_ansi[bg_] << 4 | (bold_ ? 8 : 0) |
-                                   vga_of_ansi[fg_]);
+  return static_cast<std::uint8_t>((blink_ ? 0x80 : 0) | pc::pc_colour(bg_) << 4 | (bold_ ? 8 : 0) |
+                                   pc::pc_colour(fg_));
 }
 
 std::string AnsiScreen::row_text(int y) const {

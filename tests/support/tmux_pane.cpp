@@ -8,6 +8,9 @@
 #include <sstream>
 #include <thread>
 
+#include "pc/cp437.h"
+#include "pc/text_attr.h"
+
 namespace tmux_test {
 
 namespace {
@@ -124,7 +127,6 @@ std::string TmuxPane::display(const std::string& format) {
 }
 
 std::vector<std::vector<PaneCell>> pane_cells(const std::vector<std::string>& sgr_lines) {
-  constexpr int pc_colour[8] = {0, 4, 2, 6, 1, 5, 3, 7};  // of ANSI's red, green, yellow, ...
   std::vector<std::vector<PaneCell>> rows;
   PaneCell pen;
   bool bold = false;
@@ -148,10 +150,10 @@ std::vector<std::vector<PaneCell>> pane_cells(const std::vector<std::string>& sg
             if (v == 22) bold = false;
             if (v == 5) pen.blink = true;
             if (v == 25) pen.blink = false;
-            if (v >= 30 && v <= 37) fg = pc_colour[v - 30];
+            if (v >= 30 && v <= 37) fg = pc::pc_colour(v - 30);
             if (v == 39) fg = 7;
-            if (v >= 90 && v <= 97) fg = pc_colour[v - 90] + 8;
-            if (v >= 40 && v <= 47) pen.bg16 = pc_colour[v - 40];
+            if (v >= 90 && v <= 97) fg = pc::pc_colour(v - 90) + 8;
+            if (v >= 40 && v <= 47) pen.bg16 = pc::pc_colour(v - 40);
             if (v == 49) pen.bg16 = 0;
             if ((v == 38 || v == 48) && k + 4 < p.size() && p[k + 1] == 2) {
               const auto rgb =
@@ -165,15 +167,9 @@ std::vector<std::vector<PaneCell>> pane_cells(const std::vector<std::string>& sg
         i = end + 1;
         continue;
       }
-      const auto b = static_cast<unsigned char>(line[i]);
-      const int n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-      char32_t cp = n == 1 ? b : b & (0x7F >> n);
-      for (int k = 1; k < n && i + static_cast<std::size_t>(k) < line.size(); ++k)
-        cp = cp << 6 | (static_cast<unsigned char>(line[i + static_cast<std::size_t>(k)]) & 0x3F);
       PaneCell c = pen;
-      c.ch = cp;
+      c.ch = pc::cp437::decode_utf8(line, i).value_or(U'\uFFFD');
       row.push_back(c);
-      i += static_cast<std::size_t>(n);
     }
   }
   return rows;

@@ -8,8 +8,21 @@
 
 #include <chrono>
 #include <system_error>
+#include <vector>
 
 namespace systest {
+
+std::string door_sys(int rows) {
+  std::vector<std::string> lines = {
+      "COM0:", "0", "8",        "4",           "0",  "Y",  "N",
+      "Y",     "Y", "Jane Doe", "Springfield", "",   "",   "",
+      "30",    "1", "01/01/99", "3600",        "60", "GR", std::to_string(rows)};
+  lines.resize(35);
+  lines.push_back("Cool Cat");
+  std::string s;
+  for (const std::string& l : lines) s += l + "\r\n";
+  return s;
+}
 
 namespace {
 

@@ -14,6 +14,9 @@ namespace systest {
 
 using testkit::AnsiScreen;
 
+// A DOOR.SYS for a caller with a page of `rows` rows.
+std::string door_sys(int rows);
+
 // A telnet connection on 127.0.0.1: `door_fd` is the BBS's accepted socket
 // (inherited by a child), the rest is the caller's.
 class TelnetCaller {

@@ -35,18 +35,6 @@ std::string door32_sys(int fd, int baud) {
          "\r\nTest BBS 1.0\r\n1\r\nJane Doe\r\nCool/Cat\r\n100\r\n60\r\n1\r\n7\r\n";
 }
 
-std::string door_sys(int rows) {
-  std::vector<std::string> lines = {
-      "COM0:", "0", "8",        "4",           "0",  "Y",  "N",
-      "Y",     "Y", "Jane Doe", "Springfield", "",   "",   "",
-      "30",    "1", "01/01/99", "3600",        "60", "GR", std::to_string(rows)};
-  lines.resize(35);
-  lines.push_back("Cool Cat");
-  std::string s;
-  for (const std::string& l : lines) s += l + "\r\n";
-  return s;
-}
-
 // Key-script text that types `s` (255 as <char:255>).
 std::string script_text(const std::string& s) {
   std::string out, run;

@@ -5,6 +5,7 @@
 // are what they were before the program started.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -18,10 +19,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
 
+#include "door_caller.h"
 #include "process.h"
 #include "programs.h"
 #include "tmux_pane.h"
@@ -197,54 +200,166 @@ TEST(TerminalSignals, SignalsEndTheHoldOfATerminalTooSmall) {
   }
 }
 
+// A program on a pty of 80 x 25 with its standard error in `err`, as the
+// terminal host or as a door; the pty's settings before it started, and
+// what it wrote drained as it comes (a pty nobody reads would hold it).
+class PtyRun {
+ public:
+  PtyRun(const fs::path& dir, const std::vector<std::string>& argv) {
+    struct winsize size {};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    tcgetattr(slave_, &before_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      const int err_fd = open((dir / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      dup2(slave_, 0), dup2(slave_, 1), dup2(err_fd, 2);
+      close(master_);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      std::vector<char*> args;
+      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+      args.push_back(nullptr);
+      execv(args[0], args.data());
+      _exit(127);
+    }
+  }
+  ~PtyRun() {
+    if (pid_ > 0 && !ended_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (slave_ >= 0) close(slave_);
+  }
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+
+  void drain_for(std::chrono::milliseconds time) {
+    const auto until = std::chrono::steady_clock::now() + time;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd p{master_, POLLIN, 0};
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buf[4096];
+      if (read(master_, buf, sizeof buf) <= 0) std::this_thread::sleep_for(10ms);
+    }
+  }
+  // Waits (draining what it writes, unless told not to) until the program
+  // stops or ends, at most 10 s; its wait status.
+  std::optional<int> wait_status(bool stop_too, bool drain = true) {
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < until) {
+      int status = 0;
+      const pid_t got = waitpid(pid_, &status, WNOHANG | (stop_too ? WUNTRACED : 0));
+      if (got == pid_) {
+        ended_ = !WIFSTOPPED(status);
+        return status;
+      }
+      if (drain)
+        drain_for(10ms);
+      else
+        std::this_thread::sleep_for(10ms);
+    }
+    return std::nullopt;
+  }
+
+  // The pty's settings now against those before the program.
+  bool as_before() const {
+    struct termios now {};
+    tcgetattr(slave_, &now);
+    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
+           now.c_lflag == before_.c_lflag && now.c_cflag == before_.c_cflag &&
+           std::memcmp(now.c_cc, before_.c_cc, sizeof now.c_cc) == 0;
+  }
+  bool raw() const {
+    struct termios now {};
+    tcgetattr(slave_, &now);
+    return !(now.c_lflag & (ICANON | ECHO));
+  }
+
+ private:
+  int master_ = -1, slave_ = -1;
+  pid_t pid_ = -1;
+  bool ended_ = false;
+  struct termios before_ {};
+};
+
 // A terminal that stops reading (a pty nobody drains) holds no write for
 // ever: one SIGTERM ends the run with 255 and the settings come back.
 TEST(TerminalSignals, OneSignalEndsARunWhoseTerminalStoppedReading) {
   const std::string intro = std::string(BBS_BIN_DIR) + "/intro";
   if (!fs::exists(intro)) GTEST_SKIP() << "intro is not built";
-  int master = -1, slave = -1;
-  struct winsize size {};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
-  struct termios before {};
-  ASSERT_EQ(tcgetattr(slave, &before), 0);
   ScratchDir dir;
-  const fs::path err = dir.path() / "err";
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    const int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(slave, 0), dup2(slave, 1), dup2(err_fd, 2);
-    close(master);
-    execl(intro.c_str(), intro.c_str(), "--video=terminal", "--audio=none", nullptr);
-    _exit(127);
-  }
+  PtyRun run(dir.path(), {intro, "--video=terminal", "--audio=none"});
+  ASSERT_TRUE(run.started());
   // The show draws far more than the pty holds: its writes are stuck.
   std::this_thread::sleep_for(2s);
-  ASSERT_EQ(kill(pid, SIGTERM), 0);
-  int status = 0;
-  pid_t got = 0;
-  const auto until = std::chrono::steady_clock::now() + 10s;
-  while ((got = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(10ms);
-  if (got == 0) {  // the harness's guard
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "one SIGTERM did not end the run";
+  ASSERT_EQ(kill(run.pid(), SIGTERM), 0);
+  const std::optional<int> status = run.wait_status(false, false);
+  ASSERT_TRUE(status) << "one SIGTERM did not end the run";
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 255) << read_file(dir.path() / "err");
+  EXPECT_TRUE(run.as_before());
+}
+
+// The terminal host and the door on a pty give the terminal back on every
+// way out, as the signals' policy says: a stop from outside (raw again at
+// the continue, then one SIGTERM ends the run), a crash, a second ending
+// signal (the process ends at once, by that signal), a single ending signal.
+TEST(TerminalSignals, TheTerminalAndTheDoorGiveThePtyBackOnEveryWayOut) {
+  const Program* member = memberapp();
+  if (!member) GTEST_SKIP() << "memberapp is not built";
+  struct Host {
+    const char* name;
+    std::vector<std::string> argv;
+  };
+  const Host hosts[] = {
+      {"the terminal host", {member->binary, "--video=terminal", "--audio=none"}},
+      {"a door", {member->binary, "--door=DOOR.SYS"}},
+  };
+  const int rt = SIGRTMIN + 2;  // queued: both of two reach the program
+  struct Way {
+    const char* name;
+    bool stop_first;        // stopped from outside and continued, first
+    std::vector<int> sent;  // then these signals
+    int exit_code;          // as it ends, or -1: by the signal
+    int by_signal;
+  };
+  const Way ways[] = {{"a stop and a continue, then SIGTERM", true, {SIGTERM}, 255, 0},
+                      {"a crash", false, {SIGSEGV}, -1, SIGSEGV},
+                      {"two ending signals", false, {rt, rt}, -1, rt},
+                      {"one ending signal", false, {SIGTERM}, 255, 0}};
+  for (const Host& host : hosts) {
+    for (const Way& way : ways) {
+      SCOPED_TRACE(std::string(host.name) + ", " + way.name);
+      ScratchDir dir;
+      write_file(dir.path() / "DOOR.SYS", door_sys(25));
+      PtyRun run(dir.path(), host.argv);
+      ASSERT_TRUE(run.started());
+      run.drain_for(1500ms);  // at the device prompt, the terminal raw
+      ASSERT_TRUE(run.raw());
+      if (way.stop_first) {
+        kill(run.pid(), SIGTSTP);
+        const std::optional<int> stopped = run.wait_status(true);
+        ASSERT_TRUE(stopped && WIFSTOPPED(*stopped));
+        EXPECT_TRUE(run.as_before()) << "while stopped";
+        kill(run.pid(), SIGCONT);
+        run.drain_for(300ms);
+        EXPECT_TRUE(run.raw()) << "after the continue";
+      }
+      for (int sig : way.sent) kill(run.pid(), sig);
+      const std::optional<int> status = run.wait_status(false);
+      ASSERT_TRUE(status) << "the program did not end";
+      if (way.exit_code >= 0) {
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == way.exit_code)
+            << read_file(dir.path() / "err");
+      } else {
+        EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == way.by_signal) << *status;
+      }
+      EXPECT_TRUE(run.as_before());
+    }
   }
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << read_file(err);
-  struct termios after {};
-  ASSERT_EQ(tcgetattr(slave, &after), 0);
-  EXPECT_EQ(after.c_iflag, before.c_iflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_cflag, before.c_cflag);
-  EXPECT_EQ(std::memcmp(after.c_cc, before.c_cc, sizeof before.c_cc), 0);
-  close(master);
-  close(slave);
 }
 
 // A run-time error in the terminal host (the file's write fails, as on a

@@ -299,17 +299,29 @@ TEST(SystemMember, AnInterruptedApplicationKeepsTheEarlierFileAndItsFragment) {
 // A signal in the middle of a real-time run ends it as Ctrl+Break: exit code
 // 255, the tune stopped and its recording closed.  SIGPIPE and SIGXFSZ are
 // ignored (the write they stand for fails where it is made): the run goes on
-// until a SIGTERM.
+// until a SIGTERM.  A second ending signal ends the process at once, by that
+// signal (a real-time one, so that both reach the program).
 TEST_P(System, SignalsEndARealTimeRunWithTheRecordingClosed) {
   struct Case {
     int sig;
     bool ends;
+    bool twice = false;
   };
-  const Case cases[] = {{SIGINT, true},   {SIGTERM, true},  {SIGHUP, true},    {SIGUSR1, true},
-                        {SIGUSR2, true},  {SIGALRM, true},  {SIGVTALRM, true}, {SIGPROF, true},
-                        {SIGRTMIN, true}, {SIGRTMAX, true}, {SIGPIPE, false},  {SIGXFSZ, false}};
+  const Case cases[] = {{SIGINT, true},
+                        {SIGTERM, true},
+                        {SIGHUP, true},
+                        {SIGUSR1, true},
+                        {SIGUSR2, true},
+                        {SIGALRM, true},
+                        {SIGVTALRM, true},
+                        {SIGPROF, true},
+                        {SIGRTMIN, true},
+                        {SIGRTMAX, true},
+                        {SIGPIPE, false},
+                        {SIGXFSZ, false},
+                        {SIGRTMIN + 1, true, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(strsignal(c.sig));
+    SCOPED_TRACE(std::string(strsignal(c.sig)) + (c.twice ? " twice" : ""));
     ScratchDir dir;
     write_file(dir.path() / "keys", program().keys(1));
     const fs::path wav = dir.path() / "tune.wav";
@@ -321,6 +333,7 @@ TEST_P(System, SignalsEndARealTimeRunWithTheRecordingClosed) {
     spec.started = [&](int pid) {
       std::this_thread::sleep_for(std::chrono::milliseconds(700));  // the tune is playing
       kill(pid, c.sig);
+      if (c.twice) kill(pid, c.sig);
       if (c.ends) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       alive_after =
@@ -329,6 +342,10 @@ TEST_P(System, SignalsEndARealTimeRunWithTheRecordingClosed) {
       kill(pid, SIGTERM);
     };
     const ProcessResult r = run_process(spec);
+    if (c.twice) {
+      EXPECT_EQ(r.signal, c.sig) << r.exit_code << " " << r.err;
+      continue;
+    }
     EXPECT_EQ(r.exit_code, 255) << r.err;
     if (!c.ends) {
       EXPECT_TRUE(alive_after);

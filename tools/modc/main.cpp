@@ -2,11 +2,13 @@
 //   modc TUNE_SOURCE OUTPUT.dat
 // Reads the patterns as text, synthesises the samples, sets the song's speed
 // and tempo on the first row played, and writes the module.  Any fault in the
-// source is one line "FILE:LINE: what" on standard error and exit code 1.
+// source is one line "FILE:LINE: what" on standard error and exit code 1; an
+// output that cannot be written is "modc: cannot write FILE: why" and exit
+// code 70, the earlier module left as it was.
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 
+#include "pc/dir_files.h"
 #include "pc/input_file.h"
 #include "tools/modc/mod_writer.h"
 #include "tools/modc/synth.h"
@@ -32,6 +34,8 @@ void set_timing(modc::Song& song) {
   if (next < 2) throw std::runtime_error("the first row played needs two free effect slots");
 }
 
+constexpr int exit_write_failed = 70;
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -50,10 +54,11 @@ int main(int argc, char** argv) {
     std::vector<modc::SampleData> samples;
     for (const auto& spec : song.samples) samples.push_back(modc::synthesise(spec));
     const std::vector<std::uint8_t> bytes = modc::write_mod(song, samples);
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error(std::string(argv[2]) + ": cannot write");
+    if (const std::string why = pc::write_new_file(argv[2], bytes.data(), bytes.size());
+        !why.empty()) {
+      std::cerr << "modc: " << why << "\n";
+      return exit_write_failed;
+    }
   } catch (const std::runtime_error& e) {  // a fault in the source
     std::cerr << "modc: " << e.what() << "\n";
     std::remove(argv[2]);

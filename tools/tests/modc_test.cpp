@@ -1,11 +1,16 @@
 // The module compiler: tune sources in, modules the decoder reads back cell
 // by cell; faults named with their line.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <libopenmpt/libopenmpt_ext.hpp>
 
 #include "sound/mixer.h"
 #include "sound/mod_file.h"
+#include "testkit.h"
 #include "tools/modc/mod_writer.h"
 #include "tools/modc/synth.h"
 #include "tools/modc/tune_source.h"
@@ -112,6 +117,50 @@ TEST(Modc, SustainedSamplesLoopOneCycle) {
   SampleData hat = synthesise({"h", "h", {{"drum", "hat"}}});
   EXPECT_EQ(hat.loop_length, 0u);
   EXPECT_EQ(hat.pcm.size() % 2, 0u);
+}
+
+// The tool as the build runs it: a module written, a fault in the source
+// (exit code 1, no module), an output that cannot be written (exit code 70,
+// the file and the reason named, an earlier module kept).
+TEST(Modc, ExitCodesForTheSourceAndTheOutput) {
+  testkit::TempDir tmp;
+  const auto at = [&](const char* name) { return tmp.path() / name; };
+  std::ofstream(at("good.tune")) << source;
+  std::ofstream(at("bad.tune")) << "track a lead:\n  C-1\n";
+  std::ofstream(at("old.dat")) << "earlier";
+  std::filesystem::create_directory(at("ro"));
+  std::ofstream(at("ro") / "kept.dat") << "earlier";
+  std::filesystem::permissions(
+      at("ro"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const bool can_refuse = !std::ofstream(at("ro") / "probe");  // root writes anywhere
+  struct Case {
+    std::string tune, out;
+    int code;
+    std::string err;  // the start of standard error
+  };
+  const Case cases[] = {
+      {"good.tune", at("out.dat").string(), 0, ""},
+      {"bad.tune", at("old.dat").string(), 1, "modc: " + at("bad.tune").string() + ":"},
+      {"good.tune", (at("none") / "x.dat").string(), 70,
+       "modc: cannot create " + (at("none") / "x.dat").string() + ": No such file or directory"},
+      {"good.tune", (at("ro") / "kept.dat").string(), 70,
+       "modc: cannot create " + (at("ro") / "kept.dat").string() + ": Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tune + " -> " + c.out);
+    if (c.out.find("/ro/") != std::string::npos && !can_refuse) continue;
+    const std::string cmd = std::string(MODC_PATH) + " " + at(c.tune.c_str()).string() + " " +
+                            c.out + " 2>" + at("err.txt").string();
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), c.code);
+    std::ifstream err(at("err.txt"));
+    const std::string text((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_EQ(text.substr(0, c.err.size()), c.err) << text;
+  }
+  EXPECT_GT(std::filesystem::file_size(at("out.dat")), 1084u);
+  EXPECT_FALSE(std::filesystem::exists(at("old.dat")));  // a bad source leaves no module
+  std::ifstream kept(at("ro") / "kept.dat");
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), {}), "earlier");
+  std::filesystem::permissions(at("ro"), std::filesystem::perms::owner_all);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/text_attr.h"
 #include "pc/text_page.h"
 #include "tests/support/testkit.h"
 #include "tmux_pane.h"
@@ -73,11 +74,6 @@ std::string show(const std::vector<std::string>& lines) {
 
 // --- colours as tmux keeps them ---
 
-// The 16 colours of the VGA's default text palette.
-constexpr std::array<std::uint32_t, 16> vga16{
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
 // Compares the colours tmux holds with the text page's attributes under
 // the default palette; returns a description of the first difference.
 std::string colour_difference(const std::vector<std::string>& sgr_lines, const std::string& page) {
@@ -90,7 +86,7 @@ std::string colour_difference(const std::vector<std::string>& sgr_lines, const s
           pc::ConstTextPage(reinterpret_cast<const std::uint8_t*>(page.data()))
               .attr_at(static_cast<int>(x) + 1, static_cast<int>(y) + 1);
       const bool blink = attr & 0x80;
-      const std::uint32_t fg = vga16[attr & 15], bg = vga16[(attr >> 4) & 7];
+      const std::uint32_t fg = pc::text_colours[attr & 15], bg = pc::text_colours[(attr >> 4) & 7];
       const bool blank = c.ch == ' ';
       if (c.bg_rgb != bg || (!blank && (c.fg_rgb != fg || c.blink != blink))) {
         std::ostringstream s;

@@ -1,12 +1,13 @@
+#include "hosts/ansi/key_decoder.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "hosts/terminal/key_decoder.h"
 #include "pc/scancodes.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 namespace {
 
 namespace sc = pc::scan;
@@ -137,6 +138,15 @@ TEST(TerminalKeyDecoder, TerminalRepliesAreNotKeys) {
   EXPECT_TRUE(decode("\x1b[?62;22c").empty());  // device attributes
 }
 
+TEST(TerminalKeyDecoder, MalformedUtf8TypesNothingAndSparesTheNextKey) {
+  EXPECT_TRUE(decode("\xC1\x81").empty());      // an overlong 'A'
+  EXPECT_TRUE(decode("\xED\xA0\x80").empty());  // a surrogate
+  EXPECT_EQ(decode("\xC3"
+                   "a"),
+            std::vector<Keystroke>{key(sc::letter('a'), 'a')});
+  EXPECT_EQ(decode("\x80\xC3\xA9"), std::vector<Keystroke>{key(0, 0x82)});  // é after a stray byte
+}
+
 TEST(TerminalKeyDecoder, Cp437InputBytesPassThrough) {
   DecoderOptions cp437;
   cp437.utf8 = false;
@@ -144,4 +154,4 @@ TEST(TerminalKeyDecoder, Cp437InputBytesPassThrough) {
 }
 
 }  // namespace
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

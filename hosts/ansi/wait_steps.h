@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 // Milliseconds to wait for input (-1: until something comes).  `sleep_left_ms`
 // is the time to the program's deadline, none for a look without waiting;
@@ -33,4 +33,4 @@ enum class WaitNext {
 
 WaitNext after_turn(const WaitTurn& turn);
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

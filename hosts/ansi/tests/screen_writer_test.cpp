@@ -1,3 +1,5 @@
+#include "hosts/ansi/screen_writer.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,14 +8,13 @@
 #include <vector>
 
 #include "ansi_screen.h"
-#include "hosts/terminal/screen_model.h"
-#include "hosts/terminal/screen_writer.h"
-#include "hosts/terminal/too_small.h"
+#include "hosts/ansi/colour_reduction.h"
+#include "hosts/ansi/screen_model.h"
 #include "pc/text_page.h"
 #include "pc/vga.h"
 #include "sgr_lists.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 namespace {
 
 struct Page {
@@ -229,9 +230,9 @@ TEST(TerminalWriter, NearestColours) {
 }
 
 }  // namespace
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 namespace {
 
 using testkit::sgr_lists;
@@ -338,6 +339,21 @@ TEST(TerminalGraphics, PaletteModeGivesTheTerminalItsColoursBackForAPicture) {
   }
 }
 
+TEST(TerminalGraphics, TheLinuxConsoleDrawsPicturesInItsSixteenColours) {
+  WriterOptions o;
+  o.colors = ColorMode::palette;
+  o.palette = PaletteStyle::linux_console;
+  o.graphics_palette = true;  // asked for, but its palette has 16 entries
+  ScreenWriter w(o);
+  EXPECT_FALSE(w.indexed_graphics());
+  Grid g;
+  build_graphics_grid(gradient_picture(), 80, 25, g, w.indexed_graphics());
+  std::string out;
+  w.draw(g, 1, 1, out);
+  EXPECT_TRUE(only_16_colour_codes(out)) << out;
+  EXPECT_EQ(out.find("\x1b]P"), std::string::npos) << out;
+}
+
 TEST(TerminalMono, BoldReverseAndLitHalvesWithoutColours) {
   Page page;
   page.put(0, 0, 'A', 0x0F);  // bright white on black: bold
@@ -372,43 +388,6 @@ TEST(TerminalMono, BoldReverseAndLitHalvesWithoutColours) {
   for (const auto& l : sgr_lists(out)) EXPECT_EQ(l, std::vector<int>{0}) << out;
 }
 
-TEST(TerminalTooSmall, MessageInExplicitColoursAndResetAfter) {
-  struct Case {
-    ColorMode mode;
-    const char* style;  // set before the text
-  };
-  const Case cases[] = {
-      {ColorMode::truecolor, "\x1b[0;38;2;170;170;170;48;2;0;0;0m"},
-      {ColorMode::c256, "\x1b[0;38;5;250;48;5;16m"},
-      {ColorMode::c16, "\x1b[0;37;40m"},
-      {ColorMode::palette, "\x1b[0;37;40m"},
-      {ColorMode::mono, "\x1b[0m"},  // no colours: the terminal's own pair
-  };
-  for (const Case& c : cases) {
-    ScreenWriter w({c.mode, true});
-    // A screen drawn first, its palette faded in palette mode.
-    Page page;
-    std::uint8_t black[3] = {0, 0, 0};
-    page.vga.set_dac_block(7, 1, black);
-    page.put(0, 0, 'x', 0x07);
-    std::string drawn;
-    w.draw(page.grid(), 1, 1, drawn);
-    const std::string out = too_small_screen(w, 40, 10);
-    const auto text = out.find("This program needs");
-    ASSERT_NE(text, std::string::npos);
-    const auto style = out.rfind(c.style, text);
-    ASSERT_NE(style, std::string::npos) << static_cast<int>(c.mode) << ": " << out;
-    // No other colour until the reset at the end.
-    const std::size_t after = style + std::string(c.style).size();
-    EXPECT_TRUE(sgr_lists(out.substr(after, out.size() - 4 - after)).empty()) << out;
-    EXPECT_TRUE(out.ends_with("\x1b[0m"));
-    // The faded palette is put back before the message.
-    if (c.mode == ColorMode::palette) {
-      EXPECT_EQ(out.rfind("\x1b]104\x1b\\", 0), 0u) << out;
-    }
-  }
-}
-
 TEST(TerminalGraphics, Mode13hBecomesHalfBlocksAt4To3) {
   pc::Vga vga;
   vga.set_mode(0x13);
@@ -434,4 +413,4 @@ TEST(TerminalGraphics, Mode13hBecomesHalfBlocksAt4To3) {
 }
 
 }  // namespace
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

@@ -1,5 +1,5 @@
 // Directories held open and files that take their names only when complete.
-#include "pc/dir_files.h"
+#include "platform/dir_files.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -12,13 +12,19 @@
 #include <chrono>
 #include <cstring>
 
-namespace pc {
+#include "platform/posix/read_fd.h"
+
+namespace platform {
 namespace {
 
 bool same_ignoring_case(std::string_view a, std::string_view b) {
   auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
                                             [&](char x, char y) { return upper(x) == upper(y); });
+}
+
+int fd_of(Handle h) {
+  return static_cast<int>(h);
 }
 
 FileError from_errno(int err) {
@@ -52,38 +58,42 @@ std::string temp_name_for(const std::string& name) {
 }  // namespace
 
 HeldDir::HeldDir(const std::filesystem::path& path) : path_(path) {
-  fd_ = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd_ < 0) open_errno_ = errno;
+  handle_ = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (handle_ < 0) {
+    open_errno_ = errno;
+    handle_ = no_handle;
+  }
 }
 
 HeldDir::HeldDir(HeldDir&& other) noexcept
-    : fd_(other.fd_), open_errno_(other.open_errno_), path_(std::move(other.path_)) {
-  other.fd_ = -1;
+    : handle_(other.handle_), open_errno_(other.open_errno_), path_(std::move(other.path_)) {
+  other.handle_ = no_handle;
 }
 
 HeldDir& HeldDir::operator=(HeldDir&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
+    if (is_open()) ::close(fd_of(handle_));
+    handle_ = other.handle_;
     open_errno_ = other.open_errno_;
     path_ = std::move(other.path_);
-    other.fd_ = -1;
+    other.handle_ = no_handle;
   }
   return *this;
 }
 
 HeldDir::~HeldDir() {
-  if (fd_ >= 0) ::close(fd_);
+  if (is_open()) ::close(fd_of(handle_));
 }
 
 std::string HeldDir::match_ignoring_case(std::string_view name) const {
   std::string exact(name);
   struct stat st {};
-  if (fd_ < 0 || fstatat(fd_, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+  const int fd = fd_of(handle_);
+  if (!is_open() || fstatat(fd, exact.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
     return exact;
   // Listing the directory takes a descriptor of its own; without one the
   // name stays as given (and creating it then reports the lack).
-  const int list_fd = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int list_fd = openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (list_fd < 0) return exact;
   DIR* d = fdopendir(list_fd);
   if (!d) {
@@ -102,35 +112,33 @@ std::string HeldDir::match_ignoring_case(std::string_view name) const {
 
 bool HeldDir::has(const std::string& name) const {
   struct stat st {};
-  return fd_ >= 0 && fstatat(fd_, name.c_str(), &st, 0) == 0;
+  return is_open() && fstatat(fd_of(handle_), name.c_str(), &st, 0) == 0;
 }
 
-int HeldDir::open_for_reading(const std::string& name) const {
-  if (fd_ < 0) {
-    errno = open_errno_ ? open_errno_ : EBADF;
-    return -1;
-  }
-  const int fd = openat(fd_, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return -1;
+ReadOutcome HeldDir::read_file(const std::string& name, std::size_t max_bytes,
+                               std::string& bytes) const {
+  if (!is_open()) return {ReadStatus::cannot_open, open_errno_ ? open_errno_ : EBADF};
+  const int fd = openat(fd_of(handle_), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {ReadStatus::cannot_open, errno};
   struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
+  ReadOutcome outcome{ReadStatus::not_a_file, EINVAL};
+  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    // Reads of a regular file never wait; the flag only kept the open from it.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    outcome = posix::read_fd(fd, max_bytes, bytes);
   }
-  // Reads of a regular file never wait; the flag only kept the open from it.
-  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return fd;
+  ::close(fd);
+  return outcome;
 }
 
 NewFile::~NewFile() {
   discard();
-  if (dir_fd_ >= 0) ::close(dir_fd_);
+  if (dir_ != no_handle) ::close(fd_of(dir_));
 }
 
-void NewFile::close_fd() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
+void NewFile::close_handle() {
+  if (handle_ != no_handle) ::close(fd_of(handle_));
+  handle_ = no_handle;
 }
 
 FileError NewFile::create(const HeldDir& dir, std::string name) {
@@ -141,11 +149,12 @@ FileError NewFile::create(const HeldDir& dir, std::string name) {
   struct stat st {};
   bool keep_mode = false;
   mode_t mode = 0;
-  if (fstatat(dir.fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+  const int held = fd_of(dir.handle_);
+  if (fstatat(held, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
     if (S_ISDIR(st.st_mode)) return from_errno(EISDIR);
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {EACCES, kind_of(st.st_mode)};
     if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
-      if (faccessat(dir.fd(), name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
+      if (faccessat(held, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
           errno == EACCES)
         return from_errno(EACCES);
       keep_mode = true;
@@ -155,9 +164,9 @@ FileError NewFile::create(const HeldDir& dir, std::string name) {
     return from_errno(errno);
   }
 
-  if (dir_fd_ >= 0) ::close(dir_fd_);  // from the file made before
-  dir_fd_ = -1;
-  const int dir_fd = fcntl(dir.fd(), F_DUPFD_CLOEXEC, 0);
+  if (dir_ != no_handle) ::close(fd_of(dir_));  // from the file made before
+  dir_ = no_handle;
+  const int dir_fd = fcntl(held, F_DUPFD_CLOEXEC, 0);
   if (dir_fd < 0) return from_errno(errno);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = temp_name_for(name);
@@ -170,8 +179,8 @@ FileError NewFile::create(const HeldDir& dir, std::string name) {
       return from_errno(err);
     }
     if (keep_mode) fchmod(fd, mode);
-    dir_fd_ = dir_fd;
-    fd_ = fd;
+    dir_ = dir_fd;
+    handle_ = fd;
     name_ = std::move(name);
     temp_name_ = std::move(temp);
     return {};
@@ -180,42 +189,57 @@ FileError NewFile::create(const HeldDir& dir, std::string name) {
   return from_errno(EEXIST);
 }
 
-int NewFile::release_fd() {
-  const int fd = fd_;
-  fd_ = -1;
-  return fd;
+std::FILE* NewFile::open_stream() {
+  std::FILE* fp = fdopen(fd_of(handle_), "wb");
+  if (fp) handle_ = no_handle;  // the stream owns it now
+  return fp;
+}
+
+int NewFile::write(const void* data, std::size_t n) {
+  const char* p = static_cast<const char*>(data);
+  while (n > 0) {
+    const ssize_t put = ::write(fd_of(handle_), p, n);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return put < 0 ? errno : EIO;
+    p += put;
+    n -= static_cast<std::size_t>(put);
+  }
+  return 0;
 }
 
 FileError NewFile::commit() {
   if (temp_name_.empty()) return from_errno(EBADF);
-  if (fd_ >= 0) {
-    const int fd = release_fd();
+  if (handle_ != no_handle) {
+    const int fd = fd_of(handle_);
+    handle_ = no_handle;
     if (::close(fd) != 0 && errno != EINTR) return from_errno(errno);
   }
-  if (renameat(dir_fd_, temp_name_.c_str(), dir_fd_, name_.c_str()) != 0) return from_errno(errno);
+  const int dir = fd_of(dir_);
+  if (renameat(dir, temp_name_.c_str(), dir, name_.c_str()) != 0) return from_errno(errno);
   temp_name_.clear();
   return {};
 }
 
 std::string NewFile::keep_partial() {
   if (temp_name_.empty()) return {};
-  close_fd();
+  close_handle();
+  const int dir = fd_of(dir_);
   std::string kept = name_ + ".partial";
   // The fragment replaces an older fragment or a link, never a directory.
   struct stat st {};
-  const bool free_name = fstatat(dir_fd_, kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+  const bool free_name = fstatat(dir, kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
                          S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
-  if (!free_name || renameat(dir_fd_, temp_name_.c_str(), dir_fd_, kept.c_str()) != 0) {
+  if (!free_name || renameat(dir, temp_name_.c_str(), dir, kept.c_str()) != 0) {
     kept = temp_name_;
-    if (fstatat(dir_fd_, kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) kept.clear();  // gone
+    if (fstatat(dir, kept.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) kept.clear();  // gone
   }
   temp_name_.clear();
   return kept;
 }
 
 void NewFile::discard() {
-  close_fd();
-  if (!temp_name_.empty()) unlinkat(dir_fd_, temp_name_.c_str(), 0);
+  close_handle();
+  if (!temp_name_.empty()) unlinkat(fd_of(dir_), temp_name_.c_str(), 0);
   temp_name_.clear();
 }
 
@@ -224,17 +248,14 @@ std::string write_new_file(const std::filesystem::path& path, const void* data, 
   NewFile file;
   if (FileError e = file.create(dir, path.filename().string()))
     return "cannot create " + path.string() + ": " + e.reason;
-  const char* p = static_cast<const char*>(data);
-  while (n > 0) {
-    const ssize_t put = ::write(file.fd(), p, n);
-    if (put < 0 && errno == EINTR) continue;
-    if (put <= 0)
-      return "cannot write " + path.string() + ": " + std::strerror(put < 0 ? errno : EIO);
-    p += put;
-    n -= static_cast<std::size_t>(put);
-  }
+  if (const int err = file.write(data, n))
+    return "cannot write " + path.string() + ": " + std::strerror(err);
   if (FileError e = file.commit()) return "cannot write " + path.string() + ": " + e.reason;
   return {};
 }
 
-}  // namespace pc
+int make_private_dir(const std::filesystem::path& path) {
+  return ::mkdir(path.c_str(), 0750) == 0 ? 0 : errno;
+}
+
+}  // namespace platform

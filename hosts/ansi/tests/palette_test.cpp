@@ -14,15 +14,16 @@
 #include <utility>
 #include <vector>
 
+#include "hosts/ansi/screen_model.h"
+#include "hosts/ansi/screen_writer.h"
 #include "hosts/headless.h"
-#include "hosts/terminal/screen_model.h"
-#include "hosts/terminal/screen_writer.h"
 #include "intro/block.h"
 #include "intro/player.h"
+#include "pc/cp437.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 namespace {
 
 // What a 256-colour terminal shows: cells of a glyph and two colour
@@ -52,12 +53,10 @@ class TerminalModel {
         i = end + 2;
       } else if (b == 0x1b) {
         i += 2;  // ESC = and the like
-      } else if (b >= 0xC0) {
-        const int n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : 2;
-        char32_t u = b & (0x3F >> (n - 1));
-        for (int k = 1; k < n; ++k) u = u << 6 | (static_cast<unsigned char>(bytes[i + k]) & 0x3F);
-        put(u);
-        i += static_cast<std::size_t>(n);
+      } else if (b >= 0x80) {
+        const std::optional<char32_t> u = pc::cp437::decode_utf8(bytes, i);
+        ASSERT_TRUE(u) << "malformed UTF-8 before byte " << i;
+        put(*u);
       } else {
         put(b);
         ++i;
@@ -297,4 +296,4 @@ TEST(TerminalPalette, TheShowDecodesToTheRenderersPictureAtTheCells) {
 }
 
 }  // namespace
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

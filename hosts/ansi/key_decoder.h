@@ -17,7 +17,7 @@
 
 #include "hosts/keystroke.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 struct DecoderOptions {
   bool utf8 = true;            // false: bytes are CP437
@@ -50,4 +50,4 @@ class KeyDecoder {
   std::uint64_t pending_since_ms_ = 0;
 };
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

@@ -8,19 +8,25 @@
 #include <cstdint>
 #include <vector>
 
+#include "pc/text_attr.h"
 #include "pc/vga.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 struct Cell {
   std::uint32_t glyph = ' ';  // Unicode code point (UTF-8 output) ...
   std::uint8_t cp437 = ' ';   // ... or the CP437 byte (CP437 output)
   std::uint8_t fg_index = 7;  // attribute colours 0..15 (text mode), DAC entries (indexed mode 13h)
   std::uint8_t bg_index = 0;
-  std::uint32_t fg = 0xAAAAAA;  // 0xRRGGBB as the monitor shows them
+  std::uint32_t fg = pc::text_colours[7];  // 0xRRGGBB as the monitor shows them
   std::uint32_t bg = 0;
   bool blink = false;
   bool unknown = false;  // a cell whose look on the terminal is not known
+  // Whether the cell shows only its background: a space, and in CP437
+  // output the other bytes a terminal shows blank (NUL, 0xFF).
+  bool blank(bool utf8) const {
+    return utf8 ? glyph == ' ' : (cp437 == ' ' || cp437 == 0 || cp437 == 0xFF);
+  }
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
@@ -56,4 +62,4 @@ void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out,
 int sample_x(int cx, int w);
 int sample_scan_line(int cy, bool bottom, int h);
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

@@ -1,4 +1,4 @@
-#include "hosts/terminal/key_decoder.h"
+#include "hosts/ansi/key_decoder.h"
 
 #include <array>
 #include <charconv>
@@ -7,7 +7,7 @@
 #include "pc/keyboard.h"
 #include "pc/scancodes.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 namespace {
 
@@ -55,15 +55,6 @@ std::vector<int> numbers(std::string_view params) {
     i = j + 1;
   }
   return out;
-}
-
-// Length of a UTF-8 sequence from its lead byte (0 when invalid).
-int utf8_length(std::uint8_t b) {
-  if (b < 0x80) return 1;
-  if ((b & 0xE0) == 0xC0) return 2;
-  if ((b & 0xF0) == 0xE0) return 3;
-  if ((b & 0xF8) == 0xF0) return 4;
-  return 0;
 }
 
 }  // namespace
@@ -174,27 +165,18 @@ bool KeyDecoder::step(std::vector<Keystroke>& out, bool flush) {
     consume(1);
     return true;
   }
-  const int n = utf8_length(b);
-  if (n == 0) {
-    consume(1);  // a stray continuation byte
-    return true;
-  }
-  if (pending_.size() < static_cast<std::size_t>(n)) {
+  const int n = pc::cp437::utf8_length(b);
+  if (n > 1 && pending_.size() < static_cast<std::size_t>(n)) {
     if (!flush) return false;
     consume(pending_.size());
     return true;
   }
-  std::uint32_t cp = b & (0x7F >> n);
-  for (int k = 1; k < n; ++k) {
-    const auto cont = static_cast<std::uint8_t>(pending_[k]);
-    if ((cont & 0xC0) != 0x80) {
-      consume(k);
-      return true;
-    }
-    cp = cp << 6 | (cont & 0x3F);
-  }
-  consume(n);
-  character(cp, out);
+  // Malformed input (a stray continuation byte, a sequence cut short by the
+  // next, an overlong form) is dropped up to the byte that does not belong.
+  std::size_t end = 0;
+  const std::optional<char32_t> cp = pc::cp437::decode_utf8(pending_, end);
+  consume(end);
+  if (cp) character(*cp, out);
   return true;
 }
 
@@ -364,4 +346,4 @@ void KeyDecoder::ss3(char c, std::vector<Keystroke>& out) {
   }
 }
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

@@ -1,29 +1,21 @@
-#include "hosts/terminal/screen_model.h"
+#include "hosts/ansi/screen_model.h"
 
 #include <algorithm>
 
 #include "pc/cp437.h"
 #include "pc/renderer.h"
+#include "pc/text_attr.h"
 #include "pc/text_page.h"
 
-namespace hosts::terminal {
-
-namespace {
-
-std::uint32_t dac_rgb(const pc::Palette& dac, int entry) {
-  const auto* c = &dac[static_cast<std::size_t>(entry) * 3];
-  return static_cast<std::uint32_t>(pc::widen6(c[0] & 63)) << 16 |
-         static_cast<std::uint32_t>(pc::widen6(c[1] & 63)) << 8 | pc::widen6(c[2] & 63);
-}
-
-}  // namespace
+namespace hosts::ansi {
 
 void build_text_grid(const pc::Vga& vga, Grid& out) {
   out.width = 80;
   out.height = 25;
   out.graphics = false;
   out.cells.resize(80 * 25);
-  for (int i = 0; i < 16; ++i) out.attribute_rgb[i] = dac_rgb(vga.dac(), vga.attribute_palette(i));
+  for (int i = 0; i < 16; ++i)
+    out.attribute_rgb[i] = pc::dac_colour(vga.dac(), vga.attribute_palette(i));
   const pc::ConstTextPage page(vga.b800());
   for (int y = 0; y < 25; ++y) {
     for (int x = 0; x < 80; ++x) {
@@ -33,9 +25,10 @@ void build_text_grid(const pc::Vga& vga, Grid& out) {
       c.cp437 = ch;
       const char32_t u = pc::cp437::to_unicode(ch);
       c.glyph = (u == 0 || u == 0xA0) ? U' ' : static_cast<std::uint32_t>(u);
-      c.fg_index = a & 15;
-      c.blink = vga.blink_enabled() && (a & 0x80);
-      c.bg_index = c.blink ? (a >> 4) & 7 : a >> 4;
+      const pc::TextAttr attr = pc::decode_attr(a, vga.blink_enabled());
+      c.fg_index = attr.fg;
+      c.blink = attr.blink;
+      c.bg_index = attr.bg;
       c.fg = out.attribute_rgb[c.fg_index];
       c.bg = out.attribute_rgb[c.bg_index];
     }
@@ -71,7 +64,7 @@ void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out, b
     thread_local std::vector<std::uint8_t> dots;
     pc::frame_inputs(vga, 0, inputs);
     pc::render_indices(inputs, dots);
-    for (int i = 0; i < 256; ++i) out.dac_rgb[static_cast<std::size_t>(i)] = dac_rgb(vga.dac(), i);
+    out.dac_rgb = pc::dac_colours(vga.dac());
     for (int cy = 0; cy < h; ++cy) {
       const auto* top =
           &dots[static_cast<std::size_t>(sample_scan_line(cy, false, h)) * pc::index_width];
@@ -122,4 +115,4 @@ void build_graphics_grid(const pc::Vga& vga, int columns, int rows, Grid& out, b
   }
 }
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

@@ -1,8 +1,8 @@
-#include "hosts/terminal/wait_steps.h"
+#include "hosts/ansi/wait_steps.h"
 
 #include <algorithm>
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 int input_timeout_ms(std::optional<std::int64_t> sleep_left_ms, bool holding,
                      std::optional<std::int64_t> key_left_ms) {
@@ -29,4 +29,4 @@ WaitNext after_turn(const WaitTurn& turn) {
   return turn.deadline_passed ? WaitNext::back_to_program : WaitNext::go_on;
 }
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

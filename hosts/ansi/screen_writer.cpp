@@ -1,34 +1,13 @@
-#include "hosts/terminal/screen_writer.h"
+#include "hosts/ansi/screen_writer.h"
 
-#include <algorithm>
 #include <array>
-#include <climits>
-#include <cstdlib>
-#include <tuple>
 
+#include "hosts/ansi/colour_reduction.h"
 #include "pc/cp437.h"
 
-namespace hosts::terminal {
+namespace hosts::ansi {
 
 namespace {
-
-// VGA colour order (blue = 1, red = 4) to ANSI order (red = 1, blue = 4).
-constexpr std::array<int, 8> ansi_of_vga{0, 4, 2, 6, 1, 5, 3, 7};
-
-constexpr std::array<std::uint32_t, 16> vga16{
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-
-int dist2(std::uint32_t a, std::uint32_t b) {
-  const int dr = static_cast<int>(a >> 16 & 255) - static_cast<int>(b >> 16 & 255);
-  const int dg = static_cast<int>(a >> 8 & 255) - static_cast<int>(b >> 8 & 255);
-  const int db = static_cast<int>(a & 255) - static_cast<int>(b & 255);
-  return dr * dr * 2 + dg * dg * 4 + db * db * 3;
-}
-
-void append_int(std::string& out, int v) {
-  out += std::to_string(v);
-}
 
 void cup(std::string& out, int x, int y) {
   out += "\x1b[";
@@ -40,122 +19,14 @@ void cup(std::string& out, int x, int y) {
 
 }  // namespace
 
-int nearest_256(std::uint32_t rgb) {
-  static constexpr std::array<int, 6> level{0, 95, 135, 175, 215, 255};
-  auto to_level = [](int v) {
-    int best = 0;
-    for (int i = 1; i < 6; ++i)
-      if (std::abs(level[i] - v) < std::abs(level[best] - v)) best = i;
-    return best;
-  };
-  const int r = to_level(rgb >> 16 & 255), g = to_level(rgb >> 8 & 255), b = to_level(rgb & 255);
-  const int cube = 16 + 36 * r + 6 * g + b;
-  const std::uint32_t cube_rgb =
-      static_cast<std::uint32_t>(level[r] << 16 | level[g] << 8 | level[b]);
-  const int grey_v = static_cast<int>(((rgb >> 16 & 255) + (rgb >> 8 & 255) + (rgb & 255)) / 3);
-  const int gi = std::clamp((grey_v - 8 + 5) / 10, 0, 23);
-  const int gl = 8 + 10 * gi;
-  const std::uint32_t grey_rgb = static_cast<std::uint32_t>(gl << 16 | gl << 8 | gl);
-  return dist2(rgb, grey_rgb) < dist2(rgb, cube_rgb) ? 232 + gi : cube;
-}
-
-int nearest_16(std::uint32_t rgb) {
-  int best = 0, best_d = INT_MAX;
-  for (int i = 0; i < 16; ++i) {
-    const int d = dist2(rgb, vga16[i]);
-    if (d < best_d) best = i, best_d = d;
-  }
-  return best;
-}
-
-bool lit(std::uint32_t rgb) {
-  const int r = static_cast<int>(rgb >> 16 & 255), g = static_cast<int>(rgb >> 8 & 255),
-            b = static_cast<int>(rgb & 255);
-  return (2 * r + 5 * g + b) / 8 >= 64;
-}
-
-namespace {
-
-int luminance(std::uint32_t rgb) {
-  return static_cast<int>(2 * (rgb >> 16 & 255) + 5 * (rgb >> 8 & 255) + (rgb & 255));
-}
-
-// A cell as a terminal without colours shows it: text whose colours are
-// alike is not seen; a picture's cell is a block of lit and dark halves.
-Cell as_mono(Cell c, bool graphics) {
-  if (graphics) {
-    static constexpr std::uint32_t glyphs[4] = {' ', 0x2584, 0x2580, 0x2588};
-    static constexpr std::uint8_t bytes[4] = {' ', 0xDC, 0xDF, 0xDB};
-    const int halves = (lit(c.fg) ? 2 : 0) | (lit(c.bg) ? 1 : 0);
-    c.glyph = glyphs[halves];
-    c.cp437 = bytes[halves];
-    c.fg = c.bg = 0;
-  } else if (c.fg == c.bg) {
-    c.glyph = ' ';
-    c.cp437 = ' ';
-  }
-  return c;
-}
-
-// A full block that does not blink shows only its foreground.
-bool hides_background(const Cell& c, bool graphics) {
-  return c.cp437 == 0xDB && !(c.blink && !graphics);
-}
-
-}  // namespace
-
-ColorMode ScreenWriter::mode_for(bool graphics) const {
-  if (options_.colors == ColorMode::mono) return ColorMode::mono;
-  if (!options_.utf8) return ColorMode::c16;
-  if (graphics && options_.colors == ColorMode::palette) return ColorMode::c16;
-  return options_.colors;
-}
-
-std::string ScreenWriter::message_style() const {
-  switch (mode_for(false)) {
-    case ColorMode::mono:
-      return "\x1b[0m";
-    case ColorMode::truecolor:
-      return "\x1b[0;38;2;170;170;170;48;2;0;0;0m";
-    case ColorMode::c256:
-      return "\x1b[0;38;5;250;48;5;16m";
-    case ColorMode::c16:
-    case ColorMode::palette:
-      break;
-  }
-  return "\x1b[0;37;40m";
-}
-
-std::string ScreenWriter::palette_reset() {
-  if (!palette_changed_) return "";
-  palette_changed_ = false;
-  palette_valid_ = false;
-  dac_valid_ = false;
-  dac_changed_ = false;
-  return options_.palette == PaletteStyle::linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
-}
-
-std::string ScreenWriter::clear_sequence() const {
-  if (options_.colors == ColorMode::mono) return "\x1b[0m\x1b[2J";
-  const bool rgb = options_.utf8 && options_.colors == ColorMode::truecolor;
-  const bool indexed256 = options_.utf8 && options_.colors == ColorMode::c256;
-  return std::string(rgb          ? "\x1b[0;48;2;0;0;0m"
-                     : indexed256 ? "\x1b[0;48;5;16m"
-                                  : "\x1b[0;40m") +
-         "\x1b[2J";
-}
-
-bool ScreenWriter::blank(const Cell& c) const {
-  return options_.utf8 ? c.glyph == ' ' : (c.cp437 == ' ' || c.cp437 == 0 || c.cp437 == 0xFF);
-}
-
 bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const {
   if (a.unknown || b.unknown) return false;
-  const bool both_blank = blank(a) && blank(b);  // a blank cell shows only its background
+  // A blank cell shows only its background.
+  const bool both_blank = a.blank(options_.utf8) && b.blank(options_.utf8);
   // Without colours only the glyph, bold, reverse and blink are seen.
   if (options_.colors == ColorMode::mono) {
     auto seen = [&](const Cell& c) {
-      if (blank(c)) return std::array<bool, 3>{false, lit(c.bg), false};
+      if (c.blank(options_.utf8)) return std::array<bool, 3>{false, lit(c.bg), false};
       return std::array<bool, 3>{nearest_16(c.fg) >= 8, luminance(c.bg) > luminance(c.fg),
                                  c.blink && !graphics};
     };
@@ -183,120 +54,6 @@ bool ScreenWriter::looks_same(const Cell& a, const Cell& b, bool graphics) const
   return a == b;
 }
 
-// Colours as changes from those in force; a reset only where bold or blink
-// must go off, and then with both colours (a terminal's own default colours
-// are not assumed).
-void ScreenWriter::bbs_style(const Cell& c, bool graphics, std::string& out) {
-  const int fg16 = nearest_16(c.fg);
-  int bg = ansi_of_vga[nearest_16(c.bg) & 7];
-  int fg = ansi_of_vga[fg16 & 7];
-  bool bold = fg16 >= 8, blink = c.blink && !graphics;
-  if (blank(c) && bbs_known_) {  // only the background shows
-    fg = bbs_fg_;
-    bold = bbs_bold_;
-    blink = bbs_blink_;
-  }
-  if (hides_background(c, graphics) && bbs_known_) bg = bbs_bg_;
-  std::string s;
-  auto part = [&](int v) {
-    s += s.empty() ? "\x1b[" : ";";
-    append_int(s, v);
-  };
-  if (!bbs_known_ || (bbs_bold_ && !bold) || (bbs_blink_ && !blink)) {
-    part(0);
-    if (bold) part(1);
-    if (blink) part(5);
-    part(30 + fg);
-    part(40 + bg);
-  } else {
-    if (bold && !bbs_bold_) part(1);
-    if (blink && !bbs_blink_) part(5);
-    if (fg != bbs_fg_) part(30 + fg);
-    if (bg != bbs_bg_) part(40 + bg);
-  }
-  if (s.empty()) return;
-  out += s;
-  out += 'm';
-  bbs_known_ = true;
-  bbs_fg_ = fg;
-  bbs_bg_ = bg;
-  bbs_bold_ = bold;
-  bbs_blink_ = blink;
-}
-
-void ScreenWriter::style(const Cell& c, bool graphics, std::string& out) {
-  pen_ = {};
-  if (!options_.utf8 && options_.colors != ColorMode::mono) {
-    bbs_style(c, graphics, out);
-    return;
-  }
-  std::string s = "\x1b[0";
-  // A blank cell needs only its background (also in the palette modes,
-  // where a reset foreground is never seen).
-  const bool only_background = blank(c);
-  if (c.blink && !graphics && !only_background) s += ";5";
-  const ColorMode mode = mode_for(graphics);
-  auto indexed = [&](int fg, int bg) {
-    if (!only_background) {
-      s += ';';
-      append_int(s, (fg >= 8 ? 90 : 30) + ansi_of_vga[fg & 7]);
-    }
-    s += ';';
-    append_int(s, (bg >= 8 ? 100 : 40) + ansi_of_vga[bg & 7]);
-  };
-  if (graphics && indexed_graphics()) {
-    if (!only_background) {
-      s += ";38;5;";
-      append_int(s, c.fg_index);
-    }
-    s += ";48;5;";
-    append_int(s, c.bg_index);
-  } else
-    switch (mode) {
-      case ColorMode::truecolor:
-        if (!only_background) {
-          s += ";38;2;";
-          append_int(s, static_cast<int>(c.fg >> 16 & 255));
-          s += ';';
-          append_int(s, static_cast<int>(c.fg >> 8 & 255));
-          s += ';';
-          append_int(s, static_cast<int>(c.fg & 255));
-        }
-        s += ";48;2;";
-        append_int(s, static_cast<int>(c.bg >> 16 & 255));
-        s += ';';
-        append_int(s, static_cast<int>(c.bg >> 8 & 255));
-        s += ';';
-        append_int(s, static_cast<int>(c.bg & 255));
-        break;
-      case ColorMode::c256:
-        if (!only_background) {
-          s += ";38;5;";
-          append_int(s, nearest_256(c.fg));
-        }
-        s += ";48;5;";
-        append_int(s, nearest_256(c.bg));
-        break;
-      case ColorMode::c16:
-        indexed(nearest_16(c.fg), nearest_16(c.bg));
-        break;
-      case ColorMode::palette:
-        indexed(c.fg_index, c.bg_index);
-        break;
-      case ColorMode::mono:
-        // Bright text is bold; text lighter behind than in front is reversed.
-        if (graphics) break;
-        if (!only_background && nearest_16(c.fg) >= 8) s += ";1";
-        if (only_background ? lit(c.bg) : luminance(c.bg) > luminance(c.fg)) s += ";7";
-        break;
-    }
-  s += 'm';
-  if (s != style_) {
-    out += s;
-    style_ = std::move(s);
-  }
-}
-
 void ScreenWriter::glyph(const Cell& c, std::string& out) const {
   if (options_.utf8) {
     pc::cp437::append_utf8(out, static_cast<char32_t>(c.glyph));
@@ -306,68 +63,6 @@ void ScreenWriter::glyph(const Cell& c, std::string& out) const {
   // Bytes a terminal acts on instead of showing.
   if (b == 0 || (b >= 7 && b <= 13) || b == 0x1B || b == 0xFF) b = ' ';
   out += static_cast<char>(b);
-}
-
-void ScreenWriter::palette_entry(int ansi, std::uint32_t rgb, std::string& out) const {
-  static constexpr char hex[] = "0123456789abcdef";
-  auto byte = [&](int shift) {
-    const int v = static_cast<int>(rgb >> shift & 255);
-    out += hex[v >> 4];
-    out += hex[v & 15];
-  };
-  if (options_.palette == PaletteStyle::linux_console) {
-    out += "\x1b]P";
-    out += hex[ansi];
-    for (int shift : {16, 8, 0}) byte(shift);
-    return;
-  }
-  out += "\x1b]4;";
-  append_int(out, ansi);
-  out += ";rgb:";
-  for (int shift : {16, 8, 0}) {
-    byte(shift);
-    if (shift) out += '/';
-  }
-  out += "\x1b\\";
-}
-
-void ScreenWriter::palette_updates(const Grid& grid, std::string& out) {
-  if (grid.graphics && indexed_graphics()) {
-    for (std::size_t i = 0; i < 256; ++i) {
-      if (dac_valid_ && dac_sent_[i] == grid.dac_rgb[i]) continue;
-      palette_entry(static_cast<int>(i), grid.dac_rgb[i], out);
-      dac_sent_[i] = grid.dac_rgb[i];
-    }
-    dac_valid_ = true;
-    dac_changed_ = palette_changed_ = true;
-    palette_valid_ = false;  // the 16 text colours are among those redefined
-    return;
-  }
-  // Leaving a picture: the terminal's own colours back for the text.
-  if (dac_changed_) out += palette_reset();
-  if (options_.colors != ColorMode::palette || !options_.utf8) return;
-  // A picture is drawn in the terminal's own 16 colours.
-  if (grid.graphics) {
-    out += palette_reset();
-    return;
-  }
-  for (int i = 0; i < 16; ++i) {
-    if (palette_valid_ && palette_sent_[i] == grid.attribute_rgb[i]) continue;
-    palette_entry(ansi_of_vga[i & 7] + (i >= 8 ? 8 : 0), grid.attribute_rgb[i], out);
-    palette_sent_[i] = grid.attribute_rgb[i];
-    palette_changed_ = true;
-  }
-  palette_valid_ = true;
-}
-
-// Whether `c` shows as it should with the BBS colours in force.
-bool ScreenWriter::bbs_style_fits(const Cell& c, bool graphics) const {
-  if (!bbs_known_) return false;
-  const int fg16 = nearest_16(c.fg);
-  if (ansi_of_vga[nearest_16(c.bg) & 7] != bbs_bg_ && !hides_background(c, graphics)) return false;
-  if (blank(c)) return true;
-  return ansi_of_vga[fg16 & 7] == bbs_fg_ && (fg16 >= 8) == bbs_bold_ &&
-         (c.blink && !graphics) == bbs_blink_;
 }
 
 // BBS output: a short step along the row re-sends the unchanged cells in
@@ -383,7 +78,7 @@ bool ScreenWriter::bbs_step(const Grid& grid, int x0, int y0, int tx, int ty, st
     for (int x = cur_x_; x < tx && fits; ++x) {
       const Cell& shown = last_.at(x - x0, ty - y0);
       fits = !shown.unknown && !(x == unwritten_x_ && ty == unwritten_y_) &&
-             bbs_style_fits(shown, grid.graphics);
+             pen_.bbs_fits(shown, grid.graphics);
       if (fits) glyph(shown, cells);
     }
     if (fits) {
@@ -398,10 +93,6 @@ bool ScreenWriter::bbs_step(const Grid& grid, int x0, int y0, int tx, int ty, st
 }
 
 namespace {
-
-int digits(int v) {
-  return v >= 100 ? 3 : v >= 10 ? 2 : 1;
-}
 
 int glyph_bytes(std::uint32_t glyph) {
   return glyph == ' ' ? 1 : 3;
@@ -467,18 +158,12 @@ void ScreenWriter::move_to(int x, int y, std::string& out) {
 // Pictures by DAC entry: cell (x, y) of the grid, with the fewest bytes.
 void ScreenWriter::write_indexed_cell(const Grid& grid, int x0, int y0, int x, int y,
                                       std::string& out) {
-  style_.clear();  // the text's SGR is sent afresh after a picture
+  pen_.forget_text();  // the text's SGR is sent afresh after a picture
   // What setting the pen for `d` costs in bytes (0: nothing to send).
-  auto pen_cost = [this](const Drawing& d) {
-    auto number = [](int v) { return 5 + digits(v); };  // 38;5;N
-    if (!pen_.plain)
-      return 4 + (d.fg >= 0 ? 1 + number(d.fg) : 0) + (d.bg >= 0 ? 1 + number(d.bg) : 0);
-    const bool fg = d.fg >= 0 && d.fg != pen_.fg, bg = d.bg >= 0 && d.bg != pen_.bg;
-    if (!fg && !bg) return 0;
-    return 3 + (fg ? number(d.fg) : 0) + (bg ? number(d.bg) : 0) + (fg && bg ? 1 : 0);
-  };
+  auto pen_cost = [this](const Drawing& d) { return pen_.indexed_cost(d.fg, d.bg); };
   auto cheapest = [&](const Cell& c) {
-    const std::array<Drawing, 2> ways = drawings(blank(c) ? c.bg_index : c.fg_index, c.bg_index);
+    const std::array<Drawing, 2> ways =
+        drawings(c.blank(options_.utf8) ? c.bg_index : c.fg_index, c.bg_index);
     const int a = pen_cost(ways[0]) + glyph_bytes(ways[0].glyph);
     const int b = pen_cost(ways[1]) + glyph_bytes(ways[1].glyph);
     return b < a ? ways[1] : ways[0];
@@ -503,21 +188,7 @@ void ScreenWriter::write_indexed_cell(const Grid& grid, int x0, int y0, int x, i
   const Drawing d = cheapest(grid.at(x, y));
   if (pen_cost(d) > 0) {
     flush_run(out);
-    std::string s = "\x1b[";
-    if (!pen_.plain) {
-      s += '0';
-      pen_ = {-1, -1, true};
-    }
-    for (const auto& [want, channel, have] :
-         {std::tuple{d.fg, "38;5;", &pen_.fg}, std::tuple{d.bg, "48;5;", &pen_.bg}}) {
-      if (want < 0 || want == *have) continue;
-      if (s.size() > 2) s += ';';
-      s += channel;
-      append_int(s, want);
-      *have = want;
-    }
-    out += s;
-    out += 'm';
+    pen_.indexed(d.fg, d.bg, out);
   }
   put_glyph(d.glyph, out);
 }
@@ -534,7 +205,7 @@ void ScreenWriter::move_to_cell(const Grid& grid, int x0, int y0, int tx, int ty
 void ScreenWriter::write_cell(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
                               std::string& out) {
   move_to_cell(grid, x0, y0, tx, ty, out);
-  style(c, grid.graphics, out);
+  pen_.text(c, grid.graphics, out);
   glyph(c, out);
   cur_x_ = tx + 1;
 }
@@ -555,7 +226,7 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
     last_.cells.assign(grid.cells.size(), shown);
   }
   cleared_ = false;
-  palette_updates(grid, out);
+  pen_.palette_updates(grid, out);
   const bool mono = options_.colors == ColorMode::mono;
   auto seen = [&](const Cell& c) { return mono ? as_mono(c, grid.graphics) : c; };
   const std::size_t start = out.size();
@@ -663,21 +334,19 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
 
 std::string ScreenWriter::plain_lines(const Grid& grid) {
   std::string out;
-  style_.clear();
-  bbs_known_ = false;
+  pen_.forget_text();
   const bool mono = options_.colors == ColorMode::mono;
   for (int y = 0; y < grid.height; ++y) {
     for (int x = 0; x < grid.width; ++x) {
       const Cell c = mono ? as_mono(grid.at(x, y), grid.graphics) : grid.at(x, y);
-      style(c, grid.graphics, out);
+      pen_.text(c, grid.graphics, out);
       glyph(c, out);
     }
     out += "\x1b[0m";
-    style_.clear();
-    bbs_known_ = false;
+    pen_.forget_text();
     if (y + 1 < grid.height) out += "\r\n";
   }
   return out;
 }
 
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi

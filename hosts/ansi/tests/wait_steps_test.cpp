@@ -1,10 +1,10 @@
 // The terminal host's wait: how long it waits for input and when it goes
 // back to the program.
+#include "hosts/ansi/wait_steps.h"
+
 #include <gtest/gtest.h>
 
-#include "hosts/terminal/wait_steps.h"
-
-namespace hosts::terminal {
+namespace hosts::ansi {
 namespace {
 
 TEST(TerminalWait, TimeoutFollowsTheDeadlineTheHoldAndAHalfReadKey) {
@@ -65,4 +65,4 @@ TEST(TerminalWait, AQuitCutsAnyWaitShort) {
 }
 
 }  // namespace
-}  // namespace hosts::terminal
+}  // namespace hosts::ansi
