@@ -516,6 +516,12 @@ function bbsPage(name, options) {
   }
   bbsFit(canvas, document.getElementById('screen'));
   if (bbsNotServed(status)) return;
+  // Served: installable (a manifest read from a file would be refused) and
+  // kept offline.
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = `${name}.webmanifest`;
+  document.head.append(manifest);
   if ('serviceWorker' in navigator) {
     navigator.serviceWorker
       .register('sw.js')

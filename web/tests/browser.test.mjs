@@ -44,13 +44,25 @@ function nativeRun(program, keys, extra = []) {
 }
 
 // Every console error and uncaught exception of every page in the run, as
-// "PAGE: MESSAGE"; page.expectErrors(pattern) allows ones a test provokes.
+// "PAGE: MESSAGE"; open's `expected` (patterns) allows ones a test provokes.
 const consoleErrors = [];
-async function open(pagePath, device = null, origin = server.url) {
-  const page = await browser.newPage();
+// A new tab.  Chromium sometimes answers the request for one with "Session
+// with given id not found" while a service worker's target comes or goes
+// (the driver attaches to those); the request is then made again.
+async function newPage() {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await browser.newPage();
+    } catch (e) {
+      if (attempt === 3 || !/Session with given id not found/.test(e.message)) throw e;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
+}
+async function open(pagePath, device = null, origin = server.url, expected = []) {
+  const page = await newPage();
   if (device) await page.emulate(device);
   const errors = [];
-  const expected = [];
   const note = (text) => {
     if (expected.some((p) => p.test(text))) return;
     errors.push(text);
@@ -61,7 +73,6 @@ async function open(pagePath, device = null, origin = server.url) {
     if (m.type() === 'error') note(`${m.text()} ${m.location()?.url || ''}`);
   });
   page.errors = errors;
-  page.expectErrors = (pattern) => expected.push(pattern);
   await page.goto(pagePath.includes('://') ? pagePath : `${origin}/${pagePath}`);
   return page;
 }
@@ -509,7 +520,7 @@ test('the screen at five viewports: 4:3, centred, whole device pixels per column
   const heights = {};
   for (const program of ['memberapp', 'intro']) {
     for (const [label, viewport] of viewports) {
-      const page = await browser.newPage();
+      const page = await newPage();
       await page.emulate({ viewport, userAgent: await browser.userAgent() });
       await page.goto(`${server.url}/${program}.html`);
       await until(page, () => window.bbsRun.frames > 0);
@@ -608,8 +619,8 @@ test('messages a person can act on: opened as a file, a missing block, a refused
     ['missing.blk', 'Could not load missing.blk: there is no such file on the server (404).'],
     ['bad.blk', /^Exit code 2: bad\.blk: not a content block \(12 bytes/],
   ]) {
-    page = await open(`intro.html?block=/fixtures/${name}`);
-    if (name === 'missing.blk') page.expectErrors(/status of 404/);
+    const expected = name === 'missing.blk' ? [/status of 404 .*missing\.blk$/] : [];
+    page = await open(`intro.html?block=/fixtures/${name}`, null, server.url, expected);
     await until(page, () => !document.getElementById('again').hidden);
     const status = await page.$eval('#status', (e) => e.textContent);
     if (typeof message === 'string') assert.equal(status, message);
