@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -18,6 +19,22 @@ using Clock = std::chrono::steady_clock;
 
 inline double seconds_since(Clock::time_point t) {
   return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// The voluntary context switches of every thread of a process so far: each
+// is a sleep the process went into, and the wake-up that ended it.
+inline unsigned long long wake_ups(pid_t pid) {
+  const std::string task = "/proc/" + std::to_string(pid) + "/task";
+  unsigned long long total = 0;
+  std::error_code ec;
+  for (const auto& thread : std::filesystem::directory_iterator(task, ec)) {
+    std::ifstream in(thread.path() / "status");
+    std::string line;
+    while (std::getline(in, line))
+      if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+        total += std::stoull(line.substr(line.find(':') + 1));
+  }
+  return total;
 }
 
 inline double cpu_seconds(pid_t pid) {

@@ -21,11 +21,17 @@ class ShownState {
   bool update(const pc::Vga& vga, std::uint64_t frame);
   // The next update() reports a change (the picture was lost or resized).
   void forget() { valid_ = false; }
+  // Whether any inputs are recorded (update() since the last forget()).
+  bool valid() const { return valid_; }
   // The inputs recorded last: what to draw after update() said true.
   const pc::FrameInputs& inputs() const { return shown_; }
+  // After update() said true: the inputs recorded before, or nullptr when
+  // there were none (the first time, after forget()).
+  const pc::FrameInputs* previous() const { return had_previous_ ? &next_ : nullptr; }
 
  private:
   bool valid_ = false;
+  bool had_previous_ = false;
   pc::FrameInputs shown_, next_;
 };
 

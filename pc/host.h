@@ -46,6 +46,15 @@ class Host {
   // first sleeps until then, returning early when input arrives if
   // `wake_on_input`.  Never busy-spins.
   virtual void pump(Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) = 0;
+  // On a real clock, while the program waits and its screen stays as it is:
+  // the first display frame after `frame` (the one presented last) that the
+  // host wants presented, or nullopt when it wants none.  A host asks for
+  // the frames at which what it shows changes by itself (a blink phase it
+  // draws) or a frame it had to skip; the machine sleeps through the others.
+  // By default every frame.
+  virtual std::optional<std::uint64_t> next_present_frame(std::uint64_t frame) const {
+    return frame + 1;
+  }
   // The host's sound output, or nullptr when it has none.
   virtual AudioOut* audio() { return nullptr; }
   // Whether live input reaches the keyboard (false when a key script drives it).

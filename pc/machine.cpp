@@ -35,6 +35,10 @@ constexpr auto max_wall_lag = std::chrono::milliseconds(100);
 
 constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
 
+// The longest sleep of a wait on a real clock in one step, for a wait with
+// no deadline and no frame the host wants.
+constexpr std::uint64_t max_sleep_us = 1'000'000;
+
 bool is_dac_port(std::uint16_t port) {
   return port == port::dac_read_index || port == port::dac_write_index || port == port::dac_data;
 }
@@ -192,8 +196,10 @@ void Machine::pass_time(std::uint64_t deadline_us, bool until_key) {
   // On a real clock, a frame not shown yet (the first one, or one begun
   // during work that left the palette half loaded) goes up as the wait
   // begins, not a frame later: the screen holds what it will hold until the
-  // program runs again.
-  if (clock_.kind() == ClockKind::real) present_if_due();
+  // program runs again.  Not presented (this frame went up already), the
+  // host may not have the screen as the program left it.
+  const bool real = clock_.kind() == ClockKind::real;
+  screen_current_ = real && present_if_due();
   for (;;) {
     poll_input();
     std::uint64_t now = clock_.now_us();
@@ -207,17 +213,35 @@ void Machine::pass_time(std::uint64_t deadline_us, bool until_key) {
     if (script_) {
       if (auto due = script_->next_due_us()) target = std::min(target, std::max(*due, now));
     }
-    // Frame by frame where someone may be watching or typing: on a real
-    // clock, and on a virtual one with live input (as the person sees it).
-    bool real = clock_.kind() == ClockKind::real;
-    bool by_frame = real || host_.has_live_input();
-    if (by_frame) target = std::min(target, Clock::frame_start_us(clock_.frame() + 1));
+    // On a real clock: to the next frame the host wants presented (the
+    // screen stays as it is while the program waits, so the frames between
+    // would show the same), and the next frame at all while the host may
+    // not have the screen as it is now.  On a virtual clock with live input,
+    // frame by frame, as the person on the other side sees it.
+    if (real) {
+      std::optional<std::uint64_t> next = clock_.frame() + 1;
+      if (screen_current_) next = host_.next_present_frame(last_presented_frame_);
+      const std::uint64_t wake =
+          next ? Clock::frame_start_us(std::max(*next, clock_.frame() + 1)) : now + max_sleep_us;
+      target = std::min(target, wake);
+    } else if (host_.has_live_input()) {
+      target = std::min(target, Clock::frame_start_us(clock_.frame() + 1));
+    }
     if (target == never) end_of_input();  // nothing can ever arrive
     step_to(target, until_key);
-    if (by_frame) present_if_due();
+    if (real ? frame_wanted() : host_.has_live_input()) present_if_due();
     check_quit();
   }
-  present_if_due();
+  // On a real clock the frame the wait ends in goes up only when the host
+  // wants it: the host has the screen as it is, and what the program draws
+  // next goes up as its next wait begins.
+  if (!real || frame_wanted()) present_if_due();
+}
+
+bool Machine::frame_wanted() const {
+  if (!screen_current_) return true;
+  const std::optional<std::uint64_t> next = host_.next_present_frame(last_presented_frame_);
+  return next && *next <= clock_.frame();
 }
 
 void Machine::step_to(std::uint64_t target_us, bool wake_on_input) {
@@ -252,12 +276,13 @@ void Machine::advance_to(std::uint64_t t_us) {
   key_tests_without_time_ = 0;
 }
 
-void Machine::present_if_due() {
+bool Machine::present_if_due() {
   std::uint64_t f = clock_.frame();
-  if (f != last_presented_frame_) {
-    last_presented_frame_ = f;
-    host_.present(*this, f);
-  }
+  if (f == last_presented_frame_) return false;
+  last_presented_frame_ = f;
+  host_.present(*this, f);
+  screen_current_ = true;
+  return true;
 }
 
 // --- input ---

@@ -2,11 +2,16 @@
 // keyboard, the clock, the console and DOS, and the host they run on.
 //
 // Every wait goes through the machine: it moves the clock (jumping on a
-// virtual clock, sleeping through the host on a real one; frame by frame on
-// a real clock and on a virtual one whose host has live input, so that the
-// host sees every frame and its input reaches the keyboard as it comes),
-// presents a frame to the host when one falls due, feeds the key script and
+// virtual clock, sleeping through the host on a real one), presents a frame
+// to the host when one falls due, feeds the key script and
 // the host's input into the keyboard, and notices the end of a key script.
+// On a real clock a wait sleeps until the earliest of its deadline, the next
+// scripted key, input, and the next frame the host wants presented (the
+// screen holds still while the program waits: a host asks only for the
+// frames at which what it shows changes by itself, such as a blink phase).
+// On a virtual clock whose host has live input a wait goes frame by frame,
+// so that the host sees every frame and its input reaches the keyboard as
+// it comes.
 // Input is also taken in, without waiting, whenever the keyboard's routing
 // changes (a hook put in or taken out), so a key that arrived before the
 // change meets the routing of its time even when the program did not wait
@@ -121,7 +126,10 @@ class Machine {
   void step_to(std::uint64_t target_us, bool wake_on_input);
   // Moves the clock, telling the observers and the audio output.
   void advance_to(std::uint64_t t_us);
-  void present_if_due();
+  bool present_if_due();  // true when it presented a frame
+  // On a real clock: whether the current frame is one to present (the
+  // screen changed since the last one, or the host wants it).
+  bool frame_wanted() const;
   // After a charge: a frame that fell due while the DAC held a whole palette
   // is shown (on a real clock once the wall has caught up), so that a fade
   // with no pauses still shows its steps.
@@ -146,6 +154,7 @@ class Machine {
   std::vector<std::function<void()>> exit_guards_;
   std::uint64_t last_presented_frame_ = ~0ull;
   Host::WallTime wall_origin_;
+  bool screen_current_ = false;  // the last frame presented shows the screen as it is
   bool quit_requested_ = false;
   int key_tests_without_time_ = 0;
   // DAC components written through the ports since the last write index;

@@ -70,6 +70,32 @@ Frame render(const Vga& vga, std::uint64_t frame, RenderOptions options = {});
 inline constexpr int index_width = 320, index_height = 400;
 void render_indices(const FrameInputs& inputs, std::vector<std::uint8_t>& out);
 
+// A band of a picture's rows: `count` of them from `first`.
+struct RowBand {
+  int first = 0;
+  int count = 0;
+  friend bool operator==(const RowBand&, const RowBand&) = default;
+};
+
+// The scan lines (of the 400) whose dots may differ between the pictures of
+// two inputs, from the first to the last: every line when the modes differ,
+// nullopt when the pictures are the same.  Found from the inputs (the cells,
+// the memory rows the lines show, the colours they use), not the pictures.
+std::optional<RowBand> changed_lines(const FrameInputs& before, const FrameInputs& now);
+
+// The picture scaled to `width` x `height`, each dot the one of the 720
+// (640) x 400 picture under its middle (in 16.16 fixed point: the step is
+// (720 << 16) / width, dot x's source (step / 2 + x * step) >> 16, as a
+// scaling blitter picks them; each of the 320 dots of mode 13h counts as
+// two).  Draws the picture's
+// rows `rows` into `out`, which holds picture row rows.first, the next ones
+// `pitch_px` pixels apart.  render() is this at the picture's own size.
+void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, int height,
+                   RowBand rows, std::uint32_t* out, std::size_t pitch_px);
+// The rows of a picture `height` rows high that show any of the scan lines
+// `lines` (count 0 when a picture scaled down skips them all).
+RowBand rows_showing(RowBand lines, int height);
+
 // The font: 256 glyphs of 16 rows, one byte a row, bit 7 leftmost.
 const std::uint8_t* font8x16();
 

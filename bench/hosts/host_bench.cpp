@@ -1,12 +1,17 @@
 // host_bench: what the window and terminal hosts cost while a program waits.
 //
-//   host_bench prompt --host=terminal|window [--seconds=N] [--pixels=WxH] PROGRAM [ARGS...]
+//   host_bench prompt --host=terminal|window|door|headless [--seconds=N] [--pixels=WxH]
+//                     PROGRAM [ARGS...]
 //       Runs PROGRAM on the host (the terminal host on a pseudo terminal of
 //       80 x 25 that this program reads, W x H pixels large where given; the
-//       window host on $DISPLAY), lets it reach its first prompt, then
-//       reports the CPU time it uses over N seconds (default 10) as a
-//       fraction of the wall time, and for the terminal the bytes it sends
-//       meanwhile and the images among them (sixel or kitty) a second.
+//       window host on $DISPLAY; the door host for a local caller on such a
+//       pseudo terminal, from a DOOR32.SYS written here; headless on the
+//       real clock, a key script written here holding its first key wait),
+//       lets it reach its first prompt, then reports the CPU time it uses
+//       over N seconds (default 10) as a fraction of the wall time, its
+//       wake-ups a second (the voluntary context switches of its threads),
+//       and for a terminal the bytes it sends meanwhile and the images among
+//       them (sixel or kitty) a second.
 //   host_bench effects --door[=BAUD]
 //       Runs the text effects on the door host (CP437 for a BBS caller,
 //       paced to BAUD; unpaced without it) in this process, on a pseudo
@@ -94,7 +99,20 @@ Sent drain(int fd, Clock::time_point until) {
 
 int prompt(const std::string& host, double seconds, int width_px, int height_px,
            std::vector<std::string> args) {
-  args.push_back(host == "window" ? "--video=window" : "--video=terminal");
+  const bool on_pty = host == "terminal" || host == "door";
+  if (host == "door") {
+    // A local caller (comm type 0) with an hour left.
+    std::ofstream("DOOR32.SYS") << "0\r\n0\r\n0\r\nBench BBS\r\n1\r\nJane Doe\r\nJane\r\n"
+                                   "100\r\n60\r\n1\r\n1\r\n";
+    args.push_back("--door=DOOR32.SYS");
+  } else if (host == "headless") {
+    std::ofstream("bench.keys") << "<wait:3600000> <Esc>\n";
+    args.push_back("--video=none");
+    args.push_back("--clock=real");
+    args.push_back("--keys=bench.keys");
+  } else {
+    args.push_back(host == "window" ? "--video=window" : "--video=terminal");
+  }
   args.push_back("--audio=none");
   if (host == "window") args.push_back("--no-hold");
   std::vector<char*> argv;
@@ -103,7 +121,7 @@ int prompt(const std::string& host, double seconds, int width_px, int height_px,
 
   int master = -1;
   pid_t pid;
-  if (host == "terminal") {
+  if (on_pty) {
     struct winsize ws {};
     ws.ws_col = 80;
     ws.ws_row = 25;
@@ -118,7 +136,12 @@ int prompt(const std::string& host, double seconds, int width_px, int height_px,
     return 1;
   }
   if (pid == 0) {
-    if (host == "terminal") setenv("TERM", "xterm-256color", 1);
+    if (on_pty) setenv("TERM", "xterm-256color", 1);
+    if (host == "headless") {
+      const int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
     execv(argv[0], argv.data());
     std::perror("host_bench: exec");
     _exit(127);
@@ -131,6 +154,7 @@ int prompt(const std::string& host, double seconds, int width_px, int height_px,
     std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(settle_s * 1000)));
   }
   const double cpu0 = cpu_seconds(pid);
+  const unsigned long long wakes0 = bench::wake_ups(pid);
   const auto t0 = Clock::now();
   Sent sent;
   const auto until = t0 + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
@@ -140,6 +164,7 @@ int prompt(const std::string& host, double seconds, int width_px, int height_px,
     std::this_thread::sleep_until(until);
   }
   const double cpu = cpu_seconds(pid) - cpu0;
+  const double wakes = static_cast<double>(bench::wake_ups(pid) - wakes0);
   const double wall = seconds_since(t0);
   kill(pid, SIGTERM);
   if (master >= 0) drain(master, Clock::now() + std::chrono::seconds(2));
@@ -148,6 +173,7 @@ int prompt(const std::string& host, double seconds, int width_px, int height_px,
   const std::string name = host + "_prompt_";
   result((name + "cpu_fraction").c_str(), cpu / wall, "of wall time");
   result((name + "cpu_percent").c_str(), 100 * cpu / wall, "%");
+  result((name + "wakes_per_s").c_str(), wakes / wall, "1/s");
   if (master >= 0) {
     result((name + "bytes_per_s").c_str(), static_cast<double>(sent.bytes) / wall, "B/s");
     if (sent.images)
@@ -279,7 +305,8 @@ int effects(int door_baud) {
 
 int main(int argc, char** argv) {
   const std::string usage =
-      "usage: host_bench prompt --host=terminal|window [--seconds=N] [--pixels=WxH] PROGRAM "
+      "usage: host_bench prompt --host=terminal|window|door|headless [--seconds=N] [--pixels=WxH] "
+      "PROGRAM "
       "[ARGS...]\n"
       "       host_bench effects --door[=BAUD]\n"
       "       host_bench door-echo [--baud=N] [--keys=N]\n";
@@ -312,7 +339,8 @@ int main(int argc, char** argv) {
       else if (std::strncmp(argv[i], "--pixels=", 9) == 0)
         std::sscanf(argv[i] + 9, "%dx%d", &width_px, &height_px);
     }
-    if (i < argc && (host == "terminal" || host == "window"))
+    if (i < argc &&
+        (host == "terminal" || host == "window" || host == "door" || host == "headless"))
       return prompt(host, seconds, width_px, height_px,
                     std::vector<std::string>(argv + i, argv + argc));
   }

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# The hosts' costs while a program waits: CPU time at a prompt for the
-# terminal and the window host (the window on a virtual X display through
-# xvfb-run), the same while the intro plays (in cells, and as sixel and
-# kitty images at 640 x 480 on a terminal that takes every frame), the
-# door's bytes of the text effects and its key echo on a slow line (the
-# terminal host's bytes of the text effects are scripts/bench's).
-# Measurements only.
+# The hosts' costs while a program waits: CPU time and wake-ups at a prompt
+# for the terminal, window, door and headless hosts (the window on a virtual
+# X display through xvfb-run), at a shimmering prompt, the same while the
+# intro plays (in cells, and as sixel and kitty images at 640 x 480 on a
+# terminal that takes every frame), the door's bytes of the text effects
+# and its key echo on a slow line (the terminal host's bytes of the text
+# effects are scripts/bench's).  Measurements only.
 #
 #   bench/hosts/host_bench.sh [BIN_DIR]     (default: build/release/bin)
 set -uo pipefail
@@ -33,6 +33,21 @@ if command -v xvfb-run >/dev/null; then
   done
 else
   echo "# window host: skipped (xvfb-run is missing)"
+fi
+for p in "${programs[@]}"; do
+  for host in door headless; do
+    echo "# $p, $host host, 10 s at its first prompt"
+    (cd "$work" && "$bench" prompt --host=$host --seconds=10 "$bin/$p")
+  done
+done
+if [ -x "$bin/hostdemo" ]; then
+  echo "# hostdemo's shimmering prompt (a step every 30 ms), terminal host, 10 s"
+  (cd "$work" && "$bench" prompt --host=terminal --seconds=10 "$bin/hostdemo" --mode=prompt)
+  if command -v xvfb-run >/dev/null; then
+    echo "# hostdemo's shimmering prompt, window host, 10 s"
+    (cd "$work" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+      "$bench" prompt --host=window --seconds=10 "$bin/hostdemo" --mode=prompt)
+  fi
 fi
 if [ -x "$bin/intro" ]; then
   for colors in 24bit palette; do

@@ -144,6 +144,11 @@ class DoorHost final : public pc::Host {
   }
 
   bool has_live_input() const override { return live_input_; }
+  // The caller's terminal blinks by itself, and output held back goes from
+  // the waits in pump().
+  std::optional<std::uint64_t> next_present_frame(std::uint64_t) const override {
+    return std::nullopt;
+  }
 
   void finish(pc::Machine& machine, int exit_code) override {
     if (!link_->lost()) {

@@ -150,6 +150,12 @@ class TerminalHost final : public pc::Host {
   }
 
   bool has_live_input() const override { return live_input_; }
+  // The terminal blinks by itself; a frame skipped for a busy terminal is
+  // tried again at the next one.
+  std::optional<std::uint64_t> next_present_frame(std::uint64_t frame) const override {
+    if (skipped_) return frame + 1;
+    return std::nullopt;
+  }
 
   // Sound plays on this machine's audio device, except over SSH, where this
   // machine is not where the user sits.
@@ -271,7 +277,8 @@ class TerminalHost final : public pc::Host {
     if (!shown_.update(vga, frame_)) return;
     // A terminal still busy with earlier frames (a slow link) skips this
     // one; a later frame sends what changed since the last one it took.
-    if (!tty_.writable()) {
+    skipped_ = !tty_.writable();
+    if (skipped_) {
       shown_.forget();
       return;
     }
@@ -426,6 +433,7 @@ class TerminalHost final : public pc::Host {
   KeyDecoder decoder_;
   Grid grid_;
   ShownState shown_;
+  bool skipped_ = false;  // the last frame was not sent
   std::uint64_t frame_ = 0;
   std::vector<Keystroke> keys_;
   KeyFeed typeahead_;

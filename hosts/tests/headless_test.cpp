@@ -51,7 +51,8 @@ TEST(HeadlessHost, RealClockWaitsSleepUntilProgramTimeIsDue) {
   EXPECT_GE(std::chrono::steady_clock::now() - start,
             std::chrono::microseconds(pc::Clock::frame_start_us(pc::Clock::frame_at(40000) + 1)));
   EXPECT_EQ(m.clock().now_us(), pc::Clock::frame_start_us(3));
-  EXPECT_EQ(host.last_frame(), 3u);
+  // Each wait shows the frame it begins in; the host wants none after.
+  EXPECT_EQ(host.last_frame(), 2u);
 }
 
 }  // namespace

@@ -9,10 +9,10 @@
 #include "hosts/audio/sound_device.h"
 #include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
-#include "hosts/window/changed_rows.h"
 #include "hosts/window/gl_choice.h"
 #include "hosts/window/key_translator.h"
 #include "hosts/window/signal_watch.h"
+#include "hosts/window/surface_picture.h"
 #include "hosts/window/window_manager.h"
 #include "pc/machine.h"
 #include "pc/renderer.h"
@@ -30,6 +30,10 @@ int ms_until(pc::Host::WallTime t) {
       std::chrono::ceil<std::chrono::milliseconds>(t - std::chrono::steady_clock::now());
   return static_cast<int>(std::clamp<std::int64_t>(left.count(), 0, 1000 * 1000));
 }
+
+// How often a look that does not wait takes in the display's events: a
+// small part of a frame, far below what a key's way to the screen takes.
+constexpr auto look_interval = std::chrono::milliseconds(1);
 
 class WindowHost final : public pc::Host {
  public:
@@ -73,8 +77,8 @@ class WindowHost final : public pc::Host {
       if (error) *error = std::string("cannot open a window: ") + SDL_GetError();
       return false;
     }
-    // SDL's software renderer draws straight into the window's own pixels
-    // (the user's SDL_FRAMEBUFFER_ACCELERATION still wins).
+    // A software renderer the user chose draws straight into the window's
+    // own pixels (the user's SDL_FRAMEBUFFER_ACCELERATION still wins).
     SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
     // The user's SDL_RENDER_DRIVER is taken as it stands.
     const char* chosen = std::getenv("SDL_RENDER_DRIVER");
@@ -86,8 +90,14 @@ class WindowHost final : public pc::Host {
         renderer_ = nullptr;
       }
     }
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // Without one, the picture goes straight into the window's own pixels
+    // (a software renderer would only copy it there from a texture).
     if (!renderer_) {
+      surface_.emplace(window_);
+      if (!surface_->usable()) surface_.reset();
+    }
+    if (!renderer_ && !surface_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_ && !surface_) {
       if (error) *error = std::string("cannot draw in the window: ") + SDL_GetError();
       return false;
     }
@@ -97,10 +107,15 @@ class WindowHost final : public pc::Host {
 
   void present(const pc::Machine& machine, std::uint64_t frame) override {
     if (!shown_.update(machine.vga(), frame)) return;  // the picture would not change
-    pc::RenderOptions ro;
-    ro.eight_dot_cells = options_.eight_dot;
-    pc::render(shown_.inputs(), next_, ro);
-    if (upload()) show_frame();
+    std::optional<pc::RowBand> lines = pc::RowBand{0, pc::index_height};
+    if (const pc::FrameInputs* before = shown_.previous())
+      lines = pc::changed_lines(*before, shown_.inputs());
+    if (!lines) return;
+    if (surface_) {
+      surface_->draw(shown_.inputs(), render_options(), *lines);
+    } else if (draw_lines(*lines)) {
+      show_frame();
+    }
   }
 
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
@@ -108,16 +123,27 @@ class WindowHost final : public pc::Host {
     for (;;) {
       const int timeout_ms = sleep_until ? ms_until(*sleep_until) : 0;
       SDL_Event e;
-      bool got = timeout_ms > 0 ? SDL_WaitEventTimeout(&e, timeout_ms) : SDL_PollEvent(&e);
+      bool got = false;
+      if (timeout_ms > 0) {
+        got = SDL_WaitEventTimeout(&e, timeout_ms);
+        last_look_ = std::chrono::steady_clock::now();
+      } else {
+        got = look(e);
+      }
       bool delivered = typeahead_.feed(machine).any();
       while (got) {
         delivered |= handle(machine, e);
-        got = SDL_PollEvent(&e);
+        got = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
       }
       if (delivered && wake_on_input) return;
       if (machine.break_requested()) return;  // a close or a signal: the run ends now
       if (!sleep_until || std::chrono::steady_clock::now() >= *sleep_until) return;
     }
+  }
+
+  // The window draws the blink phases itself.
+  std::optional<std::uint64_t> next_present_frame(std::uint64_t frame) const override {
+    return pc::next_change_frame(shown_.inputs(), frame);
   }
 
   // The sound device is looked for only when a run asks for sound.
@@ -242,57 +268,86 @@ class WindowHost final : public pc::Host {
     show_frame();
   }
 
+  // An event without waiting: SDL's queue (events pushed from this process,
+  // a signal's close), and what the display sent at most once a
+  // look_interval: a program that tests for a key in a loop would otherwise
+  // ask the X connection thousands of times a second.
+  bool look(SDL_Event& e) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_look_ >= look_interval) {
+      SDL_PumpEvents();
+      last_look_ = now;
+    }
+    return SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
+  }
+
   static bool is_modifier(SDL_Scancode sc) {
     return (sc >= SDL_SCANCODE_LCTRL && sc <= SDL_SCANCODE_RGUI) || sc == SDL_SCANCODE_CAPSLOCK ||
            sc == SDL_SCANCODE_NUMLOCKCLEAR || sc == SDL_SCANCODE_SCROLLLOCK;
   }
 
-  // Puts the rows of the new frame that differ from the texture's into it;
-  // the new frame then becomes the texture's.  False when no pixel changed.
-  bool upload() {
-    std::optional<RowBand> band = changed_rows(frame_, next_);
-    if (!texture_ || frame_.width != next_.width || frame_.height != next_.height) {
+  pc::RenderOptions render_options() const {
+    pc::RenderOptions ro;
+    ro.eight_dot_cells = options_.eight_dot;
+    return ro;
+  }
+
+  // Where the picture goes in the renderer's output.
+  SDL_Rect picture_place() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return window::picture_place(w, h);
+  }
+
+  // Draws the picture's scan lines `lines` into the texture, at the size
+  // the window shows it (a texture of another size is made anew and drawn
+  // whole), so that the window copies it without scaling.  False when no
+  // row of the texture changed.
+  bool draw_lines(pc::RowBand lines) {
+    const SDL_Rect place = picture_place();
+    if (!texture_ || texture_w_ != place.w || texture_h_ != place.h) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   next_.width, next_.height);
-      band = RowBand{0, next_.height};
+                                   place.w, place.h);
+      if (!texture_) return false;
+      texture_w_ = place.w;
+      texture_h_ = place.h;
+      lines = {0, pc::index_height};
     }
-    if (band) {
-      const SDL_Rect rows{0, band->first, next_.width, band->count};
-      SDL_UpdateTexture(texture_, &rows,
-                        &next_.pixels[static_cast<std::size_t>(band->first) *
-                                      static_cast<std::size_t>(next_.width)],
-                        next_.width * static_cast<int>(sizeof(std::uint32_t)));
-    }
-    std::swap(frame_, next_);
-    return band.has_value();
+    const pc::RowBand rows = pc::rows_showing(lines, texture_h_);
+    if (rows.count == 0) return false;
+    const SDL_Rect area{0, rows.first, texture_w_, rows.count};
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) return false;
+    pc::render_scaled(shown_.inputs(), render_options(), texture_w_, texture_h_, rows,
+                      static_cast<std::uint32_t*>(pixels),
+                      static_cast<std::size_t>(pitch) / sizeof(std::uint32_t));
+    SDL_UnlockTexture(texture_);
+    return true;
   }
 
   // The graphics device was reset and took the texture with it: the next
-  // frame is drawn and uploaded whole.
+  // frame is drawn whole.
   void lose_texture() {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = nullptr;
-    frame_ = pc::Frame{};
     shown_.forget();
   }
 
-  // Draws the texture (the last frame) into the window.
+  // Draws the texture (the last frame) into the window; at a new size of
+  // the window, the picture first at that size.
   void show_frame() {
+    if (surface_) {
+      if (shown_.valid()) surface_->redraw(shown_.inputs(), render_options());
+      return;
+    }
+    if (!texture_) return;
+    const SDL_Rect dst = picture_place();
+    if (dst.w != texture_w_ || dst.h != texture_h_) draw_lines({0, pc::index_height});
     if (!texture_) return;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
-    // The monitor's 4:3, as large as fits, centred.
-    SDL_Rect dst;
-    if (w * 3 >= h * 4) {
-      dst.h = h;
-      dst.w = h * 4 / 3;
-    } else {
-      dst.w = w;
-      dst.h = w * 3 / 4;
-    }
-    dst.x = (w - dst.w) / 2;
-    dst.y = (h - dst.h) / 2;
     if (dst.w != w || dst.h != h) {  // black bars beside or above the picture
       SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
       SDL_RenderClear(renderer_);
@@ -305,8 +360,8 @@ class WindowHost final : public pc::Host {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  pc::Frame frame_;  // what the texture holds
-  pc::Frame next_;
+  std::optional<SurfacePicture> surface_;  // in place of a renderer
+  int texture_w_ = 0, texture_h_ = 0;      // the texture: the picture at the size shown
   ShownState shown_;
   KeyTranslator translator_;
   std::vector<Keystroke> keys_;
@@ -317,6 +372,7 @@ class WindowHost final : public pc::Host {
   SDL_Rect windowed_{};              // the window's place and size before the whole screen
   bool managed_fullscreen_ = false;  // the whole screen through the window manager
   bool closed_ = false;
+  std::chrono::steady_clock::time_point last_look_{};  // the display's events last taken in
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,28 +154,77 @@ TEST(MachineClock, FramesAreShownAtWaitsAndAfterWholePaletteLoads) {
 }
 
 // On the real clock the screen a program drew goes up as its first wait
-// begins, before the host sleeps, then once at each frame start.
-TEST(MachineClock, RealClockShowsTheFirstScreenBeforeSleeping) {
+// begins, before the host sleeps; the wait then sleeps to the next frame the
+// host wants presented (the screen holds still meanwhile), or to its
+// deadline when the host wants none, and presents no frame at its end that
+// the host does not want.
+TEST(MachineClock, RealClockShowsTheFirstScreenThenSleepsToTheFramesTheHostWants) {
   class OrderHost : public hosts::HeadlessHost {
    public:
+    explicit OrderHost(std::function<std::optional<std::uint64_t>(std::uint64_t)> wants)
+        : wants_(std::move(wants)) {}
     void present(const pc::Machine& m, std::uint64_t frame) override {
       events.push_back("frame " + std::to_string(frame));
       HeadlessHost::present(m, frame);
     }
     void pump(pc::Machine& m, std::optional<WallTime> sleep_until, bool wake) override {
-      if (sleep_until && (events.empty() || events.back() != "sleep")) events.push_back("sleep");
+      if (sleep_until) events.push_back("sleep");
       HeadlessHost::pump(m, sleep_until, wake);
     }
+    std::optional<std::uint64_t> next_present_frame(std::uint64_t frame) const override {
+      return wants_(frame);
+    }
     std::vector<std::string> events;
+
+   private:
+    std::function<std::optional<std::uint64_t>(std::uint64_t)> wants_;
+  };
+  using Wants = std::function<std::optional<std::uint64_t>(std::uint64_t)>;
+  struct Case {
+    const char* name;
+    Wants wants;
+    std::uint32_t delay_ms;
+    std::vector<std::string> events;
+  };
+  const Case cases[] = {
+      {"no frame wanted: one sleep to the deadline",
+       [](std::uint64_t) { return std::nullopt; },
+       100,
+       {"frame 0", "sleep"}},
+      {"every frame",
+       [](std::uint64_t f) { return std::optional<std::uint64_t>(f + 1); },
+       40,
+       {"frame 0", "sleep", "frame 1", "sleep", "frame 2", "sleep"}},
+      {"a blink phase at frame 5",
+       [](std::uint64_t f) { return f < 5 ? std::optional<std::uint64_t>(5) : std::nullopt; },
+       100,
+       {"frame 0", "sleep", "frame 5", "sleep"}},
+  };
+  for (const Case& c : cases) {
+    OrderHost host(c.wants);
+    pc::Machine m(host, pc::ClockKind::real);
+    m.vga().b800()[0] = 'A';
+    m.delay_ms(c.delay_ms);
+    EXPECT_EQ(host.events, c.events) << c.name;
+  }
+}
+
+// A program that changed the screen in the frame presented last has its
+// screen shown at the next frame, whatever the host wants.
+TEST(MachineClock, RealClockShowsAChangeMadeWithinThePresentedFrameAtTheNextFrame) {
+  class Host : public hosts::HeadlessHost {
+   public:
+    void present(const pc::Machine& m, std::uint64_t frame) override {
+      frames.push_back(frame);
+      HeadlessHost::present(m, frame);
+    }
+    std::vector<std::uint64_t> frames;
   } host;
   pc::Machine m(host, pc::ClockKind::real);
+  m.delay_ms(1);  // frame 0 shown
   m.vga().b800()[0] = 'A';
-  m.delay_ms(20);  // to frame 1 (14.3 ms) and on
-  ASSERT_GE(host.events.size(), 4u);
-  EXPECT_EQ(host.events[0], "frame 0");
-  EXPECT_EQ(host.events[1], "sleep");
-  EXPECT_EQ(host.events[2], "frame 1");
-  EXPECT_EQ(std::count(host.events.begin(), host.events.end(), "frame 0"), 1);
+  m.delay_ms(50);
+  EXPECT_EQ(host.frames, (std::vector<std::uint64_t>{0, 1}));
 }
 
 TEST(MachineKeys, KeyTestTakesNoTimeButALongRunOfTestsLetsFramesPass) {

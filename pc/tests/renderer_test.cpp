@@ -372,3 +372,161 @@ TEST(FrameInputs, BlinkPhasesAndTheNextChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// The band of scan lines in which two pictures differ, found from the pixels.
+std::optional<pc::RowBand> pixel_band(const pc::Frame& a, const pc::Frame& b) {
+  if (a.width != b.width) return pc::RowBand{0, 400};
+  int first = -1, last = -1;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.at(x, y) != b.at(x, y)) {
+        if (first < 0) first = y;
+        last = y;
+        break;
+      }
+  if (first < 0) return std::nullopt;
+  return pc::RowBand{first, last - first + 1};
+}
+
+// The renderer names the lines a change touches from the inputs alone: the
+// same band the pictures' pixels give.
+TEST(ChangedLines, TheBandIsWhereThePicturesDiffer) {
+  auto text = [](Vga& vga) {
+    draw_pattern(vga);
+    vga.set_cursor_type(13, 14);
+  };
+  auto graphics = [](Vga& vga) {
+    vga.set_mode(0x13);
+    for (int i = 0; i < 320 * 200; ++i) vga.a000()[static_cast<std::uint16_t>(i)] = 1;
+    vga.a000()[320 * 150 + 7] = 9;
+  };
+  auto colour = [](int index) {
+    return [index](Vga& v) {
+      const std::uint8_t rgb[3] = {63, 1, 2};
+      v.set_dac_block(index, 1, rgb);
+    };
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Vga&)> base, change;
+    std::uint64_t frame_after = 0;
+    std::optional<pc::RowBand> want;
+    bool from_pixels = false;  // want: the pixels' band
+  };
+  const Case cases[] = {
+      {"nothing", text, [](Vga&) {}, 0, std::nullopt},
+      {"the cursor moved: its two lines here and there", text, [](Vga& v) { v.set_cursor(5, 5); },
+       0, pc::RowBand{13, 5 * 16 + 14 - 13 + 1}},
+      {"the cursor's off phase", text, [](Vga&) {}, 8, pc::RowBand{13, 2}},
+      {"a character on the last row", text,
+       [](Vga& v) { pc::TextPage(v.b800()).char_at(40, 25) = 0xDB; }, 0, pc::RowBand{384, 16}},
+      {"the blink phase", [](Vga& v) { draw_pattern(v), v.set_cursor_type(0x20, 0); }, [](Vga&) {},
+       16, std::nullopt, true},
+      {"a colour no cell shows", text, colour(0x30), 0, std::nullopt},
+      {"a pixel", graphics, [](Vga& v) { v.a000()[320 * 38 + 5] = 3; }, 0, pc::RowBand{76, 2}},
+      {"the colour of one pixel", graphics, colour(9), 0, pc::RowBand{300, 2}},
+      {"a colour no pixel shows", graphics, colour(200), 0, std::nullopt},
+      {"the start address", graphics,
+       [](Vga& v) {
+         v.set_crtc(0x0C, 0);
+         v.set_crtc(0x0D, 80);
+       },
+       0, pc::RowBand{298, 102}},  // the pixel row 150 moved up, row 200 (zeros) at the bottom
+      {"the mode", text, [](Vga& v) { v.set_mode(0x13); }, 0, pc::RowBand{0, 400}},
+  };
+  for (const Case& c : cases) {
+    Vga vga;
+    c.base(vga);
+    const pc::FrameInputs before = pc::frame_inputs(vga, 0);
+    c.change(vga);
+    const pc::FrameInputs now = pc::frame_inputs(vga, c.frame_after);
+    pc::Frame a, b;
+    pc::render(before, a);
+    pc::render(now, b);
+    std::optional<pc::RowBand> want = c.want;
+    if (c.from_pixels) {
+      // The pattern's blinking cells are on the first row: where their glyphs have dots.
+      want = pixel_band(a, b);
+      ASSERT_TRUE(want) << c.name;
+      EXPECT_LE(want->first + want->count, 16) << c.name;
+    }
+    EXPECT_EQ(pixel_band(a, b), want) << c.name;
+    EXPECT_EQ(pc::changed_lines(before, now), want) << c.name;
+  }
+}
+
+// The picture at another size shows the dots of the picture at its own size
+// under the middles of its dots, whole or a band of rows at a time.
+TEST(RenderScaled, EachDotIsTheNearestOfThePicture) {
+  Vga text;
+  draw_pattern(text);
+  for (int i = 0; i < pc::text_page_bytes; i += 2)
+    text.b800()[static_cast<std::uint16_t>(i)] = i / 7;
+  Vga graphics;
+  graphics.set_mode(0x13);
+  for (int i = 0; i < 65536; ++i) graphics.a000()[static_cast<std::uint16_t>(i)] = i * 7 % 253;
+  graphics.set_crtc(0x0D, 17);  // a start address and a split
+  graphics.set_crtc(0x18, 150);
+  for (const Vga* vga : {&text, &graphics}) {
+    for (bool eight : {false, true}) {
+      pc::RenderOptions options;
+      options.eight_dot_cells = eight;
+      const pc::FrameInputs in = pc::frame_inputs(*vga, 0);
+      pc::Frame own;
+      pc::render(in, own, options);
+      // Sizes at which no dot's middle falls on a boundary of the source's dots.
+      for (auto [w, h] : {std::pair{640, 480}, std::pair{1280, 960}, std::pair{320, 240},
+                          std::pair{own.width, 400}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::vector<std::uint32_t> whole(static_cast<std::size_t>(w) * h);
+        pc::render_scaled(in, options, w, h, {0, h}, whole.data(), static_cast<std::size_t>(w));
+        for (int y = 0; y < h; ++y)
+          for (int x = 0; x < w; ++x)
+            ASSERT_EQ(whole[static_cast<std::size_t>(y) * w + x],
+                      own.at((2 * x + 1) * own.width / (2 * w), (2 * y + 1) * 400 / (2 * h)))
+                << x << "," << y;
+        // A band alone, into a buffer with a wider pitch, draws the same rows.
+        const int first = h / 3, count = h / 4;
+        const std::size_t pitch = static_cast<std::size_t>(w) + 5;
+        std::vector<std::uint32_t> band(pitch * count);
+        pc::render_scaled(in, options, w, h, {first, count}, band.data(), pitch);
+        for (int y = 0; y < count; ++y)
+          ASSERT_TRUE(std::equal(&band[pitch * y], &band[pitch * y] + w,
+                                 &whole[static_cast<std::size_t>(first + y) * w]))
+              << "band row " << y;
+      }
+    }
+  }
+}
+
+TEST(RenderScaled, RowsShowingAScanLineBand) {
+  struct Case {
+    pc::RowBand lines;
+    int height;
+    pc::RowBand want;
+  };
+  const Case cases[] = {
+      {{0, 400}, 480, {0, 480}}, {{13, 2}, 400, {13, 2}},   {{13, 2}, 800, {26, 4}},
+      {{1, 1}, 480, {1, 1}},     {{399, 1}, 480, {479, 1}}, {{1, 1}, 200, {0, 1}},
+      {{2, 1}, 200, {1, 0}},     {{300, 2}, 960, {720, 5}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(pc::rows_showing(c.lines, c.height), c.want)
+        << c.lines.first << "+" << c.lines.count << " at " << c.height;
+    // Every row in the band shows one of the lines, the rows beside it none.
+    const pc::RowBand r = c.want;
+    for (int y = r.first; y < r.first + r.count; ++y) {
+      const int s = (2 * y + 1) * 400 / (2 * c.height);
+      EXPECT_TRUE(s >= c.lines.first && s < c.lines.first + c.lines.count) << y;
+    }
+    for (int y : {r.first - 1, r.first + r.count}) {
+      if (y < 0 || y >= c.height) continue;
+      const int s = (2 * y + 1) * 400 / (2 * c.height);
+      EXPECT_FALSE(s >= c.lines.first && s < c.lines.first + c.lines.count) << y;
+    }
+  }
+}
+
+}  // namespace

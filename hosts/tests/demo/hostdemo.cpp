@@ -1,7 +1,7 @@
 // hostdemo: a small program for trying the window and terminal hosts by hand
 // and in their end-to-end tests.
 //
-//   hostdemo [shared options] [--mode=text|graphics|shimmer|crash] [--log=FILE]
+//   hostdemo [shared options] [--mode=text|graphics|shimmer|prompt|crash] [--log=FILE]
 //
 // text:     an 80 x 25 screen in all 16 x 8 colours with line-drawing
 //           characters; every key is echoed (character and scan code) and,
@@ -9,6 +9,8 @@
 //           the screen to black, writes a last line and ends with code 0.
 // graphics: mode 13h with a 256-colour gradient; a key ends.
 // shimmer:  a prompt whose highlight runs along it every frame until a key.
+// prompt:   the programs' own shimmering prompt (a step every 30 ms) until
+//           Enter.
 // crash:    draws the text screen, then dies of SIGSEGV.
 #include <csignal>
 #include <cstdio>
@@ -18,7 +20,9 @@
 
 #include "app/runner.h"
 #include "pc/machine.h"
+#include "pc/short_string.h"
 #include "pc/text_page.h"
+#include "textfx/textfx.h"
 
 namespace {
 
@@ -142,6 +146,11 @@ void run_shimmer(pc::Machine& m) {
 void run(pc::Machine& m) {
   if (mode == "graphics") return run_graphics(m);
   if (mode == "shimmer") return run_shimmer(m);
+  if (mode == "prompt") {
+    draw_text_screen(m);
+    textfx::Fx fx(m, textfx::Variant::member);
+    return fx.shimmer_prompt(pc::ShortString(255, "Press Enter to go on"), 30, 30, 24);
+  }
   if (mode == "crash") {
     draw_text_screen(m);
     m.delay_ms(1000);
@@ -156,8 +165,8 @@ int main(int argc, char** argv) {
   app::ProgramInfo info;
   info.name = "hostdemo";
   info.summary = "Shows what the window and terminal hosts do";
-  app::ProgramOption mode_option("--mode", &mode, "text, graphics, shimmer or crash");
-  mode_option.choices = {"text", "graphics", "shimmer", "crash"};
+  app::ProgramOption mode_option("--mode", &mode, "text, graphics, shimmer, prompt or crash");
+  mode_option.choices = {"text", "graphics", "shimmer", "prompt", "crash"};
   info.options = {
       mode_option,
       {"--log", &log_path, "Write each key read as \"ascii scan\" in hex to this file"}};

@@ -127,6 +127,15 @@ void draw_text_page_then_change_rows(pc::Machine& m) {
   for (std::size_t i = 1; i < cells.size(); i += 2) cells[i] = 0x1E;
 }
 
+// The same with one row changed: at 640 x 480 a band small enough to go to
+// the display as an image of its own.
+void draw_text_page_then_change_a_row(pc::Machine& m) {
+  draw_text_page(m);
+  m.delay_ms(100);
+  const std::span<std::uint8_t> cells = pc::TextPage(m.vga().b800()).cells(1, 7, 80);
+  for (std::size_t i = 1; i < cells.size(); i += 2) cells[i] = 0x4E;
+}
+
 class KeyFile {
  public:
   explicit KeyFile(const std::string& text)
@@ -148,6 +157,7 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
     std::function<void(pc::Machine&)> draw;
     bool eight_dot;
     const char* renderer;  // SDL's render driver; nullptr: the host's own choice
+    int scale = 2;
   };
   const State states[] = {
       {"text, 9-dot cells", draw_text_page, false, nullptr},
@@ -155,6 +165,8 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
       {"text, 8-dot cells", draw_text_page, true, nullptr},
       {"text, two rows changed after it was shown", draw_text_page_then_change_rows, false,
        nullptr},
+      {"8-dot text at 640 x 480, a row changed after it was shown",
+       draw_text_page_then_change_a_row, true, nullptr, 1},
       {"text, 9-dot cells, OpenGL", draw_text_page, false, "opengl"},
       {"mode 13h, OpenGL", draw_gradient, false, "opengl"},
   };
@@ -169,8 +181,8 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
     KeyFile keys("<wait:300> <Enter>");
     std::vector<Comparison> results;
     std::string drawn_by;
-    std::vector<std::string> args = {"--video=window", "--scale=2", "--no-hold", "--audio=none",
-                                     keys.option()};
+    std::vector<std::string> args = {"--video=window", "--scale=" + std::to_string(s.scale),
+                                     "--no-hold", "--audio=none", keys.option()};
     if (s.eight_dot) args.push_back("--eight-dot");
     const int code = run(args, [&](pc::Machine& m) {
       s.draw(m);
@@ -190,14 +202,16 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
       }
       results.push_back(c);
       SDL_RendererInfo info{};
-      if (SDL_GetRendererInfo(SDL_GetRenderer(program_window()), &info) == 0) drawn_by = info.name;
+      SDL_Renderer* renderer = SDL_GetRenderer(program_window());
+      drawn_by = "none";
+      if (renderer && SDL_GetRendererInfo(renderer, &info) == 0) drawn_by = info.name;
     });
     EXPECT_EQ(code, 0) << s.name;
     ASSERT_EQ(results.size(), 1u) << s.name;
     EXPECT_EQ(results[0].mismatches, 0) << s.name << ": " << results[0].first;
-    // Xvfb has no direct rendering: left to itself the host draws with SDL's
-    // software renderer without loading OpenGL at all.
-    EXPECT_EQ(drawn_by, s.renderer ? s.renderer : "software") << s.name;
+    // Xvfb has no direct rendering: left to itself the host draws into the
+    // window's own pixels, with no renderer and without loading OpenGL.
+    EXPECT_EQ(drawn_by, s.renderer ? s.renderer : "none") << s.name;
   }
   unsetenv("SDL_RENDER_DRIVER");
 }

@@ -1,0 +1,40 @@
+// The picture drawn straight into the window's own pixels (its SDL surface)
+// at the size it is shown, for a window without a GPU renderer: the rows of
+// the lines that changed are drawn and only they go to the display, with no
+// texture between and no copy.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include "pc/renderer.h"
+
+namespace hosts::window {
+
+// Where the picture goes in an area of w x h pixels: the monitor's 4:3, as
+// large as fits, centred (at least 1 x 1).
+SDL_Rect picture_place(int w, int h);
+
+class SurfacePicture {
+ public:
+  explicit SurfacePicture(SDL_Window* window) : window_(window) {}
+  // Whether the window's pixels are 32-bit 0RGB, as the renderer draws them.
+  bool usable();
+  // Draws the scan lines `lines` of the picture and shows them; all of it,
+  // with the bars beside it, when the window's size changed since.
+  void draw(const pc::FrameInputs& inputs, pc::RenderOptions options, pc::RowBand lines);
+  // Draws and shows everything again (the window was resized or exposed).
+  void redraw(const pc::FrameInputs& inputs, pc::RenderOptions options);
+
+ private:
+  // Sends the rows of `area` to the display past SDL where it can (a small
+  // band on X); false when SDL must.
+  bool send_direct(SDL_Surface* s, const SDL_Rect& area);
+
+  SDL_Window* window_;
+  unsigned long x_window_ = 0;    // the X window whose visual is known
+  void* x_visual_ = nullptr;      // its visual, when it takes 0RGB pixels as they are
+  SDL_Surface* drawn_ = nullptr;  // the surface that holds the whole picture, if any
+  int drawn_w_ = 0, drawn_h_ = 0;
+};
+
+}  // namespace hosts::window
