@@ -76,6 +76,28 @@ void add_shared_options(CLI::App& cli, RunOptions& o) {
       ->check(CLI::Range(0, 1440))
       ->default_str("5")
       ->group(door_group);
+  cli.add_option("--door-size", o.given.door_size,
+                 "Door: the caller's screen COLSxROWS as the BBS passes it (over the drop file's "
+                 "page length)")
+      ->group(door_group);
+  add_word_option(cli, "--door-telnet", o.host.door.telnet, hosts::door_telnet_words,
+                  "Door: whether the connection is the caller's raw telnet line: auto (told by "
+                  "the first bytes), on, or off (a bridge or the BBS's own pipe)")
+      ->default_str("auto")
+      ->group(door_group)
+      ->each([&o](const std::string&) { o.given.door_telnet = true; });
+  cli.add_option("--door-socket", o.given.door_socket,
+                 "Run as a door on this connected socket with no drop file (3 under systemd's "
+                 "Accept=yes, 0 under inetd)")
+      ->check(CLI::Range(0, hosts::door::max_drop_fd))
+      ->group(door_group);
+  cli.add_option("--door-caller", o.given.door_caller,
+                 "--door-socket: the caller's name (default Guest)")
+      ->group(door_group);
+  cli.add_option("--door-minutes", o.given.door_minutes,
+                 "--door-socket: the caller's minutes (default 60)")
+      ->check(CLI::Range(1, hosts::door::max_drop_minutes))
+      ->group(door_group);
 
   const std::string host_group = "Host options";
   cli.add_option(

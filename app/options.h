@@ -43,6 +43,11 @@ struct RunOptions {
     std::vector<std::string> snapshots;
     std::string door;      // the drop file
     std::string door_dir;  // where door runs keep their files
+    int door_socket = -1;  // --door-socket: a connection with no drop file
+    std::string door_caller = "Guest";
+    int door_minutes = 60;
+    std::string door_size;     // COLSxROWS
+    bool door_telnet = false;  // --door-telnet given
   } given;
 };
 

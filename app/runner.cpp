@@ -167,6 +167,7 @@ void open_outputs(const ProgramInfo& info, Setup& s) {
 // ends here: --help and --version, or bad input (one line, exit code 2).
 std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup& s) {
   CLI::App cli(info.summary, info.name);
+  cli.allow_windows_style_options(false);  // a word with a slash is a path on every system
   cli.set_version_flag("--version", info.name + " " + BBS_VERSION);
   platform::ignore_write_signals();
   add_shared_options(cli, s.options);

@@ -1,11 +1,11 @@
-// Choosing a host.  The terminal host is always built; the window host only
-// where SDL2 is found (BBS_HAVE_WINDOW).
+// Choosing a host.  The terminal host is built everywhere but on Windows
+// (hosts/no_terminal.cpp there); the window host only where SDL2 is found
+// (BBS_HAVE_WINDOW).
 #include "hosts/factory.h"
-
-#include <cstdlib>
 
 #include "hosts/door/door_host.h"
 #include "hosts/headless.h"
+#include "platform/display.h"
 #include "platform/terminal_device.h"
 
 namespace hosts {
@@ -17,14 +17,6 @@ constexpr bool have_window =
 #else
     false;
 #endif
-
-bool has_display() {
-  auto set = [](const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v;
-  };
-  return set("DISPLAY") || set("WAYLAND_DISPLAY");
-}
 
 std::unique_ptr<pc::Host> window(const HostOptions& options, std::string* error) {
 #ifdef BBS_HAVE_WINDOW
@@ -57,7 +49,7 @@ std::unique_ptr<pc::Host> make_host(const HostOptions& options, std::string* err
   }
   // The first that can run here: a window, the terminal, none.
   std::string ignored;
-  if (have_window && has_display()) {
+  if (have_window && platform::has_display()) {
     if (auto host = window(options, &ignored)) return host;
   }
   if (platform::on_terminal()) {

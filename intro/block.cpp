@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "pc/input_file.h"
+#include "platform/c_file.h"
 
 namespace intro {
 
@@ -75,7 +76,7 @@ bool read_block_file(const std::filesystem::path& path, Block& block, std::strin
 
 bool write_block_file(const std::filesystem::path& path, const Block& block, std::string* error) {
   std::vector<std::uint8_t> bytes = save_image(block);
-  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::FILE* out = platform::open_c_file(path, "wb");
   bool ok = out != nullptr;
   if (out) {
     ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();

@@ -57,6 +57,18 @@ std::vector<int> numbers(std::string_view params) {
   return out;
 }
 
+// The shifted key of kitty's "code:shifted:base" first parameter, or 0.
+int shifted_key(std::string_view params) {
+  params = params.substr(0, params.find(';'));
+  const std::size_t colon = params.find(':');
+  if (colon == std::string_view::npos) return 0;
+  std::string_view part = params.substr(colon + 1);
+  part = part.substr(0, part.find(':'));
+  int v = 0;
+  std::from_chars(part.data(), part.data() + part.size(), v);
+  return v;
+}
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms, std::vector<Keystroke>& out) {
@@ -262,9 +274,11 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<Keyst
         }
       }
     case 'u': {
-      // The kitty keyboard protocol: CSI code ; modifiers u.
+      // The kitty keyboard protocol: CSI code ; modifiers ; text u, every
+      // key so where all keys are asked for as escape codes (modifier keys
+      // on their own come too, as codes this ignores).
       const int code = p.empty() ? 0 : p[0];
-      const bool alt = mods & 2, ctrl = mods & 4;
+      const bool shift = mods & 1, alt = mods & 2, ctrl = mods & 4;
       switch (code) {
         case 27:
           out.push_back(plain(sc::esc, 27));
@@ -274,7 +288,7 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<Keyst
           out.push_back(plain(sc::enter, 13));
           return;
         case 9:
-          out.push_back(plain(sc::tab, 9));
+          out.push_back(plain(sc::tab, shift ? 0 : 9));
           return;
         case 127:
         case 8:
@@ -289,6 +303,12 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<Keyst
         case 57411:
           out.push_back(plain(sc::kp_star, '*'));
           return;
+        case 57409:  // the keypad's decimal point and divide
+          character('.', out);
+          return;
+        case 57410:
+          character('/', out);
+          return;
         default:
           break;
       }
@@ -297,7 +317,19 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<Keyst
             plain(sc::keypad_digits[code - 57399], static_cast<std::uint8_t>('0' + code - 57399)));
         return;
       }
-      if (code > 0 && code < 57344) character(static_cast<std::uint32_t>(code), out, alt, ctrl);
+      if (code <= 0 || code >= 57344) return;
+      // The text the key types, where the terminal sends it; else the key
+      // with Shift (as the terminal names it, or a letter in capitals).
+      std::uint32_t cp = static_cast<std::uint32_t>(code);
+      const int shifted = shifted_key(params);
+      if (p.size() > 2 && p[2] > 0 && !alt && !ctrl) {
+        cp = static_cast<std::uint32_t>(p[2]);
+      } else if (shift && shifted > 0 && shifted < 57344) {
+        cp = static_cast<std::uint32_t>(shifted);
+      } else if (shift && cp >= 'a' && cp <= 'z') {
+        cp -= 'a' - 'A';
+      }
+      character(cp, out, alt, ctrl);
       return;
     }
     default:

@@ -82,6 +82,8 @@ class DoorHost final : public pc::Host {
   static constexpr std::size_t unit_bytes = 15;
   // Room for an answer to a key: a move, the colours and a few glyphs.
   static constexpr std::size_t answer_bytes = 24;
+  // How long --door-telnet=auto waits for the caller's first bytes.
+  static constexpr int telnet_detect_ms = 300;
 
   // On `link`, with time from `clock_us` (none: the steady clock).
   DoorHost(const HostOptions& options, std::unique_ptr<Link> link, DoorClock clock_us)
@@ -89,7 +91,7 @@ class DoorHost final : public pc::Host {
         link_(std::move(link)),
         clock_us_(std::move(clock_us)),
         live_input_(options.live_input),
-        input_(options.door.drop.socket_fd >= 0),
+        input_(false),
         pacer_(options.door.drop.baud),
         writer_(bbs_writer(options.door.charset)),
         decoder_(bbs_decoder(options.door.charset)),
@@ -105,11 +107,14 @@ class DoorHost final : public pc::Host {
       link_ = std::move(channel);
     }
     start_us_ = now_us();
+    telnet_ = telnet_line();
+    input_ = CallerInput(telnet_);
     size_.columns = 80;
     size_.rows = door_.drop.page_rows > 0 ? door_.drop.page_rows : 25;
     if (auto pty = link_->pty_size()) size_ = *pty;
+    if (door_.columns > 0 && door_.rows > 0) size_ = WindowSize{door_.columns, door_.rows};
     writer_.set_unwritten_cell(size_.columns, size_.rows);
-    if (link_->is_socket()) send_raw(telnet_opening());
+    if (telnet_) send_raw(telnet_opening());
     send(writer_.clear_sequence() + "\x1b[?25l");
     writer_.cleared();
     return true;
@@ -167,10 +172,34 @@ class DoorHost final : public pc::Host {
   }
 
  private:
-  // Every byte for the caller goes out here (255 doubled on a socket).
-  void send(const std::string& bytes) {
-    send_raw(link_->is_socket() ? telnet_escape(bytes) : bytes);
+  // Whether the connection speaks telnet: as asked, else on a socket told
+  // by the first bytes the caller sends (a client's negotiation: a raw
+  // line; other bytes: a bridge) or their absence within a moment (a raw
+  // line whose client negotiated with the BBS), with the choice in the
+  // log; standard input and output do not.  Bytes read here go to the
+  // first look at the keyboard.
+  bool telnet_line() {
+    if (door_.telnet != DoorTelnet::automatic) return door_.telnet == DoorTelnet::on;
+    if (!link_->is_socket()) return false;
+    unread_ = link_->wait_input(clock_us_ ? 0 : telnet_detect_ms);
+    bool on = true;
+    std::string why = "nothing received: taken as the caller's telnet line";
+    if (!unread_.empty()) {
+      on = starts_negotiation(unread_);
+      why = on ? "the caller's client negotiated" : "input without telnet commands";
+    }
+    note(std::string("telnet ") + (on ? "on" : "off") + " (" + why + ")");
+    return on;
   }
+
+  // A line in door.log before the run's own.
+  void note(const std::string& text) {
+    if (!door_.log_path.empty())
+      append_log(door_.log_path, log_line(local_now(), door_.drop.node, door_.drop.handle, text));
+  }
+
+  // Every byte for the caller goes out here (255 doubled on a telnet line).
+  void send(const std::string& bytes) { send_raw(telnet_ ? telnet_escape(bytes) : bytes); }
   void send_raw(const std::string& bytes) {
     if (bytes.empty() || link_->lost()) return;
     link_->write_all(bytes);
@@ -372,15 +401,14 @@ class DoorHost final : public pc::Host {
     }
     outcome += " (" + (end_reason_.empty() ? "exit " + std::to_string(exit_code) : end_reason_) +
                ", " + std::to_string(bytes_sent_) + " bytes sent)";
-    if (!door_.log_path.empty())
-      append_log(door_.log_path,
-                 log_line(local_now(), door_.drop.node, door_.drop.handle, outcome));
+    note(outcome);
   }
 
   DoorOptions door_;
   std::unique_ptr<Link> link_;
   DoorClock clock_us_;
   bool live_input_;
+  bool telnet_ = false;
   CallerInput input_;
   Pacer pacer_;
   TimeLimits limits_;

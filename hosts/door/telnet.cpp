@@ -36,6 +36,19 @@ std::string telnet_escape(std::string_view bytes) {
   return out;
 }
 
+bool starts_negotiation(std::string_view bytes) {
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) != iac) continue;
+    const auto verb = static_cast<unsigned char>(bytes[i + 1]);
+    if (verb == iac) {
+      ++i;
+    } else if (verb >= se) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void CallerInput::data_byte(unsigned char c, std::string& data) {
   const bool folded = after_cr_ && (c == 0 || c == '\n');
   after_cr_ = c == '\r';

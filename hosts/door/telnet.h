@@ -26,6 +26,9 @@ inline constexpr unsigned char binary = 0, echo = 1, sga = 3, naws = 31;
 std::string telnet_opening();
 // `bytes` as the socket carries them: each 255 doubled.
 std::string telnet_escape(std::string_view bytes);
+// Whether `bytes` hold a telnet command (IAC and a verb from SE up, not IAC
+// IAC), as a client's negotiation starts.
+bool starts_negotiation(std::string_view bytes);
 
 struct WindowSize {
   int columns = 0, rows = 0;

@@ -241,6 +241,7 @@ int run_dump(const std::string& file, const std::string& dir) {
 
 int main(int argc, char** argv) {
   CLI::App app{"introkit: builds, checks and dumps the intro's content blocks", "introkit"};
+  app.allow_windows_style_options(false);  // a word with a slash is a path on every system
   app.require_subcommand(1);
 
   BuildArgs build_args;

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "pc/input_file.h"
+#include "platform/c_file.h"
 
 namespace introkit {
 
@@ -189,7 +190,7 @@ bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& im
   std::vector<png_color> palette;
   for (const auto& c : image.palette) palette.push_back(png_color{c[0], c[1], c[2]});
   if (palette.empty()) palette.push_back(png_color{0, 0, 0});
-  std::unique_ptr<std::FILE, FileCloser> fp(std::fopen(path.c_str(), "wb"));
+  std::unique_ptr<std::FILE, FileCloser> fp(platform::open_c_file(path, "wb"));
   if (!fp) {
     set_error(error, path, std::string("cannot create: ") + std::strerror(errno));
     return false;

@@ -68,6 +68,17 @@ TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
       {"kp plus kitty", "\x1b[57413u", key(sc::kp_plus, '+')},
       {"esc kitty", "\x1b[27u", key(sc::esc, 27)},
       {"alt+d kitty", "\x1b[100;3u", key(sc::letter('d'), 0)},
+      // Every key as an escape code, with the text it types.
+      {"letter kitty", "\x1b[97u", key(sc::letter('a'), 'a')},
+      {"shifted letter kitty with text", "\x1b[97;2;65u", key(sc::letter('a'), 'A')},
+      {"shifted letter kitty without text", "\x1b[97;2u", key(sc::letter('a'), 'A')},
+      {"shifted digit kitty with text", "\x1b[49;2;33u", key(sc::digit(1), '!')},
+      {"shifted digit kitty, shifted key only", "\x1b[49:33;2u", key(sc::digit(1), '!')},
+      {"enter kitty", "\x1b[13u", key(sc::enter, 13)},
+      {"backspace kitty", "\x1b[127u", key(sc::backspace, 8)},
+      {"shift+tab kitty", "\x1b[9;2u", key(sc::tab, 0)},
+      {"kp 5 kitty", "\x1b[57404u", key(sc::kp_5, '5')},
+      {"kp minus kitty with text", "\x1b[57412;1;45u", key(sc::kp_minus, '-')},
       {"f1 ss3", "\x1bOP", key(sc::function_key(1), 0)},
       {"f1 vt220", "\x1b[11~", key(sc::function_key(1), 0)},
       {"f2 kitty", "\x1b[Q", key(sc::function_key(2), 0)},
@@ -83,6 +94,15 @@ TEST(TerminalKeyDecoder, EachKeyInEachTerminalsForm) {
     ASSERT_EQ(got.size(), 1u) << c.name;
     EXPECT_EQ(got[0], c.expected) << c.name;
   }
+}
+
+// Where every key comes as an escape code, modifier keys alone come too:
+// none is a key for the program; Ctrl+C is Ctrl+Break.
+TEST(TerminalKeyDecoder, KittyModifierKeysAloneAreNoKeys) {
+  EXPECT_TRUE(decode("\x1b[57441u\x1b[57442;5u\x1b[57358u").empty());
+  const auto got = decode("\x1b[99;5u");
+  ASSERT_EQ(got.size(), 1u);
+  EXPECT_EQ(got[0].kind, TermKey::Kind::ctrl_break);
 }
 
 TEST(TerminalKeyDecoder, LinuxConsoleKeypadMinusOnlyThere) {

@@ -1,0 +1,163 @@
+// The byte channel over the system's handles.  A console's input handle is
+// waited on directly; an anonymous pipe cannot be waited on, so its input is
+// looked at (PeekNamedPipe) in turns of a few milliseconds beside the wake.
+// Output to a console, file or pipe is written with the handle's own
+// blocking writes: it is always taken.  Sockets handed over by number are
+// the door's, which this edition does not build yet: a channel over one
+// reports it gone.
+#include "platform/byte_channel.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/win32/win32.h"
+
+namespace platform {
+namespace {
+
+using win32::handle_of;
+
+constexpr DWORD pipe_look_ms = 5;
+
+bool input_there(HANDLE in, bool& ended) {
+  switch (GetFileType(in)) {
+    case FILE_TYPE_PIPE: {
+      DWORD available = 0;
+      if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) {
+        ended = true;  // the writer's end closed
+        return true;
+      }
+      return available > 0;
+    }
+    case FILE_TYPE_CHAR: {
+      DWORD events = 0;
+      if (GetNumberOfConsoleInputEvents(in, &events)) return events > 0;
+      return WaitForSingleObject(in, 0) == WAIT_OBJECT_0;
+    }
+    default:
+      return true;  // a file: its reads never wait
+  }
+}
+
+}  // namespace
+
+Handle standard_input() {
+  return win32::from_handle(GetStdHandle(STD_INPUT_HANDLE));
+}
+Handle standard_output() {
+  return win32::from_handle(GetStdHandle(STD_OUTPUT_HANDLE));
+}
+
+ByteChannel ByteChannel::standard() {
+  return ByteChannel(standard_input(), standard_output(), false);
+}
+
+bool ByteChannel::standard_open() {
+  auto open = [](DWORD which) {
+    HANDLE h = GetStdHandle(which);
+    return h && h != INVALID_HANDLE_VALUE;
+  };
+  return open(STD_INPUT_HANDLE) && open(STD_OUTPUT_HANDLE);
+}
+
+ByteChannel::Ready ByteChannel::wait(bool for_input, bool for_output, Wake* wake,
+                                     Deadline deadline) const {
+  Ready ready;
+  const bool with_wake = wake && wake->is_open();
+  ready.writable = for_output && !socket_;
+  for (;;) {
+    bool ended = false;
+    if (for_input && !socket_ && input_there(handle_of(in_), ended)) ready.readable = true;
+    if (ready.readable || ready.writable) {
+      if (with_wake && WaitForSingleObject(handle_of(wake->wait_end_), 0) == WAIT_OBJECT_0)
+        ready.woken = true;
+      return ready;
+    }
+    DWORD wait = win32::wait_ms(deadline);
+    const bool pipe = for_input && GetFileType(handle_of(in_)) == FILE_TYPE_PIPE;
+    if (pipe) wait = std::min(wait, pipe_look_ms);
+    HANDLE handles[2];
+    DWORD count = 0;
+    if (with_wake) handles[count++] = handle_of(wake->wait_end_);
+    if (for_input && !pipe && !socket_) handles[count++] = handle_of(in_);
+    const DWORD r =
+        count ? WaitForMultipleObjects(count, handles, FALSE, wait) : (Sleep(wait), WAIT_TIMEOUT);
+    if (with_wake && r == WAIT_OBJECT_0) {
+      ready.woken = true;
+      return ready;
+    }
+    if (r == WAIT_FAILED || (r == WAIT_TIMEOUT && deadline && win32::passed(deadline)))
+      return ready;
+  }
+}
+
+std::string ByteChannel::read_some(std::size_t max_bytes, bool& ended) {
+  if (socket_) {
+    ended = true;
+    return {};
+  }
+  HANDLE in = handle_of(in_);
+  DWORD want = static_cast<DWORD>(std::max<std::size_t>(max_bytes, 1));
+  if (GetFileType(in) == FILE_TYPE_PIPE) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(in, nullptr, 0, nullptr, &available, nullptr)) {
+      ended = true;
+      return {};
+    }
+    if (available == 0) return {};
+    want = std::min(want, available);
+  }
+  std::string bytes(want, '\0');
+  DWORD got = 0;
+  if (!ReadFile(in, bytes.data(), want, &got, nullptr) || got == 0) {
+    ended = true;  // end of input, a broken pipe
+    return {};
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
+std::string ByteChannel::wait_input(Wake* wake, Deadline deadline, std::size_t max_bytes,
+                                    bool& ended) {
+  if (!wait(true, false, wake, deadline).readable) return {};
+  return read_some(max_bytes, ended);
+}
+
+std::size_t ByteChannel::write_some(std::string_view bytes, std::size_t budget, bool& gone,
+                                    int* err) {
+  const std::size_t n = std::min(bytes.size(), budget);
+  if (n == 0) return 0;
+  DWORD put = 0;
+  if (socket_ || !WriteFile(handle_of(out_), bytes.data(), static_cast<DWORD>(n), &put, nullptr)) {
+    gone = true;
+    if (err) *err = socket_ ? ENOTSUP : win32::last_errno();
+    return 0;
+  }
+  return put;
+}
+
+ByteChannel::Written ByteChannel::write_all(std::string_view bytes,
+                                            const std::function<bool()>& give_up,
+                                            std::size_t* written) {
+  std::size_t done = 0;
+  Written result;
+  (void)give_up;  // the writes here wait for room themselves: there is no turn to give up in
+  while (done < bytes.size()) {
+    bool gone = false;
+    const std::size_t n = write_some(bytes.substr(done), bytes.size() - done, gone, &result.err);
+    if (gone || n == 0) {
+      result.end = WriteEnd::gone;
+      if (!gone) result.err = ENOSPC;
+      break;
+    }
+    done += n;
+    if (written) *written += n;
+  }
+  return result;
+}
+
+bool ByteChannel::writable() const {
+  return !socket_;
+}
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+// The events of signals.h as the console's control events.  Ctrl+C and
+// Ctrl+Break are both the ending event (the break the programs know); the
+// console's closing, the user's logging off and the system's shutting down
+// are a hang-up.  The system runs the handler on a thread of its own; for a
+// close it ends the process as soon as the handler returns, so the handler
+// waits there for the run to end the normal way (the system allows a few
+// seconds).  A crash gives the device back before the process dies.  There
+// is no stop, continue or size signal: a console's size changes come with
+// its input.
+#include "platform/signals.h"
+
+#include <atomic>
+
+#include "platform/win32/win32.h"
+
+namespace platform {
+namespace {
+
+constexpr DWORD close_wait_ms = 4000;  // the system gives 5 s
+
+std::atomic<bool> noted{false};  // an ending event, ever
+std::atomic<bool> taken{false};  // one since the catch started
+std::atomic<bool> flags[4];      // by SignalEvent
+std::atomic<Wake*> wake_of_catch{nullptr};
+std::atomic<bool> hangup_apart{false};
+std::atomic<void (*)()> restore_hook{nullptr};
+std::atomic<bool> handler_installed{false};
+LPTOP_LEVEL_EXCEPTION_FILTER old_filter = nullptr;
+bool filter_installed = false;
+
+void raise_flag(SignalEvent event) {
+  flags[static_cast<int>(event)].store(true);
+  if (Wake* w = wake_of_catch.load()) w->signal();
+}
+
+void restore_device() {
+  if (auto restore = restore_hook.load()) restore();
+}
+
+BOOL WINAPI on_control(DWORD event) {
+  const bool closing =
+      event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+  if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
+  noted.store(true);
+  if (taken.exchange(true)) {
+    // A second one: the system's own handling ends the process at once.
+    restore_device();
+    return FALSE;
+  }
+  raise_flag(closing && hangup_apart.load() ? SignalEvent::hangup : SignalEvent::end);
+  if (closing) {
+    // Returning ends the process: the run is given the time it needs to end
+    // (its end ends this thread too).
+    Sleep(close_wait_ms);
+    restore_device();
+  }
+  return TRUE;
+}
+
+LONG WINAPI on_crash(EXCEPTION_POINTERS* info) {
+  restore_device();
+  return old_filter ? old_filter(info) : EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
+SignalCatch::~SignalCatch() {
+  stop();
+}
+
+bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
+  if (started_) return true;
+  const bool have_wake = wake_.open(error);
+  for (auto& f : flags) f.store(false);
+  taken.store(false);
+  hangup_apart.store(policy.hangup_apart);
+  restore_hook.store(policy.restore);
+  wake_of_catch.store(have_wake ? &wake_ : nullptr);
+  if (!handler_installed.exchange(true)) SetConsoleCtrlHandler(on_control, TRUE);
+  if (policy.restore) {
+    old_filter = SetUnhandledExceptionFilter(on_crash);
+    filter_installed = true;
+  }
+  started_ = true;
+  return have_wake;
+}
+
+void SignalCatch::stop() {
+  if (!started_) return;
+  started_ = false;
+  if (handler_installed.exchange(false)) SetConsoleCtrlHandler(on_control, FALSE);
+  if (filter_installed) SetUnhandledExceptionFilter(old_filter);
+  filter_installed = false;
+  wake_of_catch.store(nullptr);
+  restore_hook.store(nullptr);
+  wake_.close();
+}
+
+bool SignalCatch::take(SignalEvent event) {
+  return flags[static_cast<int>(event)].exchange(false);
+}
+
+// A write to a pipe nobody reads fails where it is made (ERROR_NO_DATA):
+// there is nothing to ignore.
+void ignore_write_signals() {}
+
+bool ending_signal_noted() {
+  return noted.load(std::memory_order_relaxed);
+}
+
+}  // namespace platform
