@@ -8,6 +8,8 @@
 
 #include "app/door_setup.h"
 #include "app/key_script_file.h"
+#include "hosts/record/encoder.h"
+#include "pc/input_file.h"
 
 namespace app {
 namespace {
@@ -58,6 +60,9 @@ void add_shared_options(CLI::App& cli, RunOptions& o) {
       ->default_str("auto");
   add_word_option(cli, "--clock", o.clock, clock_words,
                   "real (the original pace) or virtual (as fast as it goes; the default headless)");
+  cli.add_option("--record", o.video_recording,
+                 "Record the run as a video with its sound: FILE.mkv (lossless), FILE.mp4 or "
+                 "FILE.webm");
   cli.add_option("--keys", o.given.keys_file,
                  "Key script that drives the keyboard (live input is then off)");
   cli.add_option("--snapshot", o.given.snapshots,
@@ -174,6 +179,15 @@ void finish_options(RunOptions& o) {
     o.recording = given_audio;
   } else {
     throw UsageError("--audio " + given_audio + ": use auto, none or a file ending in .wav");
+  }
+
+  if (!o.video_recording.empty()) {
+    if (!hosts::record::format_of(o.video_recording))
+      throw UsageError("--record " + o.video_recording +
+                       ": the file must end in .mkv, .mp4 or .webm");
+    if (o.audio == AudioChoice::record)
+      throw UsageError("--record " + o.video_recording +
+                       ": the sound goes into the video; --audio=FILE.wav cannot be given with it");
   }
 
   const std::string& file = o.given.keys_file;

@@ -32,6 +32,7 @@ struct RunOptions {
   hosts::HostOptions host;
   AudioChoice audio = AudioChoice::automatic;
   std::string recording;                           // the FILE.wav of AudioChoice::record, as given
+  std::string video_recording;                     // --record=FILE (.mkv, .mp4, .webm); empty: none
   std::optional<pc::ClockKind> clock;              // none: the host's own
   std::optional<std::vector<pc::ScriptKey>> keys;  // none: no key script
   std::vector<SnapshotRequest> snapshots;

@@ -23,6 +23,7 @@
 #include "app/snapshot.h"
 #include "hosts/audio/wav_out.h"
 #include "hosts/factory.h"
+#include "hosts/record/recording.h"
 #include "pc/exit_codes.h"
 #include "pc/machine.h"
 #include "platform/signals.h"
@@ -135,10 +136,30 @@ std::unique_ptr<hosts::audio::WavRecording> open_recording(const ProgramInfo& in
   return wav;
 }
 
-// What the command line asked for, and the host and recording it opened.
+// A recording of the run as a video (--record), refused as the WAV
+// recording is when it is one of the run's inputs.
+std::unique_ptr<hosts::record::Recording> open_video_recording(const ProgramInfo& info,
+                                                               const RunOptions& o) {
+  if (o.video_recording.empty()) return nullptr;
+  for (const std::filesystem::path& input : inputs_of(info, o)) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(o.video_recording, input, ec))
+      throw UsageError("--record=" + o.video_recording + ": it is " + input.string() +
+                       ", an input of this run");
+  }
+  hosts::record::RecordingOptions options;
+  options.eight_dot = o.host.eight_dot;  // as the window shows it
+  std::string error;
+  auto video = hosts::record::make_recording(o.video_recording, options, &error);
+  if (!video) throw UsageError("--record=" + o.video_recording + ": " + error);
+  return video;
+}
+
+// What the command line asked for, and the host and recordings it opened.
 struct Setup {
   RunOptions options;
   std::unique_ptr<hosts::audio::WavRecording> recording;
+  std::unique_ptr<hosts::record::Recording> video;
   std::unique_ptr<pc::Host> host;
 };
 
@@ -147,11 +168,17 @@ struct Setup {
 void open_outputs(const ProgramInfo& info, Setup& s) {
   RunOptions& o = s.options;
   s.recording = open_recording(info, o);
+  s.video = open_video_recording(info, o);
   if (o.host.title.empty()) o.host.title = info.name;  // the window's title
   std::string error;
   s.host = hosts::make_host(o.host, &error);
-  if (s.host) return;
+  if (s.host) {
+    // A long recording on a host that shows nothing says how far it is.
+    if (s.video) s.video->show_progress(s.host->default_clock() == pc::ClockKind::virtual_time);
+    return;
+  }
   drop_empty_run_dir(o);
+  if (s.video) s.video->discard();
   if (s.recording) {
     s.recording->finish(nullptr);
     s.recording.reset();
@@ -200,8 +227,9 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
 int run_program(pc::Machine& machine, const ProgramInfo& info, Setup& s,
                 std::vector<std::string>& messages) {
   try {
+    pc::AudioOut* automatic = s.video ? s.video.get() : s.host->audio();
     machine.set_audio_out(s.recording                                 ? s.recording.get()
-                          : s.options.audio == AudioChoice::automatic ? s.host->audio()
+                          : s.options.audio == AudioChoice::automatic ? automatic
                                                                       : nullptr);
     info.run(machine);
   } catch (const pc::ProgramExit& e) {
@@ -261,6 +289,12 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   render.eight_dot_cells = o.host.eight_dot;  // as the window shows it
   TimedSnapshots snapshots(std::move(timed), render, messages);
   machine.add_time_observer(&snapshots);
+  if (s.video) {
+    machine.add_time_observer(s.video.get());
+    // On the real clock the sound is heard as it is recorded.
+    if (o.audio == AudioChoice::automatic && machine.clock().kind() == pc::ClockKind::real)
+      s.video->play_on(s.host->audio());
+  }
 
   int code = run_program(machine, info, s, messages);
 
@@ -268,6 +302,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   // recording, then the host.
   machine.run_exit_guards();
   machine.remove_time_observer(&snapshots);
+  if (s.video) machine.remove_time_observer(s.video.get());
   snapshots.finish(machine);
   for (const SnapshotRequest& r : at_exit)
     snapshots.take(machine.vga(), machine.clock().frame(), r);
@@ -279,6 +314,14 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
       code = exit_internal;
     }
     s.recording.reset();
+  }
+  if (s.video) {
+    std::string error;
+    if (!s.video->finish(machine, &error)) {
+      messages.push_back(error);
+      code = exit_internal;
+    }
+    s.video.reset();
   }
   if (snapshots.failed()) code = exit_internal;
   code = finish_host(machine, *s.host, code, messages);

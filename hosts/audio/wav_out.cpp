@@ -20,7 +20,7 @@
 namespace hosts::audio {
 namespace {
 
-constexpr int default_rate_hz = 10000;  // the kit's rate, for a run that never plays
+constexpr int default_rate_hz = usual_rate_hz;  // for a run that never plays
 constexpr std::size_t header_bytes = 44;
 
 void put16(std::uint8_t* p, std::uint16_t v) {

@@ -17,6 +17,12 @@ depends=$(sed -n 's/^ Depends: //p' <<<"$info")
 for lib in libsdl2-2.0-0 libopenmpt0 'libpng16-16' libc6 'libstdc++6'; do
   grep -q "\b$lib\b" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# A build that records video links FFmpeg's libraries: their packages too.
+if ldd "$build/bin/intro" 2>/dev/null | grep -q libavformat; then
+  for lib in libavformat libavcodec libswscale libswresample; do
+    grep -q "\b$lib[0-9]" <<<"$depends" || fail "Depends lacks $lib: $depends"
+  done
+fi
 contents=$(dpkg-deb -c "$deb" | awk '{ print $6 }')
 for f in ./usr/bin/memberapp ./usr/bin/intro ./usr/bin/boardapp ./usr/bin/screentool \
     ./usr/bin/introkit ./usr/share/bbsport/QORapp.dat ./usr/share/bbsport/settings.conf \

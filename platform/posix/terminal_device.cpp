@@ -44,6 +44,10 @@ bool on_terminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
+bool error_is_terminal() {
+  return isatty(STDERR_FILENO);
+}
+
 std::optional<TerminalSize> terminal_size() {
   struct winsize ws {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return std::nullopt;

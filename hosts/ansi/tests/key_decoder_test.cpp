@@ -102,7 +102,7 @@ TEST(TerminalKeyDecoder, KittyModifierKeysAloneAreNoKeys) {
   EXPECT_TRUE(decode("\x1b[57441u\x1b[57442;5u\x1b[57358u").empty());
   const auto got = decode("\x1b[99;5u");
   ASSERT_EQ(got.size(), 1u);
-  EXPECT_EQ(got[0].kind, TermKey::Kind::ctrl_break);
+  EXPECT_EQ(got[0].kind, Keystroke::Kind::ctrl_break);
 }
 
 TEST(TerminalKeyDecoder, LinuxConsoleKeypadMinusOnlyThere) {
