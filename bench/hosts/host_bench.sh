@@ -4,8 +4,8 @@
 # X display through xvfb-run), at a shimmering prompt, the same while the
 # intro plays (in cells, and as sixel and kitty images at 640 x 480 on a
 # terminal that takes every frame), the door's bytes of the text effects
-# and its key echo on a slow line (the terminal host's bytes of the text
-# effects are scripts/bench's).  Measurements only.
+# (the terminal host's are scripts/bench's), and the door's key echo on a
+# slow line.  Measurements only.
 #
 #   bench/hosts/host_bench.sh [BIN_DIR]     (default: build/release/bin)
 set -uo pipefail
