@@ -37,7 +37,13 @@ std::tm local_now() {
 // Why a drop file cannot be read, or "" with its text in `text`.
 std::string read_drop_file(const std::string& path, std::string& text) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return "no such drop file";
+  const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+  if (type == std::filesystem::file_type::directory) return "it is a directory, not a drop file";
+  if (type == std::filesystem::file_type::fifo) return "it is a FIFO, not a drop file";
+  if (type != std::filesystem::file_type::regular &&
+      type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none)
+    return "it is not a regular file";
+  if (type != std::filesystem::file_type::regular) return "no such drop file";
   std::string why;
   if (!pc::read_input_file(path, hosts::door::max_drop_file_bytes, text, &why)) return why;
   return "";

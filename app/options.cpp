@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/door_setup.h"
+#include "app/key_script_file.h"
 #include "hosts/record/encoder.h"
 #include "pc/input_file.h"
 
@@ -15,9 +16,6 @@ namespace {
 
 // The largest window: 16 times 640 x 480.
 constexpr int max_scale = 16;
-
-// A key script drives whole runs of hundreds of applications.
-constexpr std::size_t max_key_script_bytes = 16 * pc::mib;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -194,14 +192,7 @@ void finish_options(RunOptions& o) {
 
   const std::string& file = o.given.keys_file;
   if (!file.empty()) {
-    std::string text, why;
-    if (!pc::read_input_file(file, max_key_script_bytes, text, &why))
-      throw UsageError("cannot read key script " + file + ": " + why);
-    try {
-      o.keys = pc::parse_key_script(text, file);
-    } catch (const pc::KeyScriptError& e) {
-      throw UsageError(e.what());
-    }
+    o.keys = read_key_script(file);
     o.host.live_input = false;
   }
   set_up_door(o);

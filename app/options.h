@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/usage_error.h"
 #include "hosts/host_options.h"
 #include "pc/clock.h"
 #include "pc/keyscript.h"
@@ -17,11 +18,6 @@ class App;
 }
 
 namespace app {
-
-// Bad input on the command line: one line for standard error, exit code 2.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 struct SnapshotRequest {
   std::string path;

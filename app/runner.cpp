@@ -1,12 +1,12 @@
 // The boot of every program: the command line, the host, the machine, the
 // key script, the run, the snapshots and the end.
 //
-// Exit codes: the program's own (0, 1, a run-time error number, 255 after
-// Ctrl+Break or the end of the key script); 2 for bad input on the command
-// line before anything runs; 70 when the port itself fails (an unexpected
-// internal error) or an output of the port cannot be written (the
-// recording, a snapshot): the message is on standard error, the guards have
-// run.
+// Exit codes (pc/exit_codes.h): the program's own (0, 1, a run-time error
+// number, 255 after Ctrl+Break or the end of the key script); 2 for bad
+// input on the command line before anything runs; 70 when the port itself
+// fails (an unexpected internal error) or an output of the port cannot be
+// written (the recording, a snapshot): the message is on standard error,
+// the guards have run.
 #include "app/runner.h"
 
 #include <CLI/CLI.hpp>
@@ -24,7 +24,9 @@
 #include "hosts/audio/wav_out.h"
 #include "hosts/factory.h"
 #include "hosts/record/recording.h"
+#include "pc/exit_codes.h"
 #include "pc/machine.h"
+#include "pc/quoted.h"
 #include "platform/signals.h"
 
 #ifndef BBS_VERSION
@@ -34,8 +36,8 @@
 namespace app {
 namespace {
 
-constexpr int exit_usage = 2;
-constexpr int exit_internal = 70;  // clear of every DOS error number
+constexpr int exit_usage = pc::exit_code::usage;
+constexpr int exit_internal = pc::exit_code::internal;
 
 // Takes the snapshots asked for at a time, as program time passes: the state
 // all through a span is the state at its start.
@@ -102,8 +104,8 @@ std::string lower(std::string s) {
 std::vector<std::filesystem::path> inputs_of(const ProgramInfo& info, const RunOptions& o) {
   std::vector<std::filesystem::path> inputs;
   if (!o.given.keys_file.empty()) inputs.emplace_back(o.given.keys_file);
-  if (info.inputs)
-    for (std::string& f : info.inputs()) inputs.emplace_back(std::move(f));
+  for (const ProgramOption& option : info.options)
+    if (option.existing_file && !option.value->empty()) inputs.emplace_back(*option.value);
   for (const std::filesystem::path& dir : {std::filesystem::path("."), data_files::first_dir()}) {
     std::error_code ec;
     if (dir.empty()) continue;
@@ -197,7 +199,12 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
   cli.set_version_flag("--version", info.name + " " + BBS_VERSION);
   platform::ignore_write_signals();
   add_shared_options(cli, s.options);
-  if (info.add_options) info.add_options(cli);
+  for (const ProgramOption& option : info.options) {
+    CLI::Option* o = cli.add_option(option.name, *option.value, option.help);
+    if (option.existing_file) o->check(CLI::ExistingFile);
+    if (!option.choices.empty()) o->check(CLI::IsMember(option.choices));
+  }
+  if (!info.footer.empty()) cli.footer(info.footer);
   try {
     refuse_empty_values(argc, argv);
     cli.parse(argc, argv);
@@ -207,10 +214,10 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
   } catch (const CLI::Success& e) {
     return cli.exit(e);  // --help, --version
   } catch (const CLI::ParseError& e) {
-    std::cerr << info.name << ": " << e.what() << " (see --help)\n";
+    std::cerr << info.name << ": " << pc::printable_message(e.what()) << " (see --help)\n";
     return exit_usage;
   } catch (const UsageError& e) {
-    std::cerr << info.name << ": " << e.what() << "\n";
+    std::cerr << info.name << ": " << pc::printable_message(e.what()) << "\n";
     return exit_usage;
   }
   return std::nullopt;
@@ -258,9 +265,12 @@ int finish_host(pc::Machine& machine, pc::Host& host, int code,
 
 void report(const std::string& name, const pc::Machine& machine,
             const std::vector<std::string>& messages) {
-  if (!machine.exit_reason.empty()) std::cerr << name << ": " << machine.exit_reason << "\n";
-  for (const std::string& n : machine.notes) std::cerr << name << ": " << n << "\n";
-  for (const std::string& m : messages) std::cerr << name << ": " << m << "\n";
+  auto line = [&](const std::string& m) {
+    std::cerr << name << ": " << pc::printable_message(m) << "\n";
+  };
+  if (!machine.exit_reason.empty()) line(machine.exit_reason);
+  for (const std::string& n : machine.notes) line(n);
+  for (const std::string& m : messages) line(m);
 }
 
 }  // namespace

@@ -15,11 +15,11 @@ constexpr std::uint8_t esc = 0x1B;
 
 namespace sc = pc::scan;
 
-TermKey plain(std::uint8_t scan, std::uint8_t ascii) {
-  return {TermKey::Kind::key, scan, ascii, false};
+Keystroke plain(std::uint8_t scan, std::uint8_t ascii) {
+  return {Keystroke::Kind::key, scan, ascii, false};
 }
-TermKey grey(std::uint8_t scan) {
-  return {TermKey::Kind::key, scan, 0, true};
+Keystroke grey(std::uint8_t scan) {
+  return {Keystroke::Kind::key, scan, 0, true};
 }
 
 // The grey cursor keys by the final letter that CSI and SS3 forms share.
@@ -71,7 +71,7 @@ int shifted_key(std::string_view params) {
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms, std::vector<TermKey>& out) {
+void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms, std::vector<Keystroke>& out) {
   const bool was_empty = pending_.empty();
   pending_.append(bytes);
   const std::size_t before = pending_.size();
@@ -81,7 +81,7 @@ void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms, std::vector<
   if (was_empty || pending_.size() < before) pending_since_ms_ = now_ms;
 }
 
-void KeyDecoder::tick(std::uint64_t now_ms, std::vector<TermKey>& out) {
+void KeyDecoder::tick(std::uint64_t now_ms, std::vector<Keystroke>& out) {
   if (pending_.empty() || now_ms < pending_since_ms_ + options_.esc_timeout_ms) return;
   while (!pending_.empty()) step(out, true);
 }
@@ -91,7 +91,7 @@ std::optional<std::uint64_t> KeyDecoder::deadline_ms() const {
   return pending_since_ms_ + options_.esc_timeout_ms;
 }
 
-bool KeyDecoder::step(std::vector<TermKey>& out, bool flush) {
+bool KeyDecoder::step(std::vector<Keystroke>& out, bool flush) {
   const auto b = static_cast<std::uint8_t>(pending_[0]);
   auto consume = [this](std::size_t n) { pending_.erase(0, n); };
 
@@ -168,7 +168,7 @@ bool KeyDecoder::step(std::vector<TermKey>& out, bool flush) {
     return true;
   }
   if (b == 0x03) {
-    out.push_back({TermKey::Kind::ctrl_break, 0, 0, false});
+    out.push_back({Keystroke::Kind::ctrl_break, 0, 0, false});
     consume(1);
     return true;
   }
@@ -192,9 +192,9 @@ bool KeyDecoder::step(std::vector<TermKey>& out, bool flush) {
   return true;
 }
 
-void KeyDecoder::character(std::uint32_t cp, std::vector<TermKey>& out, bool alt, bool ctrl) {
+void KeyDecoder::character(std::uint32_t cp, std::vector<Keystroke>& out, bool alt, bool ctrl) {
   if (cp == 0x03 || (ctrl && (cp == 'c' || cp == 'C'))) {
-    out.push_back({TermKey::Kind::ctrl_break, 0, 0, false});
+    out.push_back({Keystroke::Kind::ctrl_break, 0, 0, false});
     return;
   }
   if (ctrl && cp >= 'a' && cp <= 'z') cp -= 'a' - 1;
@@ -215,7 +215,7 @@ void KeyDecoder::character(std::uint32_t cp, std::vector<TermKey>& out, bool alt
   out.push_back(plain(scan, ascii));
 }
 
-void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermKey>& out) {
+void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<Keystroke>& out) {
   // Replies to queries (CSI ? ... u, CSI ... R, CSI ? ... c) are not keys.
   if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '<')) return;
   const std::vector<int> p = numbers(params);
@@ -337,7 +337,7 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
   }
 }
 
-void KeyDecoder::ss3(char c, std::vector<TermKey>& out) {
+void KeyDecoder::ss3(char c, std::vector<Keystroke>& out) {
   switch (c) {
     case 'A':
     case 'B':

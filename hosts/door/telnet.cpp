@@ -57,12 +57,19 @@ void CallerInput::data_byte(unsigned char c, std::string& data) {
 
 // Offers the door made are taken as they come; anything else asked of it is
 // refused, anything else offered declined.  A refusal of its own offers
-// (DONT, WONT) needs no answer.
+// (DONT, WONT) needs no answer, and a request already refused gets none
+// again (the option's state has not changed).
 void CallerInput::command(unsigned char verb, unsigned char option, std::string& replies) {
-  if (verb == do_ && option != echo && option != sga && option != binary)
+  if (verb == do_ && option != echo && option != sga && option != binary &&
+      !refused_do_.test(option)) {
+    refused_do_.set(option);
     append(replies, wont, option);
-  if (verb == will && option != naws && option != binary && option != sga)
+  }
+  if (verb == will && option != naws && option != binary && option != sga &&
+      !refused_will_.test(option)) {
+    refused_will_.set(option);
     append(replies, dont, option);
+  }
 }
 
 void CallerInput::subnegotiation_end() {

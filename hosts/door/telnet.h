@@ -6,9 +6,12 @@
 // subnegotiation taken out, IAC IAC as the byte 255, and the window size
 // from NAWS.  On every channel CR NUL, CR LF and a lone CR are one CR (one
 // Enter), at once: nothing waits for the byte after a CR.  Output doubles
-// every 255 byte on a socket.
+// every 255 byte on a socket.  Each option the door refuses is refused once:
+// a caller that asks again and again gets no more answers than there are
+// options.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -57,6 +60,7 @@ class CallerInput {
   unsigned char verb_ = 0;
   std::string sb_;  // the subnegotiation being read (bounded)
   std::optional<WindowSize> size_;
+  std::bitset<256> refused_do_, refused_will_;  // the options already answered
 };
 
 }  // namespace hosts::door

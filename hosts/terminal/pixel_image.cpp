@@ -5,11 +5,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/outside_size.h"
 #include "pc/renderer.h"
 
 namespace hosts::terminal {
 
 PictureSize fit_picture(int area_w, int area_h) {
+  // The terminal's own word for its size is taken within reason.
+  area_w = std::clamp(area_w, 0, max_outside_pixels);
+  area_h = std::clamp(area_h, 0, max_outside_pixels);
   int w = std::min(area_w, area_h * 4 / 3);
   if (w >= 320) w -= w % 320;
   w = std::max(w, 4);

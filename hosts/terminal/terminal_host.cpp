@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "hosts/ansi/key_decoder.h"
@@ -12,6 +11,7 @@
 #include "hosts/ansi/screen_writer.h"
 #include "hosts/ansi/wait_steps.h"
 #include "hosts/audio/sound_device.h"
+#include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
 #include "hosts/terminal/pixel_image.h"
 #include "hosts/terminal/pixel_size.h"
@@ -82,7 +82,8 @@ class TerminalHost final : public pc::Host {
         requested_graphics_(options.graphics),
         utf8_(options.charset == Charset::utf8),
         caps_(std::move(caps)),
-        decoder_(decoder) {}
+        decoder_(decoder),
+        typeahead_(options.live_input) {}
 
   bool open(std::string* error) {
     TerminalProfile profile =
@@ -125,8 +126,8 @@ class TerminalHost final : public pc::Host {
       // A signal that came before or during the wait ends it, the hold too.
       turn.quit = tty_.take_quit() || quit_before;
       if (turn.quit) machine.request_break();
-      turn.ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const TermKey& k) {
-        return k.kind == TermKey::Kind::ctrl_break;
+      turn.ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const Keystroke& k) {
+        return k.kind == Keystroke::Kind::ctrl_break;
       });
       turn.wake_on_input = wake_on_input;
       turn.deadline_passed = !sleep_until || std::chrono::steady_clock::now() >= *sleep_until;
@@ -256,43 +257,14 @@ class TerminalHost final : public pc::Host {
     decoder_.tick(wall_ms(), keys_);
   }
 
-  // Ctrl+C goes through at once; other keys wait in the type-ahead until the
-  // BIOS queue has room: a paste or a fast burst from the terminal would
-  // otherwise overflow its 15 places.  True when a key reached the keyboard.
+  // Hands the decoded keys on through the type-ahead (hosts/key_feed.h).
+  // True when a key reached the keyboard.
   bool hand_on_keys(pc::Machine& machine) {
-    bool delivered = false;
-    for (const TermKey& k : keys_) {
-      if (k.kind == TermKey::Kind::ctrl_break) {
-        delivered |= deliver(machine, k);
-      } else {
-        typeahead_.push_back(k);
-      }
-    }
-    delivered |= feed_typeahead(machine);
-    return delivered;
+    for (const Keystroke& k : keys_) typeahead_.add(k);
+    return feed_typeahead(machine);
   }
 
-  bool feed_typeahead(pc::Machine& machine) {
-    bool fed = false;
-    while (!typeahead_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
-      fed |= deliver(machine, typeahead_.front());
-      typeahead_.pop_front();
-    }
-    return fed;
-  }
-
-  bool deliver(pc::Machine& machine, const TermKey& k) {
-    if (k.kind == TermKey::Kind::ctrl_break) {
-      // The first Ctrl+C is Ctrl+Break for the program; a second one ends
-      // the run even where the program does not look (the intro's hook).
-      if (breaks_++ > 0) machine.request_break();
-      machine.keyboard().ctrl_break();
-      return true;
-    }
-    if (!live_input_) return false;
-    machine.keyboard().type(k.scan, k.ascii, k.extended);
-    return true;
-  }
+  bool feed_typeahead(pc::Machine& machine) { return typeahead_.feed(machine).any(); }
 
   void draw(const pc::Vga& vga) {
     // Nothing the screen shows has changed: nothing to build or send.
@@ -415,7 +387,7 @@ class TerminalHost final : public pc::Host {
     const std::string typed = scanner.take_other();
     if (!typed.empty()) {
       decoder_.feed(typed, wall_ms(), keys_);
-      typeahead_.insert(typeahead_.end(), keys_.begin(), keys_.end());
+      for (const Keystroke& k : keys_) typeahead_.add(k);
       keys_.clear();
     }
     TermAnswers answers;
@@ -464,11 +436,10 @@ class TerminalHost final : public pc::Host {
   ShownState shown_;
   bool skipped_ = false;  // the last frame was not sent
   std::uint64_t frame_ = 0;
-  std::vector<TermKey> keys_;
-  std::deque<TermKey> typeahead_;
+  std::vector<Keystroke> keys_;
+  KeyFeed typeahead_;
   bool too_small_ = false;
   bool last_graphics_ = false;
-  int breaks_ = 0;
 };
 
 }  // namespace

@@ -142,6 +142,21 @@ TEST(Telnet, CommandsAreStrippedAndLineEndsFolded) {
   // Asked for what it does not do, the door says no; its own offers taken.
   data_of("\xff\xfd\x18\xff\xfb\x27\xff\xfd\x01\xff\xfb\x1f", &replies);
   EXPECT_EQ(replies, "\xff\xfc\x18\xff\xfe\x27");
+  // Asked again, it does not answer again: a flood of requests for every
+  // option gets one refusal per option and kind.
+  std::string flood;
+  for (int round = 0; round < 50; ++round) {
+    for (int option = 0; option < 256; ++option) {
+      for (unsigned char verb : {telnet::do_, telnet::will}) {
+        flood += static_cast<char>(telnet::iac);
+        flood += static_cast<char>(verb);
+        flood += static_cast<char>(option);
+      }
+    }
+  }
+  EXPECT_EQ(data_of(flood, &replies), "");
+  EXPECT_EQ(replies.size(), 3u * (256 - 3 + 256 - 3));
+  EXPECT_EQ(replies.substr(0, 9), "\xff\xfe\x01\xff\xfc\x02\xff\xfe\x02");
   // Not a socket: 255 is a byte like any other.
   CallerInput plain(false);
   data.clear();

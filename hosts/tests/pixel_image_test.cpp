@@ -305,6 +305,9 @@ TEST(SixelImage, PicturesAndTheirBandsDecodeToTheScaledPicture) {
                static_cast<std::uint8_t>(i % 320 < 256 ? i % 320 : i / 320);
        }},
   };
+  // A terminal that reports an absurd size gets a picture of reason.
+  EXPECT_EQ(fit_picture(2'000'000'000, 2'000'000'000).width, 7680);
+  EXPECT_EQ(fit_picture(100'000, 2'000'000'000).width, 7680);
   for (const auto& [name, paint] : pictures) {
     Screen s;
     paint(s);

@@ -112,7 +112,9 @@ void TerminalDevice::restore() {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
     tcflush(STDIN_FILENO, TCIFLUSH);
   } else {
-    tcsetattr(STDIN_FILENO, drop_input ? TCSAFLUSH : TCSADRAIN, &saved_termios);
+    // Kept input: at once, without waiting for the output to drain (a
+    // caller who has stopped reading would hold the way out).
+    tcsetattr(STDIN_FILENO, drop_input ? TCSAFLUSH : TCSANOW, &saved_termios);
   }
 }
 

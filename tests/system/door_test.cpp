@@ -7,13 +7,19 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -34,9 +40,10 @@ namespace fs = std::filesystem;
 
 const std::string bin_dir = BBS_BIN_DIR;
 
-std::string door32_sys(int fd, int baud) {
+std::string door32_sys(int fd, int baud, int minutes = 60) {
   return "2\r\n" + std::to_string(fd) + "\r\n" + std::to_string(baud) +
-         "\r\nTest BBS 1.0\r\n1\r\nJane Doe\r\nCool/Cat\r\n100\r\n60\r\n1\r\n7\r\n";
+         "\r\nTest BBS 1.0\r\n1\r\nJane Doe\r\nCool/Cat\r\n100\r\n" + std::to_string(minutes) +
+         "\r\n1\r\n7\r\n";
 }
 
 // Key-script text that types `s` (255 as <char:255>).
@@ -305,6 +312,27 @@ TEST(Door, RefusedDropFileIsExplainedToSysopAndCaller) {
     EXPECT_NE(log.find("\" refused: --door=DOOR32.SYS: " + why + "\n"), std::string::npos) << log;
     EXPECT_TRUE(run_folder(dir.path()).empty());
   }
+  // A drop file that is no file is named for what it is, at once.
+  const std::pair<const char*, std::string> kinds[] = {
+      {"directory", "it is a directory, not a drop file"},
+      {"FIFO", "it is a FIFO, not a drop file"},
+  };
+  for (const auto& [kind, message] : kinds) {
+    SCOPED_TRACE(kind);
+    ScratchDir dir;
+    const fs::path drop = dir.path() / "DOOR32.SYS";
+    if (std::string(kind) == "FIFO") {
+      ASSERT_EQ(mkfifo(drop.c_str(), 0600), 0);
+    } else {
+      fs::create_directory(drop);
+    }
+    ProcessSpec spec;
+    spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS"};
+    spec.dir = dir.path();
+    const ProcessResult r = run_process(spec);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "memberapp: --door=DOOR32.SYS: " + message + "\n");
+  }
 }
 
 // A door on a pty of `columns` x `rows`, typed at step by step; the exit
@@ -350,6 +378,225 @@ int run_in_pty(const fs::path& dir, const std::vector<std::string>& argv, AnsiSc
   waitpid(pid, &status, 0);
   close(master);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Kills `pid` after `limit` unless `done` is set first: a door that no
+// signal ends fails its test instead of holding the suite.
+std::shared_ptr<std::atomic<bool>> kill_after(int pid, std::chrono::seconds limit) {
+  auto done = std::make_shared<std::atomic<bool>>(false);
+  std::thread([pid, done, limit] {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    while (!*done && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (!*done) kill(pid, SIGKILL);
+  }).detach();
+  return done;
+}
+
+// A flood of one option request, IAC DO TERMINAL-TYPE, for `ms`, with the
+// window size changing between 24 and 25 rows now and then (each change a
+// whole page for the door to send).
+void flood(TelnetCaller& caller, int ms) {
+  using namespace std::string_literals;
+  std::string chunk;
+  for (const char rows : {'\x18', '\x19'}) {
+    for (int i = 0; i < 1000; ++i) chunk += "\xff\xfd\x18";
+    chunk += "\xff\xfa\x1f\x00\x50\x00"s + rows + "\xff\xf0";
+  }
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (caller.send_now(chunk) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+int count_of(const std::string& haystack, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1))
+    ++n;
+  return n;
+}
+
+// The number in "N bytes sent" of a log line, or -1.
+long bytes_sent_in(const std::string& log) {
+  const std::size_t at = log.find(" bytes sent");
+  if (at == std::string::npos) return -1;
+  const std::size_t from = log.rfind(' ', at - 1) + 1;
+  return std::stol(log.substr(from, at - from));
+}
+
+// A caller whose client floods the door with an option request and reads
+// nothing: the door answers it once, and every ending signal still ends the
+// run within a second, with its log line and no empty folder left.
+TEST(Door, ACallerWhoFloodsAndNeverReadsCannotHoldTheDoor) {
+  const std::pair<int, const char*> cases[] = {
+      {SIGTERM, "(ended by a signal"},
+      {SIGINT, "(ended by a signal"},
+      {SIGHUP, "(connection lost"},
+  };
+  for (const auto& [which, reason] : cases) {
+    const int sig = which;  // for the lambda below
+    SCOPED_TRACE(strsignal(sig));
+    ScratchDir dir;
+    TelnetCaller caller(80, 25, true);
+    write_file(dir.path() / "DOOR32.SYS", door32_sys(caller.door_fd(), 0));
+    ProcessSpec spec;
+    spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS", "--door-dir=."};
+    spec.dir = dir.path();
+    std::chrono::steady_clock::time_point signalled;
+    std::shared_ptr<std::atomic<bool>> done;
+    spec.started = [&](int pid) {
+      done = kill_after(pid, std::chrono::seconds(20));
+      caller.close_door_fd();
+      flood(caller, 1500);
+      signalled = std::chrono::steady_clock::now();
+      kill(pid, sig);
+    };
+    const ProcessResult r = run_process(spec);
+    *done = true;
+    const double end_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    EXPECT_LT(end_s, 1.5);
+    const std::string log = read_file(dir.path() / "door.log");
+    EXPECT_NE(log.find(std::string("no file ") + reason), std::string::npos) << log;
+    EXPECT_TRUE(run_folder(dir.path()).empty());
+    caller.read_for(3000);
+    EXPECT_LE(count_of(caller.received(), "\xff\xfc\x18"), 1);
+  }
+}
+
+// The caller's minutes end the run whatever the line does.
+TEST(Door, TheTimeLimitEndsARunWhoseCallerNeverReads) {
+  ScratchDir dir;
+  TelnetCaller caller(80, 25, true);
+  write_file(dir.path() / "DOOR32.SYS", door32_sys(caller.door_fd(), 0, 1));
+  ProcessSpec spec;
+  spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS", "--door-dir=."};
+  spec.dir = dir.path();
+  std::shared_ptr<std::atomic<bool>> done;
+  spec.started = [&](int pid) {
+    done = kill_after(pid, std::chrono::seconds(90));
+    caller.close_door_fd();
+    flood(caller, 3000);
+  };
+  const ProcessResult r = run_process(spec);
+  *done = true;
+  EXPECT_EQ(r.exit_code, 255) << r.err;
+  EXPECT_LT(r.wall_s, 62.0);
+  const std::string log = read_file(dir.path() / "door.log");
+  EXPECT_NE(log.find("no file (time limit"), std::string::npos) << log;
+}
+
+// A door on a pty whose other end stops reading: SIGTERM and SIGHUP end it
+// within a second, and the log's "bytes sent" is what the caller's end
+// holds.
+TEST(Door, APtyThatStopsReadingCannotHoldTheDoor) {
+  const std::pair<int, const char*> cases[] = {
+      {SIGTERM, "(ended by a signal"},
+      {SIGHUP, "(connection lost"},
+  };
+  for (const auto& [sig, reason] : cases) {
+    SCOPED_TRACE(strsignal(sig));
+    ScratchDir dir;
+    write_file(dir.path() / "DOOR.SYS", door_sys(25));
+    winsize ws{};
+    ws.ws_col = 80;
+    ws.ws_row = 25;
+    int master = -1;
+    const std::string binary = bin_dir + "/boardapp";
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      const int err = open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (err < 0) _exit(126);
+      dup2(err, 2);
+      execl(binary.c_str(), binary.c_str(), "--door=DOOR.SYS", "--door-dir=.", nullptr);
+      _exit(127);
+    }
+    auto done = kill_after(pid, std::chrono::seconds(20));
+    // The size changes, each a whole page to send, until the pty is full.
+    for (int i = 0; i < 100; ++i) {
+      ws.ws_row = static_cast<unsigned short>(24 + i % 2);
+      ioctl(master, TIOCSWINSZ, &ws);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const auto signalled = std::chrono::steady_clock::now();
+    kill(pid, sig);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    *done = true;
+    const double end_s =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalled).count();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+    EXPECT_LT(end_s, 1.5);
+    // What the kernel took is what the caller's end reads now.
+    std::size_t held = 0;
+    for (;;) {
+      pollfd p{master, POLLIN, 0};
+      if (poll(&p, 1, 200) <= 0) break;
+      char buf[4096];
+      const ssize_t got = read(master, buf, sizeof buf);
+      if (got <= 0) break;
+      held += static_cast<std::size_t>(got);
+    }
+    close(master);
+    const std::string log = read_file(dir.path() / "door.log");
+    EXPECT_NE(log.find(std::string("no file ") + reason), std::string::npos) << log;
+    EXPECT_EQ(bytes_sent_in(log), static_cast<long>(held)) << log;
+    EXPECT_TRUE(run_folder(dir.path()).empty());
+  }
+}
+
+// A door.log that is no plain file: the door neither waits on it nor writes
+// through it, and the line goes to standard error instead.
+TEST(Door, ALogThatIsNoPlainFileIsReportedNotWaitedOn) {
+  struct Case {
+    const char* name;
+    std::function<void(const fs::path& dir)> make;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const fs::path& d) { mkfifo((d / "door.log").c_str(), 0600); }, "it is a FIFO"},
+      {"symbolic link",
+       [](const fs::path& d) {
+         write_file(d / "other.txt", "kept\n");
+         fs::create_symlink("other.txt", d / "door.log");
+       },
+       "it is a symbolic link"},
+      {"directory", [](const fs::path& d) { fs::create_directory(d / "door.log"); },
+       "Is a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir;
+    c.make(dir.path());
+    TelnetCaller caller(80, 25);
+    write_file(dir.path() / "DOOR32.SYS", door32_sys(caller.door_fd(), 0));
+    ProcessSpec spec;
+    spec.argv = {bin_dir + "/memberapp", "--door=DOOR32.SYS", "--door-dir=."};
+    spec.dir = dir.path();
+    std::shared_ptr<std::atomic<bool>> done;
+    spec.started = [&](int pid) {
+      done = kill_after(pid, std::chrono::seconds(20));
+      caller.close_door_fd();
+      caller.negotiate();
+      caller.read_for(3000, 300);
+      caller.hang_up();
+    };
+    const ProcessResult r = run_process(spec);
+    *done = true;
+    EXPECT_EQ(r.exit_code, 255) << r.err;
+    EXPECT_NE(r.err.find(std::string("door.log: cannot write the log line (") + c.why + "): "),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("node 7 \"Cool/Cat\" no file (connection lost"), std::string::npos)
+        << r.err;
+    if (fs::exists(dir.path() / "other.txt")) {
+      EXPECT_EQ(read_file(dir.path() / "other.txt"), "kept\n");
+    }
+  }
 }
 
 // The keys of boardapp's first application and the headless run's result.

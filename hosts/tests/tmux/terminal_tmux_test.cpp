@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "hosts/tests/tmux/tmux_pane.h"
 #include "pc/text_attr.h"
 #include "pc/text_page.h"
 #include "tests/support/testkit.h"
+#include "tmux_pane.h"
 
 namespace {
 
