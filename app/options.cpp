@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "app/door_setup.h"
+#include "app/key_script_file.h"
+#include "hosts/record/encoder.h"
 #include "pc/input_file.h"
 
 namespace app {
@@ -14,9 +16,6 @@ namespace {
 
 // The largest window: 16 times 640 x 480.
 constexpr int max_scale = 16;
-
-// A key script drives whole runs of hundreds of applications.
-constexpr std::size_t max_key_script_bytes = 16 * pc::mib;
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -61,6 +60,9 @@ void add_shared_options(CLI::App& cli, RunOptions& o) {
       ->default_str("auto");
   add_word_option(cli, "--clock", o.clock, clock_words,
                   "real (the original pace) or virtual (as fast as it goes; the default headless)");
+  cli.add_option("--record", o.video_recording,
+                 "Record the run as a video with its sound: FILE.mkv (lossless), FILE.mp4 or "
+                 "FILE.webm");
   cli.add_option("--keys", o.given.keys_file,
                  "Key script that drives the keyboard (live input is then off)");
   cli.add_option("--snapshot", o.given.snapshots,
@@ -78,6 +80,28 @@ void add_shared_options(CLI::App& cli, RunOptions& o) {
                  "Door: minutes without a key before the caller is ended (0: never)")
       ->check(CLI::Range(0, 1440))
       ->default_str("5")
+      ->group(door_group);
+  cli.add_option("--door-size", o.given.door_size,
+                 "Door: the caller's screen COLSxROWS as the BBS passes it (over the drop file's "
+                 "page length)")
+      ->group(door_group);
+  add_word_option(cli, "--door-telnet", o.host.door.telnet, hosts::door_telnet_words,
+                  "Door: whether the connection is the caller's raw telnet line: auto (told by "
+                  "the first bytes), on, or off (a bridge or the BBS's own pipe)")
+      ->default_str("auto")
+      ->group(door_group)
+      ->each([&o](const std::string&) { o.given.door_telnet = true; });
+  cli.add_option("--door-socket", o.given.door_socket,
+                 "Run as a door on this connected socket with no drop file (3 under systemd's "
+                 "Accept=yes, 0 under inetd)")
+      ->check(CLI::Range(0, hosts::door::max_drop_fd))
+      ->group(door_group);
+  cli.add_option("--door-caller", o.given.door_caller,
+                 "--door-socket: the caller's name (default Guest)")
+      ->group(door_group);
+  cli.add_option("--door-minutes", o.given.door_minutes,
+                 "--door-socket: the caller's minutes (default 60)")
+      ->check(CLI::Range(1, hosts::door::max_drop_minutes))
       ->group(door_group);
 
   const std::string host_group = "Host options";
@@ -157,16 +181,18 @@ void finish_options(RunOptions& o) {
     throw UsageError("--audio " + given_audio + ": use auto, none or a file ending in .wav");
   }
 
+  if (!o.video_recording.empty()) {
+    if (!hosts::record::format_of(o.video_recording))
+      throw UsageError("--record " + o.video_recording +
+                       ": the file must end in .mkv, .mp4 or .webm");
+    if (o.audio == AudioChoice::record)
+      throw UsageError("--record " + o.video_recording +
+                       ": the sound goes into the video; --audio=FILE.wav cannot be given with it");
+  }
+
   const std::string& file = o.given.keys_file;
   if (!file.empty()) {
-    std::string text, why;
-    if (!pc::read_input_file(file, max_key_script_bytes, text, &why))
-      throw UsageError("cannot read key script " + file + ": " + why);
-    try {
-      o.keys = pc::parse_key_script(text, file);
-    } catch (const pc::KeyScriptError& e) {
-      throw UsageError(e.what());
-    }
+    o.keys = read_key_script(file);
     o.host.live_input = false;
   }
   set_up_door(o);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/usage_error.h"
 #include "hosts/host_options.h"
 #include "pc/clock.h"
 #include "pc/keyscript.h"
@@ -17,11 +18,6 @@ class App;
 }
 
 namespace app {
-
-// Bad input on the command line: one line for standard error, exit code 2.
-struct UsageError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
 
 struct SnapshotRequest {
   std::string path;
@@ -36,6 +32,7 @@ struct RunOptions {
   hosts::HostOptions host;
   AudioChoice audio = AudioChoice::automatic;
   std::string recording;                           // the FILE.wav of AudioChoice::record, as given
+  std::string video_recording;                     // --record=FILE (.mkv, .mp4, .webm); empty: none
   std::optional<pc::ClockKind> clock;              // none: the host's own
   std::optional<std::vector<pc::ScriptKey>> keys;  // none: no key script
   std::vector<SnapshotRequest> snapshots;
@@ -47,6 +44,11 @@ struct RunOptions {
     std::vector<std::string> snapshots;
     std::string door;      // the drop file
     std::string door_dir;  // where door runs keep their files
+    int door_socket = -1;  // --door-socket: a connection with no drop file
+    std::string door_caller = "Guest";
+    int door_minutes = 60;
+    std::string door_size;     // COLSxROWS
+    bool door_telnet = false;  // --door-telnet given
   } given;
 };
 

@@ -1,12 +1,12 @@
 // The boot of every program: the command line, the host, the machine, the
 // key script, the run, the snapshots and the end.
 //
-// Exit codes: the program's own (0, 1, a run-time error number, 255 after
-// Ctrl+Break or the end of the key script); 2 for bad input on the command
-// line before anything runs; 70 when the port itself fails (an unexpected
-// internal error) or an output of the port cannot be written (the
-// recording, a snapshot): the message is on standard error, the guards have
-// run.
+// Exit codes (pc/exit_codes.h): the program's own (0, 1, a run-time error
+// number, 255 after Ctrl+Break or the end of the key script); 2 for bad
+// input on the command line before anything runs; 70 when the port itself
+// fails (an unexpected internal error) or an output of the port cannot be
+// written (the recording, a snapshot): the message is on standard error,
+// the guards have run.
 #include "app/runner.h"
 
 #include <CLI/CLI.hpp>
@@ -23,7 +23,10 @@
 #include "app/snapshot.h"
 #include "hosts/audio/wav_out.h"
 #include "hosts/factory.h"
+#include "hosts/record/recording.h"
+#include "pc/exit_codes.h"
 #include "pc/machine.h"
+#include "pc/quoted.h"
 #include "platform/signals.h"
 
 #ifndef BBS_VERSION
@@ -33,8 +36,8 @@
 namespace app {
 namespace {
 
-constexpr int exit_usage = 2;
-constexpr int exit_internal = 70;  // clear of every DOS error number
+constexpr int exit_usage = pc::exit_code::usage;
+constexpr int exit_internal = pc::exit_code::internal;
 
 // Takes the snapshots asked for at a time, as program time passes: the state
 // all through a span is the state at its start.
@@ -101,8 +104,8 @@ std::string lower(std::string s) {
 std::vector<std::filesystem::path> inputs_of(const ProgramInfo& info, const RunOptions& o) {
   std::vector<std::filesystem::path> inputs;
   if (!o.given.keys_file.empty()) inputs.emplace_back(o.given.keys_file);
-  if (info.inputs)
-    for (std::string& f : info.inputs()) inputs.emplace_back(std::move(f));
+  for (const ProgramOption& option : info.options)
+    if (option.existing_file && !option.value->empty()) inputs.emplace_back(*option.value);
   for (const std::filesystem::path& dir : {std::filesystem::path("."), data_files::first_dir()}) {
     std::error_code ec;
     if (dir.empty()) continue;
@@ -134,10 +137,30 @@ std::unique_ptr<hosts::audio::WavRecording> open_recording(const ProgramInfo& in
   return wav;
 }
 
-// What the command line asked for, and the host and recording it opened.
+// A recording of the run as a video (--record), refused as the WAV
+// recording is when it is one of the run's inputs.
+std::unique_ptr<hosts::record::Recording> open_video_recording(const ProgramInfo& info,
+                                                               const RunOptions& o) {
+  if (o.video_recording.empty()) return nullptr;
+  for (const std::filesystem::path& input : inputs_of(info, o)) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(o.video_recording, input, ec))
+      throw UsageError("--record=" + o.video_recording + ": it is " + input.string() +
+                       ", an input of this run");
+  }
+  hosts::record::RecordingOptions options;
+  options.eight_dot = o.host.eight_dot;  // as the window shows it
+  std::string error;
+  auto video = hosts::record::make_recording(o.video_recording, options, &error);
+  if (!video) throw UsageError("--record=" + o.video_recording + ": " + error);
+  return video;
+}
+
+// What the command line asked for, and the host and recordings it opened.
 struct Setup {
   RunOptions options;
   std::unique_ptr<hosts::audio::WavRecording> recording;
+  std::unique_ptr<hosts::record::Recording> video;
   std::unique_ptr<pc::Host> host;
 };
 
@@ -146,11 +169,17 @@ struct Setup {
 void open_outputs(const ProgramInfo& info, Setup& s) {
   RunOptions& o = s.options;
   s.recording = open_recording(info, o);
+  s.video = open_video_recording(info, o);
   if (o.host.title.empty()) o.host.title = info.name;  // the window's title
   std::string error;
   s.host = hosts::make_host(o.host, &error);
-  if (s.host) return;
+  if (s.host) {
+    // A long recording on a host that shows nothing says how far it is.
+    if (s.video) s.video->show_progress(s.host->default_clock() == pc::ClockKind::virtual_time);
+    return;
+  }
   drop_empty_run_dir(o);
+  if (s.video) s.video->discard();
   if (s.recording) {
     s.recording->finish(nullptr);
     s.recording.reset();
@@ -170,7 +199,12 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
   cli.set_version_flag("--version", info.name + " " + BBS_VERSION);
   platform::ignore_write_signals();
   add_shared_options(cli, s.options);
-  if (info.add_options) info.add_options(cli);
+  for (const ProgramOption& option : info.options) {
+    CLI::Option* o = cli.add_option(option.name, *option.value, option.help);
+    if (option.existing_file) o->check(CLI::ExistingFile);
+    if (!option.choices.empty()) o->check(CLI::IsMember(option.choices));
+  }
+  if (!info.footer.empty()) cli.footer(info.footer);
   try {
     refuse_empty_values(argc, argv);
     cli.parse(argc, argv);
@@ -180,10 +214,10 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
   } catch (const CLI::Success& e) {
     return cli.exit(e);  // --help, --version
   } catch (const CLI::ParseError& e) {
-    std::cerr << info.name << ": " << e.what() << " (see --help)\n";
+    std::cerr << info.name << ": " << pc::printable_message(e.what()) << " (see --help)\n";
     return exit_usage;
   } catch (const UsageError& e) {
-    std::cerr << info.name << ": " << e.what() << "\n";
+    std::cerr << info.name << ": " << pc::printable_message(e.what()) << "\n";
     return exit_usage;
   }
   return std::nullopt;
@@ -194,8 +228,9 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
 int run_program(pc::Machine& machine, const ProgramInfo& info, Setup& s,
                 std::vector<std::string>& messages) {
   try {
+    pc::AudioOut* automatic = s.video ? s.video.get() : s.host->audio();
     machine.set_audio_out(s.recording                                 ? s.recording.get()
-                          : s.options.audio == AudioChoice::automatic ? s.host->audio()
+                          : s.options.audio == AudioChoice::automatic ? automatic
                                                                       : nullptr);
     info.run(machine);
   } catch (const pc::ProgramExit& e) {
@@ -230,9 +265,12 @@ int finish_host(pc::Machine& machine, pc::Host& host, int code,
 
 void report(const std::string& name, const pc::Machine& machine,
             const std::vector<std::string>& messages) {
-  if (!machine.exit_reason.empty()) std::cerr << name << ": " << machine.exit_reason << "\n";
-  for (const std::string& n : machine.notes) std::cerr << name << ": " << n << "\n";
-  for (const std::string& m : messages) std::cerr << name << ": " << m << "\n";
+  auto line = [&](const std::string& m) {
+    std::cerr << name << ": " << pc::printable_message(m) << "\n";
+  };
+  if (!machine.exit_reason.empty()) line(machine.exit_reason);
+  for (const std::string& n : machine.notes) line(n);
+  for (const std::string& m : messages) line(m);
 }
 
 }  // namespace
@@ -255,6 +293,12 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   render.eight_dot_cells = o.host.eight_dot;  // as the window shows it
   TimedSnapshots snapshots(std::move(timed), render, messages);
   machine.add_time_observer(&snapshots);
+  if (s.video) {
+    machine.add_time_observer(s.video.get());
+    // On the real clock the sound is heard as it is recorded.
+    if (o.audio == AudioChoice::automatic && machine.clock().kind() == pc::ClockKind::real)
+      s.video->play_on(s.host->audio());
+  }
 
   int code = run_program(machine, info, s, messages);
 
@@ -262,6 +306,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   // recording, then the host.
   machine.run_exit_guards();
   machine.remove_time_observer(&snapshots);
+  if (s.video) machine.remove_time_observer(s.video.get());
   snapshots.finish(machine);
   for (const SnapshotRequest& r : at_exit)
     snapshots.take(machine.vga(), machine.clock().frame(), r);
@@ -273,6 +318,14 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
       code = exit_internal;
     }
     s.recording.reset();
+  }
+  if (s.video) {
+    std::string error;
+    if (!s.video->finish(machine, &error)) {
+      messages.push_back(error);
+      code = exit_internal;
+    }
+    s.video.reset();
   }
   if (snapshots.failed()) code = exit_internal;
   code = finish_host(machine, *s.host, code, messages);

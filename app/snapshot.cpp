@@ -5,7 +5,9 @@
 #include <png.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -47,6 +49,21 @@ std::string text_page_utf8(const pc::Vga& vga) {
   return page;
 }
 
+namespace {
+
+// libpng's errors end the write through the setjmp of write_png, without a
+// word of its own: the reason is the system's (errno), said once.
+[[noreturn]] void on_png_error(png_structp png, png_const_charp) {
+  png_longjmp(png, 1);
+}
+void on_png_warning(png_structp, png_const_charp) {}
+
+std::string write_failure(const std::filesystem::path& path, int err) {
+  return "cannot write " + path.string() + (err ? std::string(": ") + std::strerror(err) : "");
+}
+
+}  // namespace
+
 bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::string* error) {
   const pc::HeldDir dir(path.parent_path());
   pc::NewFile out;
@@ -59,7 +76,8 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
     set_error(error, "cannot create " + path.string());
     return false;
   }
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, on_png_error, on_png_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -67,9 +85,11 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
     return false;
   }
   std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
+  errno = 0;
   if (setjmp(png_jmpbuf(png))) {
+    const int err = errno;
     png_destroy_write_struct(&png, &info);
-    set_error(error, "cannot write " + path.string());
+    set_error(error, write_failure(path, err));
     return false;
   }
   png_init_io(png, file.get());
@@ -89,8 +109,9 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   const bool written = std::fflush(file.get()) == 0 && !std::ferror(file.get());
+  const int err = errno;
   if (std::fclose(file.release()) != 0 || !written) {
-    set_error(error, "cannot write " + path.string());
+    set_error(error, write_failure(path, written ? errno : err));
     return false;
   }
   if (pc::FileError e = out.commit()) {

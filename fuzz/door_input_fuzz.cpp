@@ -5,12 +5,14 @@
 // caller's input and a drop file.  Checked on every input:
 // - the data and the answers do not depend on how the bytes were split;
 // - no more data comes out than went in, and no CR is followed by NUL or LF;
-// - the answers are whole refusals (IAC WONT x, IAC DONT x);
+// - the answers are whole refusals (IAC WONT x, IAC DONT x), each at most
+//   once: a flood of requests gets no more answers than there are options;
 // - off a socket, only line ends are changed;
 // - a drop file read has every value within its limits.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -34,10 +36,12 @@ void through_telnet(std::string_view bytes, std::size_t chunk) {
   check(whole.take_size() == split.take_size());
   check(d1.size() <= bytes.size());
   check(r1.size() % 3 == 0);
+  std::set<std::string> answers;
   for (std::size_t i = 0; i < r1.size(); i += 3) {
     const auto verb = static_cast<unsigned char>(r1[i + 1]);
     check(static_cast<unsigned char>(r1[i]) == telnet::iac &&
           (verb == telnet::wont || verb == telnet::dont));
+    check(answers.insert(r1.substr(i, 3)).second);
   }
 
   CallerInput plain(false);

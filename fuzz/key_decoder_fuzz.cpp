@@ -17,9 +17,9 @@
 
 namespace {
 
+using hosts::Keystroke;
 using hosts::ansi::DecoderOptions;
 using hosts::ansi::KeyDecoder;
-using hosts::ansi::TermKey;
 
 void check(bool ok) {
   if (!ok) std::abort();
@@ -27,10 +27,10 @@ void check(bool ok) {
 
 constexpr std::uint64_t t0_ms = 1000;
 
-std::vector<TermKey> decode(const DecoderOptions& options, std::string_view bytes,
-                            std::size_t chunk) {
+std::vector<Keystroke> decode(const DecoderOptions& options, std::string_view bytes,
+                              std::size_t chunk) {
   KeyDecoder decoder(options);
-  std::vector<TermKey> keys;
+  std::vector<Keystroke> keys;
   for (std::size_t i = 0; i < bytes.size(); i += chunk)
     decoder.feed(bytes.substr(i, chunk), t0_ms, keys);
   decoder.tick(t0_ms + options.esc_timeout_ms + 1, keys);
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto split = decode(options, bytes, chunk);
   check(whole == split);
   check(whole.size() <= bytes.size());
-  for (const TermKey& k : whole) {
-    if (k.kind != TermKey::Kind::key) continue;
+  for (const Keystroke& k : whole) {
+    if (k.kind != Keystroke::Kind::key) continue;
     check(k.scan < 0x80);
     check(!k.extended || k.ascii == 0);
   }

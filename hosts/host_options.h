@@ -16,6 +16,8 @@ enum class VideoKind { automatic, window, terminal, none };
 enum class TerminalColors { automatic, truecolor, c256, c16, palette };
 enum class Charset { utf8, cp437 };
 enum class TerminalGraphics { automatic, sixel, kitty, cells };
+// Whether the door's connection is the caller's raw telnet line.
+enum class DoorTelnet { automatic, on, off };
 
 // A run as a BBS door: the caller's drop file as read, and where the run's
 // files and the log line go.
@@ -25,6 +27,9 @@ struct DoorOptions {
   std::string run_dir;   // the run's own folder (made before the run)
   std::string log_path;  // DIR/door.log
   int idle_minutes = 5;  // 0: no idle limit
+  // The caller's screen as the BBS passed it (0: not given).
+  int columns = 0, rows = 0;
+  DoorTelnet telnet = DoorTelnet::automatic;
   // A BBS caller's terminal: raw CP437 and the 16-colour ANSI of BBS
   // terminals (the terminal host's --charset is its own).
   Charset charset = Charset::cp437;
@@ -71,6 +76,11 @@ inline constexpr std::array<Spelling<TerminalGraphics>, 4> graphics_words{{
     {"sixel", TerminalGraphics::sixel},
     {"kitty", TerminalGraphics::kitty},
     {"cells", TerminalGraphics::cells},
+}};
+inline constexpr std::array<Spelling<DoorTelnet>, 3> door_telnet_words{{
+    {"auto", DoorTelnet::automatic},
+    {"on", DoorTelnet::on},
+    {"off", DoorTelnet::off},
 }};
 inline constexpr std::array<Spelling<Charset>, 2> charset_words{{
     {"utf8", Charset::utf8},

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "pc/dir_files.h"
 #include "pc/input_file.h"
 #include "platform/c_file.h"
 
@@ -75,18 +76,10 @@ bool read_block_file(const std::filesystem::path& path, Block& block, std::strin
 }
 
 bool write_block_file(const std::filesystem::path& path, const Block& block, std::string* error) {
-  std::vector<std::uint8_t> bytes = save_image(block);
-  std::FILE* out = platform::open_c_file(path, "wb");
-  bool ok = out != nullptr;
-  if (out) {
-    ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    ok = std::fclose(out) == 0 && ok;
-  }
-  if (!ok) {
-    if (error) *error = path.string() + ": cannot write the block file";
-    return false;
-  }
-  return true;
+  const std::vector<std::uint8_t> bytes = save_image(block);
+  const std::string why = pc::write_new_file(path, bytes.data(), bytes.size());
+  if (!why.empty() && error) *error = why;
+  return why.empty();
 }
 
 void init_carried(Block& block) {

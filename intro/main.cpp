@@ -1,12 +1,10 @@
 // intro: plays the advert show of a content block, the built-in one unless
 // --block names a block file.
-#include <CLI/CLI.hpp>
 #include <memory>
 #include <string>
-#include <vector>
 
-#include "app/options.h"
 #include "app/runner.h"
+#include "app/usage_error.h"
 #include "intro/block.h"
 #include "intro/player.h"
 #include "pc/machine.h"
@@ -16,14 +14,12 @@ int main(int argc, char** argv) {
   app::ProgramInfo info;
   info.name = "intro";
   info.summary = "Plays the board's advert: a picture, a scrolling text, an end screen.";
-  info.add_options = [&](CLI::App& cli) {
-    cli.add_option("--block", block_file,
-                   "Play the content block in FILE instead of the built-in show")
-        ->check(CLI::ExistingFile);
-    cli.footer(
-        "Keys: Esc, keypad minus or keypad plus (<Esc>, <KP->, <KP+> in a key script)\n"
-        "end the show and bring up the end screen; every other key is ignored.");
-  };
+  app::ProgramOption& block_option = info.options.emplace_back(
+      "--block", &block_file, "Play the content block in FILE instead of the built-in show");
+  block_option.existing_file = true;
+  info.footer =
+      "Keys: Esc, keypad minus or keypad plus (<Esc>, <KP->, <KP+> in a key script)\n"
+      "end the show and bring up the end screen; every other key is ignored.";
   auto block = std::make_unique<intro::Block>(intro::default_block());
   info.load_inputs = [&] {
     std::string error;
@@ -31,6 +27,5 @@ int main(int argc, char** argv) {
       throw app::UsageError(error);
   };
   info.run = [&](pc::Machine& machine) { intro::play(machine, *block); };
-  info.inputs = [&] { return std::vector<std::string>{block_file}; };
   return app::run_main(argc, argv, info);
 }

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "pc/exit_codes.h"
 #include "pc/machine.h"
 #include "pc/text_page.h"
 
@@ -190,7 +191,7 @@ void Console::check_break() {
   if (!kb.break_pending()) return;
   kb.clear_break();
   pending_scan_ = -1;
-  m_.exit(255);
+  m_.exit(exit_code::ctrl_break);
 }
 
 }  // namespace pc

@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "pc/exit_codes.h"
+
 namespace pc {
 namespace {
 
@@ -303,13 +305,13 @@ bool Machine::input_ended() const {
 
 void Machine::end_of_input() {
   exit_reason = script_ ? "key script ended" : "no keyboard input (give a key script with --keys)";
-  exit(255);
+  exit(exit_code::ctrl_break);
 }
 
 void Machine::check_quit() {
   if (!quit_requested_) return;
   quit_requested_ = false;
-  exit(255);
+  exit(exit_code::ctrl_break);
 }
 
 }  // namespace pc

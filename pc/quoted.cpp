@@ -19,14 +19,13 @@ std::size_t printable_sequence(std::string_view s, std::size_t i) {
   return control ? 0 : end - i;
 }
 
-}  // namespace
-
-std::string printable(std::string_view token) {
+// `token` escaped, cut after `max_chars` characters (0: never).
+std::string escaped(std::string_view token, std::size_t max_chars) {
   static const char hex[] = "0123456789abcdef";
   std::string out;
   std::size_t chars = 0, i = 0;
   while (i < token.size()) {
-    if (chars == quoted_max_chars) return out + "...";
+    if (max_chars && chars == max_chars) return out + "...";
     if (std::size_t n = printable_sequence(token, i)) {
       out.append(token.substr(i, n));
       i += n;
@@ -39,6 +38,16 @@ std::string printable(std::string_view token) {
     ++chars;
   }
   return out;
+}
+
+}  // namespace
+
+std::string printable(std::string_view token) {
+  return escaped(token, quoted_max_chars);
+}
+
+std::string printable_message(std::string_view message) {
+  return escaped(message, 0);
 }
 
 std::string quoted(std::string_view token, char mark) {

@@ -17,4 +17,9 @@ std::string printable(std::string_view token);
 // The same between two `mark`s: 'token'.
 std::string quoted(std::string_view token, char mark = '\'');
 
+// A whole message for standard error, as printable: the control bytes and
+// bytes that are no UTF-8 of whatever it quotes (a file name, a token) as
+// \xNN, at any length.  Every program and tool prints its messages so.
+std::string printable_message(std::string_view message);
+
 }  // namespace pc

@@ -31,6 +31,13 @@ struct RenderOptions {
   bool eight_dot_cells = false;  // 640 x 400 text mode instead of 720 x 400
 };
 
+// The size of a text-mode frame: 80 cells of 9 dots (8 with eight-dot
+// cells) by 25 cells of 16 lines.
+constexpr int text_frame_width(RenderOptions options) {
+  return options.eight_dot_cells ? 640 : 720;
+}
+inline constexpr int text_frame_height = 400;
+
 // Everything a frame's picture depends on, taken from the VGA state and the
 // display frame number.  The renderer draws from this alone, so equal inputs
 // give equal pictures: a host that has shown the picture of some inputs need

@@ -48,6 +48,12 @@ class ByteChannel {
   std::size_t write_some(std::string_view bytes, std::size_t budget, bool& gone,
                          int* err = nullptr);
 
+  // Writes as much of `bytes` as the output takes now, and never waits: a
+  // socket without waiting, an output opened not to block whole, any other
+  // (a pipe, a terminal shared with others) in small pieces while it polls
+  // writable.  The count written; `gone` as for write_some.
+  std::size_t write_now(std::string_view bytes, bool& gone, int* err = nullptr);
+
   enum class WriteEnd { done, given_up, gone };
   struct Written {
     WriteEnd end = WriteEnd::done;

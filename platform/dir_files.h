@@ -66,6 +66,8 @@ class HeldDir {
 
 class NewFile {
  public:
+  friend class OutputFile;  // writes the file at places
+
   NewFile() = default;
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;

@@ -20,6 +20,8 @@ struct TerminalSize {
 // Whether standard input is a terminal, and standard output one too.
 bool input_is_terminal();
 bool on_terminal();
+// Whether standard error is a terminal (for a progress line).
+bool error_is_terminal();
 // The size of the terminal on standard output, when it is one.
 std::optional<TerminalSize> terminal_size();
 

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <CLI/CLI.hpp>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -50,9 +49,12 @@ Result run_program(const app::ProgramInfo& info, std::vector<std::string> args) 
 }
 
 Result run(std::vector<std::string> args, std::function<void(pc::Machine&)> program = echo_program,
-           std::function<void(CLI::App&)> add_options = nullptr) {
-  app::ProgramInfo info{"test",  "a test program", std::move(add_options), std::move(program), {},
-                        nullptr, nullptr};
+           std::vector<app::ProgramOption> options = {}) {
+  app::ProgramInfo info;
+  info.name = "test";
+  info.summary = "a test program";
+  info.options = std::move(options);
+  info.run = std::move(program);
   return run_program(info, std::move(args));
 }
 
@@ -134,11 +136,16 @@ TEST(Runner, ARecordingThatIsAnInputIsRefused) {
   const auto block = tmp.path() / "show.blk", wav = tmp.path() / "show.wav";
   std::ofstream(block) << "the program's input";
   std::filesystem::create_hard_link(block, wav);
-  app::ProgramInfo info{"test",  "a test program",
-                        nullptr, [](pc::Machine&) {},
-                        {},      [&] { return std::vector<std::string>{block.string()}; },
-                        nullptr};
-  const Result r = run_program(info, {"--video=none", "--audio=" + wav.string()});
+  std::string block_file;
+  app::ProgramInfo info;
+  info.name = "test";
+  info.summary = "a test program";
+  info.run = [](pc::Machine&) {};
+  app::ProgramOption& block_option =
+      info.options.emplace_back("--block", &block_file, "a file the run reads");
+  block_option.existing_file = true;
+  const Result r =
+      run_program(info, {"--video=none", "--audio=" + wav.string(), "--block=" + block.string()});
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "test: --audio=" + wav.string() + ": it is " + block.string() +
                        ", an input of this run\n");
@@ -152,13 +159,11 @@ TEST(Runner, ABadInputOfTheProgramIsRefusedBeforeAnythingOpens) {
   testkit::TempDir tmp;
   const auto wav = tmp.path() / "show.wav";
   bool ran = false;
-  app::ProgramInfo info{"test",
-                        "a test program",
-                        nullptr,
-                        [&](pc::Machine&) { ran = true; },
-                        {},
-                        nullptr,
-                        [] { throw app::UsageError("show.blk: not a content block"); }};
+  app::ProgramInfo info;
+  info.name = "test";
+  info.summary = "a test program";
+  info.run = [&](pc::Machine&) { ran = true; };
+  info.load_inputs = [] { throw app::UsageError("show.blk: not a content block"); };
   const Result r = run_program(info, {"--video=none", "--audio=" + wav.string()});
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err, "test: show.blk: not a content block\n");
@@ -191,6 +196,7 @@ TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
       {{"--colors=rainbow"}, "--colors"},
       {{"extra"}, "extra"},
       {{"--audio=" + (tmp.path() / "no-dir" / "x.wav").string()}, "cannot record"},
+      {{"--keys=" + (tmp.path() / "a\x1b]0;x\x07.keys").string()}, "a\\x1b]0;x\\x07.keys"},
   };
   const std::filesystem::path shot = tmp.path() / "shot.txt";
   for (const Case& c : cases) {
@@ -205,12 +211,13 @@ TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_EQ(r.err.rfind("test: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find(c.expect_in_message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos) << r.err;
   }
 }
 
 TEST(Runner, ProgramOptionsHelpAndVersion) {
   std::string tune;
-  auto add = [&](CLI::App& cli) { cli.add_option("--tune", tune, "the tune"); };
+  const std::vector<app::ProgramOption> add = {{"--tune", &tune, "the tune"}};
   bool ran = false;
   Result r = run(
       {"--video=none", "--tune=x.mod"}, [&](pc::Machine&) { ran = true; }, add);

@@ -15,11 +15,11 @@ constexpr std::uint8_t esc = 0x1B;
 
 namespace sc = pc::scan;
 
-TermKey plain(std::uint8_t scan, std::uint8_t ascii) {
-  return {TermKey::Kind::key, scan, ascii, false};
+Keystroke plain(std::uint8_t scan, std::uint8_t ascii) {
+  return {Keystroke::Kind::key, scan, ascii, false};
 }
-TermKey grey(std::uint8_t scan) {
-  return {TermKey::Kind::key, scan, 0, true};
+Keystroke grey(std::uint8_t scan) {
+  return {Keystroke::Kind::key, scan, 0, true};
 }
 
 // The grey cursor keys by the final letter that CSI and SS3 forms share.
@@ -57,9 +57,21 @@ std::vector<int> numbers(std::string_view params) {
   return out;
 }
 
+// The shifted key of kitty's "code:shifted:base" first parameter, or 0.
+int shifted_key(std::string_view params) {
+  params = params.substr(0, params.find(';'));
+  const std::size_t colon = params.find(':');
+  if (colon == std::string_view::npos) return 0;
+  std::string_view part = params.substr(colon + 1);
+  part = part.substr(0, part.find(':'));
+  int v = 0;
+  std::from_chars(part.data(), part.data() + part.size(), v);
+  return v;
+}
+
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms, std::vector<TermKey>& out) {
+void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms, std::vector<Keystroke>& out) {
   const bool was_empty = pending_.empty();
   pending_.append(bytes);
   const std::size_t before = pending_.size();
@@ -69,7 +81,7 @@ void KeyDecoder::feed(std::string_view bytes, std::uint64_t now_ms, std::vector<
   if (was_empty || pending_.size() < before) pending_since_ms_ = now_ms;
 }
 
-void KeyDecoder::tick(std::uint64_t now_ms, std::vector<TermKey>& out) {
+void KeyDecoder::tick(std::uint64_t now_ms, std::vector<Keystroke>& out) {
   if (pending_.empty() || now_ms < pending_since_ms_ + options_.esc_timeout_ms) return;
   while (!pending_.empty()) step(out, true);
 }
@@ -79,7 +91,7 @@ std::optional<std::uint64_t> KeyDecoder::deadline_ms() const {
   return pending_since_ms_ + options_.esc_timeout_ms;
 }
 
-bool KeyDecoder::step(std::vector<TermKey>& out, bool flush) {
+bool KeyDecoder::step(std::vector<Keystroke>& out, bool flush) {
   const auto b = static_cast<std::uint8_t>(pending_[0]);
   auto consume = [this](std::size_t n) { pending_.erase(0, n); };
 
@@ -156,7 +168,7 @@ bool KeyDecoder::step(std::vector<TermKey>& out, bool flush) {
     return true;
   }
   if (b == 0x03) {
-    out.push_back({TermKey::Kind::ctrl_break, 0, 0, false});
+    out.push_back({Keystroke::Kind::ctrl_break, 0, 0, false});
     consume(1);
     return true;
   }
@@ -180,9 +192,9 @@ bool KeyDecoder::step(std::vector<TermKey>& out, bool flush) {
   return true;
 }
 
-void KeyDecoder::character(std::uint32_t cp, std::vector<TermKey>& out, bool alt, bool ctrl) {
+void KeyDecoder::character(std::uint32_t cp, std::vector<Keystroke>& out, bool alt, bool ctrl) {
   if (cp == 0x03 || (ctrl && (cp == 'c' || cp == 'C'))) {
-    out.push_back({TermKey::Kind::ctrl_break, 0, 0, false});
+    out.push_back({Keystroke::Kind::ctrl_break, 0, 0, false});
     return;
   }
   if (ctrl && cp >= 'a' && cp <= 'z') cp -= 'a' - 1;
@@ -203,7 +215,7 @@ void KeyDecoder::character(std::uint32_t cp, std::vector<TermKey>& out, bool alt
   out.push_back(plain(scan, ascii));
 }
 
-void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermKey>& out) {
+void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<Keystroke>& out) {
   // Replies to queries (CSI ? ... u, CSI ... R, CSI ? ... c) are not keys.
   if (!params.empty() && (params[0] == '?' || params[0] == '>' || params[0] == '<')) return;
   const std::vector<int> p = numbers(params);
@@ -262,9 +274,11 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
         }
       }
     case 'u': {
-      // The kitty keyboard protocol: CSI code ; modifiers u.
+      // The kitty keyboard protocol: CSI code ; modifiers ; text u, every
+      // key so where all keys are asked for as escape codes (modifier keys
+      // on their own come too, as codes this ignores).
       const int code = p.empty() ? 0 : p[0];
-      const bool alt = mods & 2, ctrl = mods & 4;
+      const bool shift = mods & 1, alt = mods & 2, ctrl = mods & 4;
       switch (code) {
         case 27:
           out.push_back(plain(sc::esc, 27));
@@ -274,7 +288,7 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
           out.push_back(plain(sc::enter, 13));
           return;
         case 9:
-          out.push_back(plain(sc::tab, 9));
+          out.push_back(plain(sc::tab, shift ? 0 : 9));
           return;
         case 127:
         case 8:
@@ -289,6 +303,12 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
         case 57411:
           out.push_back(plain(sc::kp_star, '*'));
           return;
+        case 57409:  // the keypad's decimal point and divide
+          character('.', out);
+          return;
+        case 57410:
+          character('/', out);
+          return;
         default:
           break;
       }
@@ -297,7 +317,19 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
             plain(sc::keypad_digits[code - 57399], static_cast<std::uint8_t>('0' + code - 57399)));
         return;
       }
-      if (code > 0 && code < 57344) character(static_cast<std::uint32_t>(code), out, alt, ctrl);
+      if (code <= 0 || code >= 57344) return;
+      // The text the key types, where the terminal sends it; else the key
+      // with Shift (as the terminal names it, or a letter in capitals).
+      std::uint32_t cp = static_cast<std::uint32_t>(code);
+      const int shifted = shifted_key(params);
+      if (p.size() > 2 && p[2] > 0 && !alt && !ctrl) {
+        cp = static_cast<std::uint32_t>(p[2]);
+      } else if (shift && shifted > 0 && shifted < 57344) {
+        cp = static_cast<std::uint32_t>(shifted);
+      } else if (shift && cp >= 'a' && cp <= 'z') {
+        cp -= 'a' - 'A';
+      }
+      character(cp, out, alt, ctrl);
       return;
     }
     default:
@@ -305,7 +337,7 @@ void KeyDecoder::csi(std::string_view params, char final_byte, std::vector<TermK
   }
 }
 
-void KeyDecoder::ss3(char c, std::vector<TermKey>& out) {
+void KeyDecoder::ss3(char c, std::vector<Keystroke>& out) {
   switch (c) {
     case 'A':
     case 'B':

@@ -15,15 +15,9 @@
 #include <string_view>
 #include <vector>
 
-namespace hosts::ansi {
+#include "hosts/keystroke.h"
 
-struct TermKey {
-  enum class Kind { key, ctrl_break } kind = Kind::key;
-  std::uint8_t scan = 0;   // set-1 scan code
-  std::uint8_t ascii = 0;  // CP437 character, 0 for extended and Alt keys
-  bool extended = false;   // behind the 0xE0 prefix (grey cursor keys)
-  friend bool operator==(const TermKey&, const TermKey&) = default;
-};
+namespace hosts::ansi {
 
 struct DecoderOptions {
   bool utf8 = true;            // false: bytes are CP437
@@ -36,19 +30,20 @@ class KeyDecoder {
   explicit KeyDecoder(DecoderOptions options = {}) : options_(options) {}
 
   // Feeds bytes that arrived at `now_ms`; decoded keys are appended to `out`.
-  void feed(std::string_view bytes, std::uint64_t now_ms, std::vector<TermKey>& out);
+  void feed(std::string_view bytes, std::uint64_t now_ms, std::vector<Keystroke>& out);
   // Lets time pass with no input: an Esc (or a cut-off sequence) older than
   // the timeout is decided.
-  void tick(std::uint64_t now_ms, std::vector<TermKey>& out);
+  void tick(std::uint64_t now_ms, std::vector<Keystroke>& out);
   // When tick() must be called next, if anything is pending.
   std::optional<std::uint64_t> deadline_ms() const;
 
  private:
   // Decodes from the front of pending_; returns false when more bytes are needed.
-  bool step(std::vector<TermKey>& out, bool flush);
-  void csi(std::string_view params, char final_byte, std::vector<TermKey>& out);
-  void ss3(char c, std::vector<TermKey>& out);
-  void character(std::uint32_t cp, std::vector<TermKey>& out, bool alt = false, bool ctrl = false);
+  bool step(std::vector<Keystroke>& out, bool flush);
+  void csi(std::string_view params, char final_byte, std::vector<Keystroke>& out);
+  void ss3(char c, std::vector<Keystroke>& out);
+  void character(std::uint32_t cp, std::vector<Keystroke>& out, bool alt = false,
+                 bool ctrl = false);
 
   DecoderOptions options_;
   std::string pending_;

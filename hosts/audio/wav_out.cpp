@@ -4,7 +4,7 @@
 // run of T ms gives T * rate / 1000 samples however the time was cut into
 // waits.  In a file the header is brought up to date after every write, so
 // the file is a whole WAV of what it holds at any moment, a failed write
-// included.
+// included (the file is then kept as NAME.partial).
 #include "hosts/audio/wav_out.h"
 
 #include <algorithm>
@@ -20,7 +20,7 @@
 namespace hosts::audio {
 namespace {
 
-constexpr int default_rate_hz = 10000;  // the kit's rate, for a run that never plays
+constexpr int default_rate_hz = usual_rate_hz;  // for a run that never plays
 constexpr std::size_t header_bytes = 44;
 
 void put16(std::uint8_t* p, std::uint16_t v) {
@@ -64,7 +64,14 @@ class WavOut final : public WavRecording {
       ok = false;
     }
     if (failed_) ok = ok && reported_;
-    const int err = file_->close();
+    // A recording a write failed on is kept beside its name as NAME.partial
+    // (a whole WAV of what it holds); an earlier file of the name stays.
+    int err = 0;
+    if (failed_) {
+      file_->close_unfinished();
+    } else {
+      err = file_->close();
+    }
     if (err != 0 && ok && !failed_) {
       if (error) *error = message(err);
       ok = false;

@@ -12,6 +12,10 @@
 
 namespace hosts::audio {
 
+// The rate the kit mixes at (the programs ask for it): a recording's sound
+// is at this rate, also for a run that never plays.
+inline constexpr int usual_rate_hz = 10000;
+
 // A write of the recording failed (a full disk, the file-size limit): out
 // of time_passed() or start(), so that the run ends.  The file on disk is
 // left a whole WAV of what was written.

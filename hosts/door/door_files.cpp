@@ -1,6 +1,8 @@
 #include "hosts/door/door_files.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/output_file.h"
 
@@ -50,8 +52,19 @@ std::string log_line(std::tm when, int node, std::string_view handle, std::strin
          printable(handle) + "\" " + std::string(outcome);
 }
 
-bool append_log(const std::string& path, const std::string& line) {
-  return platform::append_to_file(path, line + "\n");
+std::string append_log(const std::string& path, const std::string& line) {
+  switch (const int err = platform::append_to_file(path, line + "\n")) {
+    case 0:
+      return {};
+    case ELOOP:
+      return "it is a symbolic link";
+    case ENXIO:
+      return "it is a FIFO";
+    case EINVAL:
+      return "it is not a plain file";
+    default:
+      return std::strerror(err);
+  }
 }
 
 }  // namespace hosts::door

@@ -19,8 +19,10 @@ std::string run_folder_name(std::tm when, int node, std::string_view handle);
 // The log line (without its newline): time, node, caller, and what came of it.
 std::string log_line(std::tm when, int node, std::string_view handle, std::string_view outcome);
 
-// Appends `line` and a newline to the log at `path` in one write; false
-// when it cannot.
-bool append_log(const std::string& path, const std::string& line);
+// Appends `line` and a newline to the log at `path` in one write.  The log
+// is a plain file, made when missing: a link at its name is not followed,
+// and a FIFO, device or directory there is refused without waiting on it.
+// An empty string, or why the line could not be written.
+std::string append_log(const std::string& path, const std::string& line);
 
 }  // namespace hosts::door

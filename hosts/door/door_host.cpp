@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
-#include <deque>
 #include <filesystem>
 #include <vector>
 
@@ -17,6 +16,8 @@
 #include "hosts/door/telnet.h"
 #include "hosts/door/time_limits.h"
 #include "hosts/door/view.h"
+#include "hosts/key_feed.h"
+#include "hosts/outside_size.h"
 #include "hosts/shown_state.h"
 #include "pc/machine.h"
 #include "pc/text_attr.h"
@@ -82,6 +83,20 @@ class DoorHost final : public pc::Host {
   static constexpr std::size_t unit_bytes = 15;
   // Room for an answer to a key: a move, the colours and a few glyphs.
   static constexpr std::size_t answer_bytes = 24;
+  // The keys that wait for the program, as a PC's type-ahead holds them:
+  // beyond this a caller's keys are dropped (and counted in the log).  Once
+  // it is half full nothing more is read from the line until the program
+  // has taken keys: a paste waits on the line, and what is read is at most
+  // a few times what is handed on.
+  static constexpr std::size_t typeahead_keys = 256;
+  // The most read from the line at a time.
+  static constexpr std::size_t read_bytes = 512;
+  // How long the end of a run waits for the final screen to go out: an
+  // ending signal or a limit ends the run within a second, whatever the
+  // line does.
+  static constexpr int final_flush_ms = 500;
+  // How long --door-telnet=auto waits for the caller's first bytes.
+  static constexpr int telnet_detect_ms = 300;
 
   // On `link`, with time from `clock_us` (none: the steady clock).
   DoorHost(const HostOptions& options, std::unique_ptr<Link> link, DoorClock clock_us)
@@ -89,10 +104,11 @@ class DoorHost final : public pc::Host {
         link_(std::move(link)),
         clock_us_(std::move(clock_us)),
         live_input_(options.live_input),
-        input_(options.door.drop.socket_fd >= 0),
+        input_(false),
         pacer_(options.door.drop.baud),
         writer_(bbs_writer(options.door.charset)),
-        decoder_(bbs_decoder(options.door.charset)) {
+        decoder_(bbs_decoder(options.door.charset)),
+        typeahead_(options.live_input, typeahead_keys) {
     limits_.session_ms = static_cast<std::uint64_t>(door_.drop.minutes_left) * 60'000;
     limits_.idle_ms = static_cast<std::uint64_t>(door_.idle_minutes) * 60'000;
   }
@@ -104,11 +120,14 @@ class DoorHost final : public pc::Host {
       link_ = std::move(channel);
     }
     start_us_ = now_us();
+    telnet_ = telnet_line();
+    input_ = CallerInput(telnet_);
     size_.columns = 80;
     size_.rows = door_.drop.page_rows > 0 ? door_.drop.page_rows : 25;
-    if (auto pty = link_->pty_size()) size_ = *pty;
+    if (auto pty = link_->pty_size()) size_ = clamped(*pty);
+    if (door_.columns > 0 && door_.rows > 0) size_ = clamped(WindowSize{door_.columns, door_.rows});
     writer_.set_unwritten_cell(size_.columns, size_.rows);
-    if (link_->is_socket()) send_raw(telnet_opening());
+    if (telnet_) send_raw(telnet_opening());
     send(writer_.clear_sequence() + "\x1b[?25l");
     writer_.cleared();
     return true;
@@ -118,7 +137,7 @@ class DoorHost final : public pc::Host {
     frame_ = frame;
     // Input first: a frame does not go out ahead of the answer to a key
     // that has come in (it is handed on at the next pump).
-    if (unread_.empty() && !link_->lost()) unread_ = link_->wait_input(0);
+    if (unread_.empty() && !link_->lost()) unread_ = link_->wait_input(0, read_room());
     draw(machine);
   }
 
@@ -160,24 +179,66 @@ class DoorHost final : public pc::Host {
       }
       out += "\x1b[0m\x1b[?25h";
       send(out);
+      link_->flush(final_flush_ms);
     }
     link_->close();
-    write_log(exit_code);
+    write_log(machine, exit_code);
   }
 
  private:
-  // Every byte for the caller goes out here (255 doubled on a socket).
-  void send(const std::string& bytes) {
-    send_raw(link_->is_socket() ? telnet_escape(bytes) : bytes);
+  // Whether the connection speaks telnet: as asked, else on a socket told
+  // by the first bytes the caller sends (a client's negotiation: a raw
+  // line; other bytes: a bridge) or their absence within a moment (a raw
+  // line whose client negotiated with the BBS), with the choice in the
+  // log; standard input and output do not.  Bytes read here go to the
+  // first look at the keyboard.
+  bool telnet_line() {
+    if (door_.telnet != DoorTelnet::automatic) return door_.telnet == DoorTelnet::on;
+    if (!link_->is_socket()) return false;
+    unread_ = link_->wait_input(clock_us_ ? 0 : telnet_detect_ms, read_bytes);
+    bool on = true;
+    std::string why = "nothing received: taken as the caller's telnet line";
+    if (!unread_.empty()) {
+      on = starts_negotiation(unread_);
+      why = on ? "the caller's client negotiated" : "input without telnet commands";
+    }
+    note(std::string("telnet ") + (on ? "on" : "off") + " (" + why + ")");
+    return on;
   }
+
+  // A line in door.log before the run's own.
+  void note(const std::string& text) {
+    if (!door_.log_path.empty())
+      append_log(door_.log_path, log_line(local_now(), door_.drop.node, door_.drop.handle, text));
+  }
+
+  // Every byte for the caller goes out here (255 doubled on a telnet line).
+  void send(const std::string& bytes) { send_raw(telnet_ ? telnet_escape(bytes) : bytes); }
+  // Never waits: a line that takes nothing loses frames (the next one that
+  // goes redraws what they changed), never the door's ability to end.
   void send_raw(const std::string& bytes) {
     if (bytes.empty() || link_->lost()) return;
-    link_->write_all(bytes);
+    link_->write(bytes);
     pacer_.sent(bytes.size(), now_us());
-    bytes_sent_ += bytes.size();
+    if (link_->take_dropped()) {
+      writer_.invalidate();
+      shown_.forget();
+      pending_ = true;
+    }
   }
 
   std::uint64_t now_us() const { return clock_us_ ? clock_us_() : steady_us(); }
+
+  static WindowSize clamped(WindowSize size) {
+    clamp_outside_size(size.columns, size.rows);
+    return size;
+  }
+
+  // How much may be read from the line now: nothing while the type-ahead
+  // is half full or more.
+  std::size_t read_room() const {
+    return typeahead_.waiting() < typeahead_keys / 2 ? read_bytes : 0;
+  }
   std::uint64_t now_ms() const { return (now_us() - start_us_) / 1000; }
 
   // The wait for input: to the program's deadline, the decoder's, the
@@ -214,13 +275,14 @@ class DoorHost final : public pc::Host {
   void read_keys(pc::Machine& machine, int timeout_ms) {
     std::string bytes = std::move(unread_);
     unread_.clear();
-    bytes += link_->wait_input(bytes.empty() ? timeout_ms : 0);
+    bytes += link_->wait_input(bytes.empty() ? timeout_ms : 0, read_room());
     std::string data, replies;
     input_.feed(bytes, data, replies);
     send_raw(replies);
     std::optional<WindowSize> size = input_.take_size();
     if (link_->take_resize()) size = link_->pty_size();
-    if (size && size->columns > 0 && size->rows > 0 && !(*size == size_)) resize(machine, *size);
+    if (size && size->columns > 0 && size->rows > 0 && !(clamped(*size) == size_))
+      resize(machine, clamped(*size));
     keys_.clear();
     const std::uint64_t wall_ms = now_us() / 1000;
     if (!data.empty()) decoder_.feed(data, wall_ms, keys_);
@@ -335,37 +397,23 @@ class DoorHost final : public pc::Host {
     if (pending_) retry_at_us_ = sent_cells ? pacer_.room_at_us(unit_bytes) : pacer_.idle_at_us();
   }
 
-  // Ctrl+C goes through at once; other keys wait until the BIOS queue has
-  // room (a paste would otherwise overflow its 15 places).
+  // Hands the decoded keys on through the type-ahead (hosts/key_feed.h).
   bool hand_on_keys(pc::Machine& machine) {
-    bool delivered = false;
-    for (const TermKey& k : keys_) {
-      if (k.kind == TermKey::Kind::ctrl_break) {
-        if (breaks_++ > 0) machine.request_break();
-        machine.keyboard().ctrl_break();
-        delivered = true;
-      } else if (live_input_) {
-        typeahead_.push_back(k);
-      }
-    }
-    return feed_typeahead(machine) || delivered;
+    for (const Keystroke& k : keys_) typeahead_.add(k);
+    return feed_typeahead(machine);
   }
 
   bool feed_typeahead(pc::Machine& machine) {
-    bool fed = false;
-    while (!typeahead_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
-      const TermKey& k = typeahead_.front();
-      machine.keyboard().type(k.scan, k.ascii, k.extended);
+    const KeyFeed::Fed fed = typeahead_.feed(machine);
+    if (fed.typed) {
       key_handed_us_ = now_us();
       answer_due_ = true;
-      typeahead_.pop_front();
-      fed = true;
     }
-    return fed;
+    return fed.any();
   }
 
   // What the run left in its folder, for the log; an empty folder goes.
-  void write_log(int exit_code) {
+  void write_log(pc::Machine& machine, int exit_code) {
     std::string outcome;
     std::error_code ec;
     const std::filesystem::path dir = door_.run_dir;
@@ -384,16 +432,25 @@ class DoorHost final : public pc::Host {
       if (!dir.empty()) std::filesystem::remove(dir, ec);
     }
     outcome += " (" + (end_reason_.empty() ? "exit " + std::to_string(exit_code) : end_reason_) +
-               ", " + std::to_string(bytes_sent_) + " bytes sent)";
-    if (!door_.log_path.empty())
-      append_log(door_.log_path,
-                 log_line(local_now(), door_.drop.node, door_.drop.handle, outcome));
+               ", " + std::to_string(link_->bytes_sent()) + " bytes sent" +
+               (typeahead_.dropped() ? ", " + std::to_string(typeahead_.dropped()) + " keys dropped"
+                                     : "") +
+               ")";
+    if (door_.log_path.empty()) return;
+    // A line that cannot be written goes to standard error instead, after
+    // the run (the caller's connection is closed by then).
+    const std::string line = log_line(local_now(), door_.drop.node, door_.drop.handle, outcome);
+    const std::string why = append_log(door_.log_path, line);
+    if (!why.empty())
+      machine.notes.push_back(door_.log_path + ": cannot write the log line (" + why +
+                              "): " + line);
   }
 
   DoorOptions door_;
   std::unique_ptr<Link> link_;
   DoorClock clock_us_;
   bool live_input_;
+  bool telnet_ = false;
   CallerInput input_;
   Pacer pacer_;
   TimeLimits limits_;
@@ -405,7 +462,6 @@ class DoorHost final : public pc::Host {
   std::uint64_t frame_ = 0;
   std::uint64_t start_us_ = 0;
   std::uint64_t last_key_ms_ = 0;
-  std::uint64_t bytes_sent_ = 0;
   bool pending_ = false;  // changes not yet sent
   bool last_graphics_ = false;
   TimeState shown_state_ = TimeState::ok;
@@ -416,9 +472,8 @@ class DoorHost final : public pc::Host {
   std::uint64_t retry_at_us_ = 0;    // when the line has room for what is left
   std::string end_reason_;
   std::string unread_;  // input read while presenting, decoded at the next pump
-  std::vector<TermKey> keys_;
-  std::deque<TermKey> typeahead_;
-  int breaks_ = 0;
+  std::vector<Keystroke> keys_;
+  KeyFeed typeahead_;
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The door host: the text page for a BBS caller, over the socket the BBS
-// handed over (telnet) or on standard input and output (a pty or pipes).
+// (or socket activation) handed over, telnet or not (--door-telnet), or on
+// standard input and output (a pty or pipes).
 //
 // Output is CP437 with the ANSI of BBS terminals, paced to the caller's
 // baud; nothing asks for an alternate screen or a terminal's own features,

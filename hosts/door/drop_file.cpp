@@ -74,7 +74,7 @@ class Reader {
 bool read_door32(Reader& r, DropInfo& out) {
   if (r.count() < 11) return r.fail(static_cast<int>(r.count()), "too few lines (11 needed)");
   long long comm = 0, handle = 0, baud = 0, minutes = 0, emulation = 0, node = 0;
-  if (!r.number(1, 0, 2, comm) || !r.number(2, 0, max_drop_fd, handle) ||
+  if (!r.number(1, 0, 2, comm) || !r.number(2, -1, max_drop_fd, handle) ||
       !r.number(3, 0, max_drop_baud, baud) || !r.number(9, 1, max_drop_minutes, minutes) ||
       !r.number(10, 0, 9, emulation) || !r.number(11, 0, max_drop_node, node) ||
       !r.name(6, out.real_name) || !r.name(7, out.handle))
@@ -82,6 +82,7 @@ bool read_door32(Reader& r, DropInfo& out) {
   if (emulation == 0) return r.fail(10, "the caller's terminal has no ANSI");
   out.format = DropFormat::door32_sys;
   out.local = comm == 0;
+  out.telnet = comm == 2;
   out.socket_fd = comm == 2 ? static_cast<int>(handle) : -1;
   out.baud = out.local ? 0 : static_cast<std::uint32_t>(baud);
   out.minutes_left = static_cast<int>(minutes);

@@ -3,7 +3,8 @@
 // their content:
 //
 // - DOOR32.SYS: 1 comm type (0 local, 1 serial, 2 telnet), 2 the comm handle
-//   (here: an inherited socket descriptor), 3 baud, 6 real name, 7 handle,
+//   (here: an inherited socket descriptor; -1 where the BBS has none to
+//   hand over and gives the caller on standard input and output), 3 baud, 6 real name, 7 handle,
 //   9 minutes left, 10 emulation (0 plain, 1 ANSI, more), 11 node.
 // - DOOR.SYS: 1 "COMn:" ("COM0:" local), 2 baud, 4 node, 10 name, 19 minutes
 //   left, 20 "GR" (ANSI) or "NG", 21 page length, 36 alias (when present).
@@ -25,6 +26,7 @@ enum class DropFormat { door32_sys, door_sys };
 struct DropInfo {
   DropFormat format = DropFormat::door32_sys;
   bool local = false;      // the sysop at the BBS's own console
+  bool telnet = false;     // DOOR32.SYS comm type 2
   int socket_fd = -1;      // the caller's telnet socket, -1: standard input and output
   std::uint32_t baud = 0;  // 0: unpaced
   std::string real_name;   // as written (CP437), may be empty

@@ -36,6 +36,19 @@ std::string telnet_escape(std::string_view bytes) {
   return out;
 }
 
+bool starts_negotiation(std::string_view bytes) {
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (static_cast<unsigned char>(bytes[i]) != iac) continue;
+    const auto verb = static_cast<unsigned char>(bytes[i + 1]);
+    if (verb == iac) {
+      ++i;
+    } else if (verb >= se) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void CallerInput::data_byte(unsigned char c, std::string& data) {
   const bool folded = after_cr_ && (c == 0 || c == '\n');
   after_cr_ = c == '\r';
@@ -44,12 +57,19 @@ void CallerInput::data_byte(unsigned char c, std::string& data) {
 
 // Offers the door made are taken as they come; anything else asked of it is
 // refused, anything else offered declined.  A refusal of its own offers
-// (DONT, WONT) needs no answer.
+// (DONT, WONT) needs no answer, and a request already refused gets none
+// again (the option's state has not changed).
 void CallerInput::command(unsigned char verb, unsigned char option, std::string& replies) {
-  if (verb == do_ && option != echo && option != sga && option != binary)
+  if (verb == do_ && option != echo && option != sga && option != binary &&
+      !refused_do_.test(option)) {
+    refused_do_.set(option);
     append(replies, wont, option);
-  if (verb == will && option != naws && option != binary && option != sga)
+  }
+  if (verb == will && option != naws && option != binary && option != sga &&
+      !refused_will_.test(option)) {
+    refused_will_.set(option);
     append(replies, dont, option);
+  }
 }
 
 void CallerInput::subnegotiation_end() {

@@ -6,9 +6,12 @@
 // subnegotiation taken out, IAC IAC as the byte 255, and the window size
 // from NAWS.  On every channel CR NUL, CR LF and a lone CR are one CR (one
 // Enter), at once: nothing waits for the byte after a CR.  Output doubles
-// every 255 byte on a socket.
+// every 255 byte on a socket.  Each option the door refuses is refused once:
+// a caller that asks again and again gets no more answers than there are
+// options.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -26,6 +29,9 @@ inline constexpr unsigned char binary = 0, echo = 1, sga = 3, naws = 31;
 std::string telnet_opening();
 // `bytes` as the socket carries them: each 255 doubled.
 std::string telnet_escape(std::string_view bytes);
+// Whether `bytes` hold a telnet command (IAC and a verb from SE up, not IAC
+// IAC), as a client's negotiation starts.
+bool starts_negotiation(std::string_view bytes);
 
 struct WindowSize {
   int columns = 0, rows = 0;
@@ -54,6 +60,7 @@ class CallerInput {
   unsigned char verb_ = 0;
   std::string sb_;  // the subnegotiation being read (bounded)
   std::optional<WindowSize> size_;
+  std::bitset<256> refused_do_, refused_will_;  // the options already answered
 };
 
 }  // namespace hosts::door

@@ -5,15 +5,34 @@
 #include <algorithm>
 #include <cstring>
 
+#include "hosts/outside_size.h"
 #include "pc/renderer.h"
 
 namespace hosts::terminal {
 
 PictureSize fit_picture(int area_w, int area_h) {
+  // The terminal's own word for its size is taken within reason.
+  area_w = std::clamp(area_w, 0, max_outside_pixels);
+  area_h = std::clamp(area_h, 0, max_outside_pixels);
   int w = std::min(area_w, area_h * 4 / 3);
   if (w >= 320) w -= w % 320;
   w = std::max(w, 4);
   return {w, w * 3 / 4};
+}
+
+PictureSize fit_scaled_picture(int area_w, int area_h) {
+  int w = std::min(area_w, area_h * 4 / 3);
+  w = std::max(w - w % 4, 4);
+  return {w, w * 3 / 4};
+}
+
+KittyPlacement kitty_placement(PictureSize size, int cell_w, int cell_h) {
+  KittyPlacement p;
+  p.columns = (size.width + cell_w - 1) / cell_w;
+  p.rows = (size.height + cell_h - 1) / cell_h;
+  p.x_offset_px = p.columns * cell_w - size.width;
+  p.y_offset_px = p.rows * cell_h - size.height;
+  return p;
 }
 
 int picture_source_row(int y, int height) {
@@ -232,7 +251,7 @@ std::size_t begin_chunk(std::vector<std::uint8_t>& v, const char* type) {
 }  // namespace
 
 void KittyEncoder::encode(const std::vector<std::uint8_t>& dots,
-                          const std::array<std::uint32_t, 256>& dac, int id, int columns, int rows,
+                          const std::array<std::uint32_t, 256>& dac, int id, KittyPlacement where,
                           std::string& out) {
   // A PNG of 320 x 200 palette indices with the DAC as its palette: a
   // third of the dots an RGB image has to deflate.
@@ -282,9 +301,17 @@ void KittyEncoder::encode(const std::vector<std::uint8_t>& dots,
       out += "a=T,f=100,q=2,C=1,i=";
       append_int(out, id);
       out += ",c=";
-      append_int(out, columns);
+      append_int(out, where.columns);
       out += ",r=";
-      append_int(out, rows);
+      append_int(out, where.rows);
+      if (where.x_offset_px > 0) {
+        out += ",X=";
+        append_int(out, where.x_offset_px);
+      }
+      if (where.y_offset_px > 0) {
+        out += ",Y=";
+        append_int(out, where.y_offset_px);
+      }
       out += ',';
     }
     out += last ? "m=0;" : "m=1;";

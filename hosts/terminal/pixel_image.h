@@ -20,6 +20,18 @@ struct PictureSize {
   int width = 0, height = 0;
 };
 PictureSize fit_picture(int area_w, int area_h);
+// The same for a terminal that scales the image itself: exactly 4:3 and
+// as large as fits, any multiple of 4 wide.
+PictureSize fit_scaled_picture(int area_w, int area_h);
+
+// Where a kitty image of `size` pixels goes on cells of `cell_w` x
+// `cell_h`: the cells it covers and how far into the first one it starts,
+// so that it ends at the last one's far edges and keeps its size exactly.
+struct KittyPlacement {
+  int columns = 0, rows = 0;
+  int x_offset_px = 0, y_offset_px = 0;
+};
+KittyPlacement kitty_placement(PictureSize size, int cell_w, int cell_h);
 
 // The row of the 320 x 400 dots of DAC indices (pc::render_indices) that
 // row `y` of the picture scaled to `height` rows shows, nearest dot.
@@ -56,9 +68,10 @@ class KittyEncoder {
 
   // The picture of `dots` (320 x 400 DAC indices) as a 320 x 200 PNG with
   // `dac` as its palette, as the kitty graphics protocol's transmit-and-show
-  // of image `id` over `columns` x `rows` cells at the cursor, in chunks.
+  // of image `id` at the cursor, placed as `where` (the terminal scales
+  // it), in chunks.
   void encode(const std::vector<std::uint8_t>& dots, const std::array<std::uint32_t, 256>& dac,
-              int id, int columns, int rows, std::string& out);
+              int id, KittyPlacement where, std::string& out);
 
  private:
   std::unique_ptr<z_stream_s> zs_;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "hosts/ansi/key_decoder.h"
@@ -12,6 +11,7 @@
 #include "hosts/ansi/screen_writer.h"
 #include "hosts/ansi/wait_steps.h"
 #include "hosts/audio/sound_device.h"
+#include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
 #include "hosts/terminal/pixel_image.h"
 #include "hosts/terminal/pixel_size.h"
@@ -34,19 +34,21 @@ constexpr int picture_id = 1;
 
 // Sent on the way in: alternate screen, no automatic wrap, hidden cursor,
 // application keypad that NumLock does not override, the kitty keyboard
-// protocol's unambiguous keys; each only where the terminal has it.
+// protocol with every key as an escape code (so the keypad's keys are told
+// apart), its shifted form and the text it types; each only where the
+// terminal has it.
 std::string enter_sequence_for(const TerminalProfile& p) {
   std::string s;
   if (p.alternate_screen) s += "\x1b[?1049h";
   if (p.writer.utf8) s += "\x1b[?7l\x1b=";
   if (p.writer.cursor_visibility) s += "\x1b[?25l";
   if (p.xterm_modes) s += "\x1b[?1035l";
-  if (p.kitty_keyboard) s += "\x1b[>1u";
+  if (p.kitty_keyboard) s += "\x1b[>29u";  // 1 + 4 + 8 + 16
   return s;
 }
 
 // Sent on every way out: each of the above undone, the terminal's colours
-// put back.
+// and cursor style put back.
 std::string leave_sequence_for(const TerminalProfile& p) {
   // An image cut short ends here (ST), and the kitty picture goes.
   std::string s = p.pictures == PictureOutput::cells ? "" : "\x1b\\";
@@ -55,7 +57,7 @@ std::string leave_sequence_for(const TerminalProfile& p) {
   if (p.kitty_keyboard) s += "\x1b[<u";
   if (p.xterm_modes) s += "\x1b[?1035h";
   if (p.writer.utf8) s += "\x1b>\x1b[?7h";
-  if (p.writer.cursor_shape) s += "\x1b[0 q";
+  if (p.writer.cursor_shape) s += "\x1b[" + std::to_string(p.cursor_style) + " q";
   if (p.writer.cursor_visibility) s += "\x1b[?25h";
   if (p.writer.colors == ColorMode::palette || p.writer.graphics_palette)
     s += p.writer.palette == PaletteStyle::linux_console ? "\x1b]R" : "\x1b]104\x1b\\";
@@ -63,14 +65,6 @@ std::string leave_sequence_for(const TerminalProfile& p) {
   return s;
 }
 
-// The queries sent at the start: the kitty keyboard flags, then the primary
-// device attributes, which every terminal answers: its reply ends the wait
-// without a timeout where the first query goes unanswered.
-constexpr const char* query_sequence = "\x1b[?u\x1b[c";
-// The same asking also about images: the kitty graphics query, the cell
-// and text area sizes in pixels; the device attributes (last) tell sixel.
-constexpr const char* image_query_sequence =
-    "\x1b[?u\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\\x1b[16t\x1b[14t\x1b[c";
 // The wait for a terminal that answers neither.
 constexpr int query_timeout_ms = 300;
 
@@ -88,7 +82,8 @@ class TerminalHost final : public pc::Host {
         requested_graphics_(options.graphics),
         utf8_(options.charset == Charset::utf8),
         caps_(std::move(caps)),
-        decoder_(decoder) {}
+        decoder_(decoder),
+        typeahead_(options.live_input) {}
 
   bool open(std::string* error) {
     TerminalProfile profile =
@@ -131,8 +126,8 @@ class TerminalHost final : public pc::Host {
       // A signal that came before or during the wait ends it, the hold too.
       turn.quit = tty_.take_quit() || quit_before;
       if (turn.quit) machine.request_break();
-      turn.ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const TermKey& k) {
-        return k.kind == TermKey::Kind::ctrl_break;
+      turn.ctrl_c = std::any_of(keys_.begin(), keys_.end(), [](const Keystroke& k) {
+        return k.kind == Keystroke::Kind::ctrl_break;
       });
       turn.wake_on_input = wake_on_input;
       turn.deadline_passed = !sleep_until || std::chrono::steady_clock::now() >= *sleep_until;
@@ -262,43 +257,14 @@ class TerminalHost final : public pc::Host {
     decoder_.tick(wall_ms(), keys_);
   }
 
-  // Ctrl+C goes through at once; other keys wait in the type-ahead until the
-  // BIOS queue has room: a paste or a fast burst from the terminal would
-  // otherwise overflow its 15 places.  True when a key reached the keyboard.
+  // Hands the decoded keys on through the type-ahead (hosts/key_feed.h).
+  // True when a key reached the keyboard.
   bool hand_on_keys(pc::Machine& machine) {
-    bool delivered = false;
-    for (const TermKey& k : keys_) {
-      if (k.kind == TermKey::Kind::ctrl_break) {
-        delivered |= deliver(machine, k);
-      } else {
-        typeahead_.push_back(k);
-      }
-    }
-    delivered |= feed_typeahead(machine);
-    return delivered;
+    for (const Keystroke& k : keys_) typeahead_.add(k);
+    return feed_typeahead(machine);
   }
 
-  bool feed_typeahead(pc::Machine& machine) {
-    bool fed = false;
-    while (!typeahead_.empty() && machine.keyboard().queued() < pc::Keyboard::queue_capacity) {
-      fed |= deliver(machine, typeahead_.front());
-      typeahead_.pop_front();
-    }
-    return fed;
-  }
-
-  bool deliver(pc::Machine& machine, const TermKey& k) {
-    if (k.kind == TermKey::Kind::ctrl_break) {
-      // The first Ctrl+C is Ctrl+Break for the program; a second one ends
-      // the run even where the program does not look (the intro's hook).
-      if (breaks_++ > 0) machine.request_break();
-      machine.keyboard().ctrl_break();
-      return true;
-    }
-    if (!live_input_) return false;
-    machine.keyboard().type(k.scan, k.ascii, k.extended);
-    return true;
-  }
+  bool feed_typeahead(pc::Machine& machine) { return typeahead_.feed(machine).any(); }
 
   void draw(const pc::Vga& vga) {
     // Nothing the screen shows has changed: nothing to build or send.
@@ -363,8 +329,14 @@ class TerminalHost final : public pc::Host {
     int cw = 0, ch = 0;
     if (!cell_pixels(cols, rows, cw, ch)) return false;
     // The last row stays free: an image that reached it would scroll.
-    const PictureSize size = fit_picture(cols * cw, std::max(1, rows - 1) * ch);
-    const int span_cols = (size.width + cw - 1) / cw, span_rows = (size.height + ch - 1) / ch;
+    // Kitty scales the image itself (exactly 4:3); sixel is drawn dot for
+    // dot (a whole multiple of 320 wide where one fits).
+    const int area_w = cols * cw, area_h = std::max(1, rows - 1) * ch;
+    const bool kitty = pictures_ == PictureOutput::kitty;
+    const PictureSize size =
+        kitty ? fit_scaled_picture(area_w, area_h) : fit_picture(area_w, area_h);
+    const KittyPlacement where = kitty_placement(size, cw, ch);
+    const int span_cols = where.columns, span_rows = where.rows;
     const int x0 = 1 + std::max(0, cols - span_cols) / 2;
     const int y0 = 1 + std::max(0, rows - 1 - span_rows) / 2;
     pc::frame_inputs(vga, 0, inputs_);
@@ -372,10 +344,10 @@ class TerminalHost final : public pc::Host {
     const std::array<std::uint32_t, 256> dac = pc::dac_colours(vga.dac());
     const bool whole = !picture_shown_ || dac != shown_dac_ || shown_size_.width != size.width ||
                        shown_size_.height != size.height;
-    if (pictures_ == PictureOutput::kitty) {
+    if (kitty) {
       if (!whole && dots_ == shown_dots_) return true;
       out += "\x1b[" + std::to_string(y0) + ";" + std::to_string(x0) + "H";
-      kitty_.encode(dots_, dac, picture_id, span_cols, span_rows, out);
+      kitty_.encode(dots_, dac, picture_id, where, out);
     } else {
       int first = 0, end = size.height;
       if (!whole) {
@@ -403,7 +375,7 @@ class TerminalHost final : public pc::Host {
   // The answers to the start's queries.  Keys typed meanwhile go to the
   // type-ahead as the decoder makes them out.
   TermAnswers ask() {
-    send(asks_about_images(caps_, requested_graphics_) ? image_query_sequence : query_sequence);
+    send(start_queries(caps_, requested_graphics_, in_multiplexer(caps_, env("TMUX"), env("STY"))));
     ReplyScanner scanner;
     const std::uint64_t until = wall_ms() + query_timeout_ms;
     while (!scanner.attributes_seen()) {
@@ -415,7 +387,7 @@ class TerminalHost final : public pc::Host {
     const std::string typed = scanner.take_other();
     if (!typed.empty()) {
       decoder_.feed(typed, wall_ms(), keys_);
-      typeahead_.insert(typeahead_.end(), keys_.begin(), keys_.end());
+      for (const Keystroke& k : keys_) typeahead_.add(k);
       keys_.clear();
     }
     TermAnswers answers;
@@ -423,10 +395,11 @@ class TerminalHost final : public pc::Host {
     return answers;
   }
 
-  static std::string_view colorterm() {
-    const char* v = std::getenv("COLORTERM");
+  static std::string_view env(const char* name) {
+    const char* v = std::getenv(name);
     return v ? v : "";
   }
+  static std::string_view colorterm() { return env("COLORTERM"); }
 
   static bool over_ssh() {
     for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"}) {
@@ -463,11 +436,10 @@ class TerminalHost final : public pc::Host {
   ShownState shown_;
   bool skipped_ = false;  // the last frame was not sent
   std::uint64_t frame_ = 0;
-  std::vector<TermKey> keys_;
-  std::deque<TermKey> typeahead_;
+  std::vector<Keystroke> keys_;
+  KeyFeed typeahead_;
   bool too_small_ = false;
   bool last_graphics_ = false;
-  int breaks_ = 0;
 };
 
 }  // namespace

@@ -67,11 +67,15 @@ TerminalProfile choose_profile(const TermCaps& caps, std::string_view colorterm,
     p.writer.graphics_palette = !linux_console;
   else if (requested == TerminalColors::automatic)
     p.writer.graphics_palette =
-        caps.known && !caps.linux_palette && caps.colors >= 256 && (caps.redefinable || xterm_like);
+        caps.known && !caps.linux_palette &&
+        ((caps.colors >= 256 && caps.redefinable) || (xterm_like && caps.colors >= 8));
   p.writer.repeat = caps.known && caps.repeat;
   p.writer.cursor_visibility = !caps.known || caps.cursor_visibility;
   p.xterm_modes = !caps.known || (caps.colors >= 8 && !linux_console);
-  p.writer.cursor_shape = p.xterm_modes;
+  // The cursor's shape only where the terminal said what it was, to be
+  // put back as it was.
+  p.cursor_style = answers.cursor_style;
+  p.writer.cursor_shape = p.xterm_modes && answers.cursor_style >= 0;
   p.alternate_screen = !caps.known || caps.alternate_screen;
   p.kitty_keyboard = answers.kitty_keyboard;
   switch (graphics) {
@@ -103,10 +107,28 @@ bool asks_about_images(const TermCaps& caps, TerminalGraphics graphics) {
   return graphics != TerminalGraphics::cells && caps.name != "linux" && !caps.linux_palette;
 }
 
+bool in_multiplexer(const TermCaps& caps, std::string_view tmux_env, std::string_view sty_env) {
+  return !tmux_env.empty() || !sty_env.empty() || caps.name.starts_with("tmux") ||
+         caps.name.starts_with("screen");
+}
+
+std::string start_queries(const TermCaps& caps, TerminalGraphics graphics, bool multiplexer) {
+  std::string s = "\x1b[?u";
+  if (asks_about_images(caps, graphics)) {
+    if (!multiplexer) s += "\x1b_Gi=31,s=1,v=1,a=q,t=d,f=24;AAAA\x1b\\";
+    s += "\x1b[16t\x1b[14t";
+  }
+  // DECRQSS: as the shapes are asked for (an entry with xterm's modes).
+  const bool shapes = !caps.known || (caps.colors >= 8 && !caps.linux_palette);
+  if (shapes) s += "\x1bP$q q\x1b\\";
+  return s + "\x1b[c";
+}
+
 void ReplyScanner::fill(TermAnswers& answers) const {
   answers.kitty_keyboard = kitty_;
   answers.sixel = sixel_;
   answers.kitty_graphics = kitty_graphics_;
+  answers.cursor_style = cursor_style_;
   answers.cell_width_px = cell_w_;
   answers.cell_height_px = cell_h_;
   answers.area_width_px = area_w_;
@@ -144,6 +166,20 @@ void ReplyScanner::feed(std::string_view bytes) {
       const std::size_t end = rest.find("\x1b\\");
       if (end == std::string_view::npos) break;
       if (rest.substr(0, end).find(";OK") != std::string_view::npos) kitty_graphics_ = true;
+      i += end + 2;
+      continue;
+    }
+    // ESC P 1 $ r N SP q ESC \: the cursor style (0 $ r: not known).
+    if (rest[1] == 'P') {
+      const std::size_t end = rest.find("\x1b\\");
+      if (end == std::string_view::npos) break;
+      const std::string_view body = rest.substr(2, end - 2);
+      if (body.starts_with("1$r") && body.ends_with(" q") && body.size() > 5) {
+        const std::string_view n = body.substr(3, body.size() - 5);
+        if (std::all_of(n.begin(), n.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+            n.size() <= 2)
+          cursor_style_ = parameters(n)[0];
+      }
       i += end + 2;
       continue;
     }

@@ -37,6 +37,7 @@ struct TermAnswers {
   bool kitty_graphics = false;                // an OK to the kitty graphics query
   int cell_width_px = 0, cell_height_px = 0;  // CSI 16 t, 0 when unanswered
   int area_width_px = 0, area_height_px = 0;  // CSI 14 t
+  int cursor_style = -1;                      // DECSCUSR's number (DECRQSS SP q), -1 unknown
 };
 
 // How mode 13h reaches the screen.
@@ -48,6 +49,7 @@ struct TerminalProfile {
   bool xterm_modes = false;  // xterm's private modes (NumLock keypad, cursor shape)
   bool kitty_keyboard = false;
   PictureOutput pictures = PictureOutput::cells;
+  int cursor_style = -1;  // put back on the way out where shapes are sent
 };
 
 // Why the terminal host cannot run on this terminal, or "" when it can.
@@ -63,8 +65,20 @@ TerminalProfile choose_profile(const TermCaps& caps, std::string_view colorterm,
 // known, nor on the Linux console, which would show the kitty query).
 bool asks_about_images(const TermCaps& caps, TerminalGraphics graphics);
 
-// The replies a terminal sends to the start's queries (CSI ? u, then the
-// primary device attributes CSI c, whose reply ends the wait), taken out
+// Whether the terminal is a multiplexer's pane (tmux, screen): `tmux_env`
+// and `sty_env` are TMUX and STY.
+bool in_multiplexer(const TermCaps& caps, std::string_view tmux_env, std::string_view sty_env);
+
+// The queries sent at the start: the kitty keyboard flags; the kitty
+// graphics query (not in a multiplexer, which takes it for a title), the
+// cell and text area sizes in pixels where images are asked about; the
+// cursor style where shapes can be sent; last the primary device
+// attributes, which every terminal answers: its reply ends the wait.
+std::string start_queries(const TermCaps& caps, TerminalGraphics graphics, bool multiplexer);
+
+// The replies a terminal sends to the start's queries (CSI ? u, the kitty
+// graphics answer, the sizes, DCS 1 $ r N SP q, then the primary device
+// attributes CSI c, whose reply ends the wait), taken out
 // of the bytes read while waiting.  Anything else read (keys typed ahead)
 // is kept in `other` for the key decoder.
 class ReplyScanner {
@@ -85,6 +99,7 @@ class ReplyScanner {
   bool kitty_ = false;
   bool attributes_ = false;
   bool sixel_ = false, kitty_graphics_ = false;
+  int cursor_style_ = -1;
   int cell_w_ = 0, cell_h_ = 0, area_w_ = 0, area_h_ = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "hosts/terminal/tty.h"
 
+#include "hosts/outside_size.h"
+
 namespace hosts::terminal {
 
 namespace {
@@ -47,9 +49,11 @@ void Tty::close() {
 bool Tty::update_size() {
   const std::optional<platform::TerminalSize> size = platform::terminal_size();
   if (!size || size->columns == 0) return false;
-  const bool changed = size->columns != columns_ || size->rows != rows_;
-  columns_ = size->columns;
-  rows_ = size->rows;
+  int columns = size->columns, rows = size->rows;
+  clamp_outside_size(columns, rows);
+  const bool changed = columns != columns_ || rows != rows_;
+  columns_ = columns;
+  rows_ = rows;
   return changed;
 }
 

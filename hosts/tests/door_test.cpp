@@ -30,6 +30,13 @@ TEST(DropFile, BothFormatsAreRead) {
   EXPECT_EQ(d.handle, "Jane Doe");  // no alias: the real name
   EXPECT_EQ(d.minutes_left, 45);
   EXPECT_EQ(d.node, 3);
+  EXPECT_TRUE(d.telnet);
+  // A BBS with no socket to hand over: telnet, handle -1.
+  ASSERT_TRUE(parse_drop_file(
+      lines({"2", "-1", "0", "Mystic", "12", "Jane Doe", "", "30", "45", "1", "3"}), d, &error))
+      << error;
+  EXPECT_TRUE(d.telnet);
+  EXPECT_EQ(d.socket_fd, -1);
 
   // DOOR.SYS, 52 lines with an alias; a local login is unpaced.
   std::string sys =
@@ -47,6 +54,7 @@ TEST(DropFile, BothFormatsAreRead) {
   EXPECT_EQ(d.page_rows, 23);
   EXPECT_EQ(d.real_name, "Jim Bo");
   EXPECT_EQ(d.handle, "Jimmy");
+  EXPECT_FALSE(d.telnet);
 }
 
 TEST(DropFile, UntrustedValuesAreRefusedWithTheirLine) {
@@ -58,7 +66,7 @@ TEST(DropFile, UntrustedValuesAreRefusedWithTheirLine) {
   };
   const Case cases[] = {
       {1, "7", "DOOR32.SYS line 1"},
-      {2, "-1", "line 2"},
+      {2, "-2", "line 2"},
       {2, "70000", "line 2"},
       {3, "2400x", "not a number"},
       {3, "4000001", "out of range"},
@@ -134,6 +142,21 @@ TEST(Telnet, CommandsAreStrippedAndLineEndsFolded) {
   // Asked for what it does not do, the door says no; its own offers taken.
   data_of("\xff\xfd\x18\xff\xfb\x27\xff\xfd\x01\xff\xfb\x1f", &replies);
   EXPECT_EQ(replies, "\xff\xfc\x18\xff\xfe\x27");
+  // Asked again, it does not answer again: a flood of requests for every
+  // option gets one refusal per option and kind.
+  std::string flood;
+  for (int round = 0; round < 50; ++round) {
+    for (int option = 0; option < 256; ++option) {
+      for (unsigned char verb : {telnet::do_, telnet::will}) {
+        flood += static_cast<char>(telnet::iac);
+        flood += static_cast<char>(verb);
+        flood += static_cast<char>(option);
+      }
+    }
+  }
+  EXPECT_EQ(data_of(flood, &replies), "");
+  EXPECT_EQ(replies.size(), 3u * (256 - 3 + 256 - 3));
+  EXPECT_EQ(replies.substr(0, 9), "\xff\xfe\x01\xff\xfc\x02\xff\xfe\x02");
   // Not a socket: 255 is a byte like any other.
   CallerInput plain(false);
   data.clear();
@@ -143,6 +166,22 @@ TEST(Telnet, CommandsAreStrippedAndLineEndsFolded) {
                           "b\xff"),
             "a\xff\xff"
             "b\xff\xff");
+}
+
+// --door-telnet=auto: a client's negotiation among the first bytes means a
+// raw telnet line; typed bytes, an escaped 255 or a cut-off IAC do not.
+TEST(Telnet, TheFirstBytesTellARawLine) {
+  const std::pair<std::string, bool> cases[] = {
+      {"\xff\xfb\x1f", true},       // WILL NAWS
+      {"ab\xff\xfd\x03", true},     // typed, then DO SGA
+      {"\xff\xfa\x1f\x00P", true},  // a subnegotiation
+      {"hello\r", false},
+      {"\xff\xff\xfb", false},  // IAC IAC: the byte 255, then a 251
+      {"\xff", false},
+      {"", false},
+  };
+  for (const auto& [bytes, negotiates] : cases)
+    EXPECT_EQ(starts_negotiation(bytes), negotiates) << testing::PrintToString(bytes);
 }
 
 TEST(Pacing, OutputStaysWithinTheWindowOfTheLine) {

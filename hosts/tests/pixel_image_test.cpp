@@ -135,9 +135,9 @@ TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
   // An encoder that sent a frame before sends the next one whole too.
   KittyEncoder kitty;
   std::string out;
-  kitty.encode(Screen().dots(), pc::dac_colours(s.m.vga().dac()), 7, 40, 15, out);
+  kitty.encode(Screen().dots(), pc::dac_colours(s.m.vga().dac()), 7, {40, 15, 0, 0}, out);
   out.clear();
-  kitty.encode(dots, pc::dac_colours(s.m.vga().dac()), 7, 40, 15, out);
+  kitty.encode(dots, pc::dac_colours(s.m.vga().dac()), 7, {40, 15, 6, 3}, out);
   // Chunks of ESC _ G keys ; payload ESC \, the keys in the first, m=1 on
   // all but the last.
   std::map<std::string, std::string> keys;
@@ -175,6 +175,8 @@ TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
   EXPECT_EQ(keys["i"], "7");
   EXPECT_EQ(keys["c"], "40");
   EXPECT_EQ(keys["r"], "15");
+  EXPECT_EQ(keys["X"], "6");
+  EXPECT_EQ(keys["Y"], "3");
   const Png png = decode_png(unbase64(payload));
   ASSERT_EQ(png.width, 320);
   ASSERT_EQ(png.height, 200);
@@ -185,6 +187,35 @@ TEST(KittyImage, AFrameDecodesToTheRenderersPicture) {
     for (int x = 0; x < 320; ++x) wrong += png.at(x, y) != f.at(2 * x, 2 * y);
   EXPECT_EQ(wrong, 0);
   EXPECT_EQ(kitty_delete(7), "\x1b_Ga=d,d=I,q=2,i=7\x1b\\");
+}
+
+// Kitty scales the image: the largest exactly 4:3 area, placed so that it
+// ends at its last cell's far edges (kitty draws from the offset in the
+// first cell to the end of the last).
+TEST(KittyImage, ThePictureIsTheLargest4By3AreaAndKeepsItsSize) {
+  struct Case {
+    int area_w, area_h, cell_w, cell_h;
+    PictureSize size;
+  };
+  const Case cases[] = {
+      {1000, 703, 10, 19, {936, 702}},  // 100 x 38 cells (37 for the picture)
+      {800, 480, 10, 20, {640, 480}},
+      {1200, 500, 12, 25, {664, 498}},
+      {3, 3, 1, 1, {4, 3}},
+  };
+  for (const Case& c : cases) {
+    const PictureSize size = fit_scaled_picture(c.area_w, c.area_h);
+    EXPECT_EQ(size.width, c.size.width) << c.area_w << "x" << c.area_h;
+    EXPECT_EQ(size.height, c.size.height) << c.area_w << "x" << c.area_h;
+    EXPECT_EQ(size.width * 3, size.height * 4);
+    EXPECT_LE(size.width, std::max(4, c.area_w));
+    EXPECT_LE(size.height, std::max(3, c.area_h));
+    const KittyPlacement k = kitty_placement(size, c.cell_w, c.cell_h);
+    EXPECT_EQ(k.columns * c.cell_w - k.x_offset_px, size.width);
+    EXPECT_EQ(k.rows * c.cell_h - k.y_offset_px, size.height);
+    EXPECT_LT(k.x_offset_px, c.cell_w);
+    EXPECT_LT(k.y_offset_px, c.cell_h);
+  }
 }
 
 // A terminal's view of a sixel image: colour registers and dots.
@@ -274,6 +305,9 @@ TEST(SixelImage, PicturesAndTheirBandsDecodeToTheScaledPicture) {
                static_cast<std::uint8_t>(i % 320 < 256 ? i % 320 : i / 320);
        }},
   };
+  // A terminal that reports an absurd size gets a picture of reason.
+  EXPECT_EQ(fit_picture(2'000'000'000, 2'000'000'000).width, 7680);
+  EXPECT_EQ(fit_picture(100'000, 2'000'000'000).width, 7680);
   for (const auto& [name, paint] : pictures) {
     Screen s;
     paint(s);

@@ -54,7 +54,7 @@ TEST(TerminalProfile, TermColortermAndAnswersChooseTheDefaults) {
       {xterm256, "24bit", true, TC::automatic, CM::truecolor, osc4, true, true, true, true},
       {xterm256, "yes", false, TC::automatic, CM::c256, osc4, true, true, true, true},
       {xterm256, "truecolor", false, TC::c16, CM::c16, osc4, true, true, true, false},
-      {xterm, "", false, TC::automatic, CM::c16, osc4, true, true, true, false},
+      {xterm, "", false, TC::automatic, CM::c16, osc4, true, true, true, true},
       {direct, "", false, TC::automatic, CM::truecolor, osc4, true, true, true, true},
       {linux_console, "", false, TC::automatic, CM::palette, lx, false, true, false, false},
       {linux_console, "truecolor", false, TC::automatic, CM::palette, lx, false, true, false,
@@ -71,9 +71,10 @@ TEST(TerminalProfile, TermColortermAndAnswersChooseTheDefaults) {
       {unknown, "truecolor", true, TC::automatic, CM::truecolor, osc4, true, true, true, false},
   };
   for (const Case& c : cases) {
-    for (bool utf8 : {true, false}) {
+    for (auto [utf8, style] : {std::pair{true, 2}, {false, 2}, {true, -1}}) {
       TermAnswers answers;
       answers.kitty_keyboard = c.kitty_answer;
+      answers.cursor_style = style;
       const TerminalProfile p = choose_profile(c.term, c.colorterm, answers, c.requested, utf8);
       const std::string what = c.term.name + " COLORTERM=" + c.colorterm +
                                " --colors=" + std::string(word_of(colors_words, c.requested));
@@ -84,7 +85,9 @@ TEST(TerminalProfile, TermColortermAndAnswersChooseTheDefaults) {
       EXPECT_EQ(p.alternate_screen, c.alternate && utf8) << what;
       EXPECT_EQ(p.writer.cursor_visibility, c.cursor) << what;
       EXPECT_EQ(p.xterm_modes, c.xterm_modes && utf8) << what;
-      EXPECT_EQ(p.writer.cursor_shape, c.xterm_modes && utf8) << what;
+      // Shapes only where the terminal said what its cursor was.
+      EXPECT_EQ(p.writer.cursor_shape, c.xterm_modes && utf8 && style >= 0) << what;
+      EXPECT_EQ(p.cursor_style, style) << what;
       EXPECT_EQ(p.kitty_keyboard, c.kitty_answer && utf8) << what;
       EXPECT_EQ(p.writer.graphics_palette, c.dac) << what;
     }
@@ -136,6 +139,7 @@ TEST(TerminalReplies, RepliesAreTakenOutAndKeysKept) {
     std::vector<std::string> reads;
     bool kitty, attributes;
     std::string other;
+    int cursor_style = -1;
   };
   const Case cases[] = {
       {{"\x1b[?0u\x1b[?62;22c"}, true, true, ""},
@@ -145,6 +149,9 @@ TEST(TerminalReplies, RepliesAreTakenOutAndKeysKept) {
       // A lone Esc typed, nothing answered.
       {{"\x1b"}, false, false, "\x1b"},
       {{"\x1b[?25h"}, false, false, "\x1b[?25h"},
+      // The cursor style, split; unknown to the terminal (0 $ r).
+      {{"\x1bP1$r2", " q\x1b\\\x1b[?1c"}, false, true, "", 2},
+      {{"\x1bP0$r\x1b\\\x1b[?1c"}, false, true, "", -1},
   };
   for (const Case& c : cases) {
     ReplyScanner s;
@@ -153,7 +160,41 @@ TEST(TerminalReplies, RepliesAreTakenOutAndKeysKept) {
     EXPECT_EQ(s.kitty_keyboard(), c.kitty) << testing::PrintToString(c.reads);
     EXPECT_EQ(s.attributes_seen(), c.attributes) << testing::PrintToString(c.reads);
     EXPECT_EQ(s.take_other(), c.other) << testing::PrintToString(c.reads);
+    TermAnswers answers;
+    s.fill(answers);
+    EXPECT_EQ(answers.cursor_style, c.cursor_style) << testing::PrintToString(c.reads);
   }
+}
+
+// What the start asks: nothing a multiplexer would take for a title (the
+// kitty graphics query is an APC, which tmux and screen show as one), the
+// cursor style where shapes are sent, the device attributes last.
+TEST(TerminalReplies, TheStartsQueriesSuitTheTerminal) {
+  const TermCaps xterm = caps("xterm-256color", 256, true, true);
+  const TermCaps tmux = caps("tmux-256color", 256, true, true);
+  const TermCaps screen = caps("screen", 8, true, true);
+  const TermCaps linux_console = caps("linux", 8, false, true, true);
+  const std::string kitty_query = "\x1b_G", style_query = "\x1bP$q q\x1b\\";
+  struct Case {
+    const TermCaps& term;
+    const char* tmux_env;
+    bool kitty_query, style_query;
+  };
+  const Case cases[] = {
+      {xterm, "", true, true},           {xterm, "/tmp/tmux-0/default,1,0", false, true},
+      {tmux, "", false, true},           {screen, "", false, true},
+      {linux_console, "", false, false},
+  };
+  for (const Case& c : cases) {
+    const bool multiplexer = in_multiplexer(c.term, c.tmux_env, "");
+    const std::string q = start_queries(c.term, TerminalGraphics::automatic, multiplexer);
+    EXPECT_EQ(q.find(kitty_query) != std::string::npos, c.kitty_query) << c.term.name;
+    EXPECT_EQ(q.find(style_query) != std::string::npos, c.style_query) << c.term.name;
+    EXPECT_EQ(q.rfind("\x1b[?u", 0), 0u);
+    EXPECT_TRUE(q.ends_with("\x1b[c")) << c.term.name;
+  }
+  EXPECT_TRUE(in_multiplexer(xterm, "", "1234.pts-0.host"));
+  EXPECT_FALSE(in_multiplexer(xterm, "", ""));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The web host's calls into its page (hosts/web/page.h).  Each goes to the
-// object the page hands the module as Module.bbs (site/web.js).
+// object the page hands the module as Module.bbs (web/site/web.js).
 mergeInto(LibraryManager.library, {
   page_show: function (rgba, width, height, renderMs) {
     Module.bbs.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, renderMs);
@@ -12,14 +12,22 @@ mergeInto(LibraryManager.library, {
     });
   },
 
-  page_audio_start: function (rate) { return Module.bbs.audioStart(rate) ? 1 : 0; },
-  page_audio_stop: function () { Module.bbs.audioStop(); },
-  page_audio_queued_ms: function () { return Module.bbs.audioQueuedMs(); },
+  page_audio_start: function (rate) {
+    return Module.bbs.audioStart(rate) ? 1 : 0;
+  },
+  page_audio_stop: function () {
+    Module.bbs.audioStop();
+  },
+  page_audio_queued_ms: function () {
+    return Module.bbs.audioQueuedMs();
+  },
   page_audio_queue: function (samples, count) {
     Module.bbs.audioQueue(HEAP16.subarray(samples >> 1, (samples >> 1) + count));
   },
 
-  page_input_queued: function (keys) { Module.bbs.inputQueued(keys); },
+  page_input_queued: function (keys) {
+    Module.bbs.inputQueued(keys);
+  },
 
   page_finished: function (code, line, programMs) {
     Module.bbs.finished(code, UTF8ToString(line), programMs);
@@ -31,14 +39,20 @@ mergeInto(LibraryManager.library, {
   page_watch_files__deps: ['$FS', '$PATH'],
   page_watch_files: function (dir) {
     var prefix = UTF8ToString(dir) + '/';
-    var inDir = function (p) { return p && p.indexOf(prefix) === 0 && p.indexOf('/', prefix.length) < 0; };
+    var inDir = function (p) {
+      return p && p.indexOf(prefix) === 0 && p.indexOf('/', prefix.length) < 0;
+    };
     var rename = FS.rename;
     FS.rename = function (oldPath, newPath) {
       rename(oldPath, newPath);
-      var from = PATH.normalize(oldPath), to = PATH.normalize(newPath);
+      var from = PATH.normalize(oldPath),
+        to = PATH.normalize(newPath);
       if (inDir(from) && inDir(to)) {
-        Module.bbs.fileRenamed(from.substring(prefix.length), to.substring(prefix.length),
-                               FS.readFile(to));
+        Module.bbs.fileRenamed(
+          from.substring(prefix.length),
+          to.substring(prefix.length),
+          FS.readFile(to),
+        );
       }
     };
     var close = FS.close;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "hosts/web/page.h"
+#include "pc/exit_codes.h"
 #include "pc/machine.h"
 
 namespace hosts::web {
@@ -23,7 +24,7 @@ int ms_until(pc::Host::WallTime t) {
 
 }  // namespace
 
-WebHost::WebHost(bool live_input) : live_input_(live_input) {
+WebHost::WebHost(bool live_input) : live_input_(live_input), keys_(live_input) {
   running = this;
 }
 
@@ -52,26 +53,10 @@ void WebHost::present(const pc::Machine& machine, std::uint64_t frame) {
   page_show(rgba_.data(), frame_.width, frame_.height, emscripten_get_now() - start_ms);
 }
 
-bool WebHost::deliver(pc::Machine& machine) {
-  bool delivered = false;
-  while (!pending_.empty()) {
-    const WebKey k = pending_.front();
-    if (k.kind == WebKey::Kind::ctrl_break) {
-      machine.keyboard().ctrl_break();
-    } else {
-      if (machine.keyboard().queued() >= pc::Keyboard::queue_capacity) break;
-      machine.keyboard().type(k.scan, k.ascii, k.extended);
-    }
-    pending_.pop_front();
-    delivered = true;
-  }
-  return delivered;
-}
-
 void WebHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) {
   for (;;) {
-    const bool delivered = deliver(machine);
-    page_input_queued(static_cast<int>(pending_.size() + machine.keyboard().queued()));
+    const bool delivered = keys_.feed(machine).any();
+    page_input_queued(static_cast<int>(keys_.waiting() + machine.keyboard().queued()));
     audio_.top_up();
     if (delivered && wake_on_input) return;
     const int ms = sleep_until ? ms_until(*sleep_until) : 0;
@@ -80,29 +65,23 @@ void WebHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bo
   }
 }
 
-bool WebHost::key_event(std::string_view code, std::string_view key, Modifiers mods) {
-  const std::vector<WebKey> keys = map_key(code, key, mods);
+bool WebHost::key_event(std::string_view code, std::string_view key, KeyModifiers mods) {
+  const std::vector<Keystroke> keys = map_key(code, key, mods);
   if (finished_) return false;
-  for (const WebKey& k : keys) {
-    // Full screen is the page's business; it asks before passing the event.
-    if (k.kind == WebKey::Kind::toggle_fullscreen) continue;
-    // A Ctrl+Break goes before whatever is still waiting, as the BIOS takes it at once.
-    if (k.kind == WebKey::Kind::ctrl_break) pending_.clear();
-    if (live_input_ || k.kind == WebKey::Kind::ctrl_break) pending_.push_back(k);
-  }
+  for (const Keystroke& k : keys) keys_.add(k);
   return !keys.empty();
 }
 
 void WebHost::text_event(std::string_view utf8) {
   if (finished_ || !live_input_) return;
-  for (const WebKey& k : map_text(utf8)) pending_.push_back(k);
+  for (const Keystroke& k : map_text(utf8)) keys_.add(k);
 }
 
 void WebHost::finish(pc::Machine& machine, int exit_code) {
   audio_.stop();
   present(machine, machine.clock().frame());
   finished_ = true;
-  pending_.clear();
+  keys_.clear();
   page_finished(exit_code, end_line(exit_code, machine.exit_reason).c_str(),
                 static_cast<double>(machine.clock().now_us()) / 1000.0);
 }
@@ -113,11 +92,11 @@ std::string end_line(int exit_code, std::string_view reason) {
     meaning = reason;
   } else if (exit_code == 0) {
     meaning = "the program ended normally";
-  } else if (exit_code == 255) {
+  } else if (exit_code == pc::exit_code::ctrl_break) {
     meaning = "ended by Ctrl+Break";
-  } else if (exit_code == 2) {
+  } else if (exit_code == pc::exit_code::usage) {
     meaning = "bad input before the run";
-  } else if (exit_code == 70) {
+  } else if (exit_code == pc::exit_code::internal) {
     meaning = "the port itself failed";
   } else {
     meaning = "the program's own exit code";
@@ -150,7 +129,7 @@ EMSCRIPTEN_KEEPALIVE int bbs_key(int mods) {
   event_text[sizeof event_text - 1] = 0;
   const std::string_view code(event_text);
   const std::string_view key(event_text + code.size() + 1);
-  hosts::web::Modifiers m{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, (mods & 8) != 0};
+  hosts::KeyModifiers m{(mods & 1) != 0, (mods & 2) != 0, (mods & 4) != 0, (mods & 8) != 0};
   if (!host) return !hosts::web::map_key(code, key, m).empty();
   return host->key_event(code, key, m);
 }

@@ -3,10 +3,10 @@
 // browser (ASYNCIFY saves the program's stack while it sleeps).
 #pragma once
 
-#include <deque>
 #include <memory>
 #include <vector>
 
+#include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
 #include "hosts/web/key_map.h"
 #include "hosts/web/web_audio.h"
@@ -29,24 +29,20 @@ class WebHost final : public pc::Host {
   // From the page's event handlers, which may run while the program sleeps:
   // they only queue.  Returns true when the event was taken (and is kept
   // from the browser).
-  bool key_event(std::string_view code, std::string_view key, Modifiers mods);
+  bool key_event(std::string_view code, std::string_view key, KeyModifiers mods);
   void text_event(std::string_view utf8);
 
   // The host of the running program, for the page's calls.
   static WebHost* current();
 
  private:
-  // Moves queued keys into the keyboard while the BIOS queue has room (a
-  // paste or fast typing loses nothing).  Returns true when any went in.
-  bool deliver(pc::Machine& machine);
-
   bool live_input_;
   bool finished_ = false;
   WebAudioOut audio_;
   ShownState shown_;
   pc::Frame frame_;
   std::vector<std::uint8_t> rgba_;
-  std::deque<WebKey> pending_;
+  KeyFeed keys_;  // a paste or fast typing loses nothing
 };
 
 // "exit code N: what it means", the line under the final screen; `reason`

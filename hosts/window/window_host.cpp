@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "hosts/audio/sound_device.h"
+#include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
 #include "hosts/window/gl_choice.h"
 #include "hosts/window/key_translator.h"
@@ -36,7 +37,8 @@ constexpr auto look_interval = std::chrono::milliseconds(1);
 
 class WindowHost final : public pc::Host {
  public:
-  explicit WindowHost(const HostOptions& options) : options_(options) {}
+  explicit WindowHost(const HostOptions& options)
+      : options_(options), typeahead_(options.live_input) {}
 
   ~WindowHost() override {
     signals_.stop();
@@ -128,7 +130,7 @@ class WindowHost final : public pc::Host {
       } else {
         got = look(e);
       }
-      bool delivered = false;
+      bool delivered = typeahead_.feed(machine).any();
       while (got) {
         delivered |= handle(machine, e);
         got = SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
@@ -229,24 +231,13 @@ class WindowHost final : public pc::Host {
       default:
         return false;
     }
-    bool delivered = false;
-    for (const KeyOut& k : keys_) {
-      switch (k.kind) {
-        case KeyOut::Kind::toggle_fullscreen:
-          toggle_fullscreen();
-          break;
-        case KeyOut::Kind::ctrl_break:
-          machine.keyboard().ctrl_break();
-          delivered = true;
-          break;
-        case KeyOut::Kind::key:
-          if (options_.live_input) {
-            machine.keyboard().type(k.scan, k.ascii, k.extended);
-            delivered = true;
-          }
-          break;
-      }
+    for (const Keystroke& k : keys_) {
+      if (k.kind == Keystroke::Kind::toggle_fullscreen)
+        toggle_fullscreen();
+      else
+        typeahead_.add(k);
     }
+    const bool delivered = typeahead_.feed(machine).any();
     return delivered;
   }
 
@@ -373,7 +364,8 @@ class WindowHost final : public pc::Host {
   int texture_w_ = 0, texture_h_ = 0;      // the texture: the picture at the size shown
   ShownState shown_;
   KeyTranslator translator_;
-  std::vector<KeyOut> keys_;
+  std::vector<Keystroke> keys_;
+  KeyFeed typeahead_;
   std::unique_ptr<audio::SoundDevice> audio_;
   SignalWatch signals_;
   bool fullscreen_ = false;

@@ -25,8 +25,16 @@ for f in bin/{intro,memberapp,boardapp,screentool,introkit} \
     share/man/man1/{bbsport-intro,memberapp,boardapp,screentool,introkit}.1.gz; do
   [ -f "$p/$f" ] || fail "$f is not installed"
 done
-stray=$(cd "$p" && find . -type f ! -path './bin/*' ! -path './share/*')
-[ -z "$stray" ] || fail "installed outside bin/ and share/: $stray"
+for prog in memberapp boardapp; do
+  for unit in "bbsport-$prog.socket" "bbsport-$prog@.service"; do
+    [ -f "$p/lib/systemd/system/$unit" ] || fail "$unit is not installed"
+  done
+  grep -qx 'Accept=yes' "$p/lib/systemd/system/bbsport-$prog.socket" || fail "bbsport-$prog.socket does not accept"
+  grep -q "^ExecStart=$prog --door-socket=3 " "$p/lib/systemd/system/bbsport-$prog@.service" ||
+    fail "bbsport-$prog@.service does not start $prog on the connection"
+done
+stray=$(cd "$p" && find . -type f ! -path './bin/*' ! -path './share/*' ! -path './lib/systemd/system/*')
+[ -z "$stray" ] || fail "installed outside bin/, share/ and lib/systemd/system/: $stray"
 for prog in "${programs[@]}"; do
   entry=$p/share/applications/$prog.desktop
   grep -qx "Exec=$prog --video=window" "$entry" || fail "$prog.desktop does not start $prog in the window"

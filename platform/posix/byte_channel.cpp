@@ -89,6 +89,36 @@ std::size_t ByteChannel::write_some(std::string_view bytes, std::size_t budget, 
   }
 }
 
+std::size_t ByteChannel::write_now(std::string_view bytes, bool& gone, int* err) {
+  // What an output that may block surely takes at once while it polls
+  // writable: a pipe has room for a page then, a terminal for this much.
+  constexpr std::size_t sure_bytes = 256;
+  const int fd = fd_of(out_);
+  const int flags = socket_ ? 0 : fcntl(fd, F_GETFL);
+  const bool may_block = !socket_ && (flags < 0 || !(flags & O_NONBLOCK));
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    if (may_block) {
+      pollfd p{fd, POLLOUT, 0};
+      if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLOUT | POLLERR | POLLHUP))) break;
+    }
+    const std::size_t n =
+        may_block ? std::min(sure_bytes, bytes.size() - done) : bytes.size() - done;
+    const ssize_t put = socket_ ? ::send(fd, bytes.data() + done, n, MSG_NOSIGNAL | MSG_DONTWAIT)
+                                : ::write(fd, bytes.data() + done, n);
+    if (put > 0) {
+      done += static_cast<std::size_t>(put);
+      continue;
+    }
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    gone = true;
+    if (err) *err = put == 0 ? ENOSPC : errno;
+    break;
+  }
+  return done;
+}
+
 ByteChannel::Written ByteChannel::write_all(std::string_view bytes,
                                             const std::function<bool()>& give_up,
                                             std::size_t* written) {

@@ -44,6 +44,10 @@ bool on_terminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }
 
+bool error_is_terminal() {
+  return isatty(STDERR_FILENO);
+}
+
 std::optional<TerminalSize> terminal_size() {
   struct winsize ws {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return std::nullopt;
@@ -108,7 +112,9 @@ void TerminalDevice::restore() {
     tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
     tcflush(STDIN_FILENO, TCIFLUSH);
   } else {
-    tcsetattr(STDIN_FILENO, drop_input ? TCSAFLUSH : TCSADRAIN, &saved_termios);
+    // Kept input: at once, without waiting for the output to drain (a
+    // caller who has stopped reading would hold the way out).
+    tcsetattr(STDIN_FILENO, drop_input ? TCSAFLUSH : TCSANOW, &saved_termios);
   }
 }
 

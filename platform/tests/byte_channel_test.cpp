@@ -117,4 +117,35 @@ TEST(ByteChannel, AWriteToAPipeNobodyReadsIsGone) {
   EXPECT_EQ(err, EPIPE);
 }
 
+// write_now never waits, even on a pipe opened to block: it fills the pipe
+// in pieces while it polls writable, then takes nothing, and what it wrote
+// is all there in order.
+TEST(ByteChannel, WriteNowNeverWaitsOnAPipeThatBlocks) {
+  for (const bool blocking : {true, false}) {
+    SCOPED_TRACE(blocking ? "blocking" : "non-blocking");
+    Pipe p;
+    if (blocking) fcntl(p.write_end, F_SETFL, fcntl(p.write_end, F_GETFL) & ~O_NONBLOCK);
+    platform::ByteChannel c = p.channel();
+    std::string sent;
+    for (int i = 0; sent.size() < 4 * 1024 * 1024; ++i) sent += static_cast<char>('a' + i % 26);
+    bool gone = false;
+    std::size_t total = 0;
+    const auto start = platform::Clock::now();
+    while (std::size_t n = c.write_now(std::string_view(sent).substr(total), gone)) total += n;
+    EXPECT_LT(platform::Clock::now() - start, 1s);
+    EXPECT_FALSE(gone);
+    EXPECT_GT(total, 0u);
+    EXPECT_LT(total, sent.size());  // the pipe holds less
+    EXPECT_EQ(c.write_now("more", gone), 0u);
+    std::string got(total, '\0');
+    std::size_t at = 0;
+    while (at < total) {
+      const ssize_t n = read(p.read_end, got.data() + at, total - at);
+      ASSERT_GT(n, 0);
+      at += static_cast<std::size_t>(n);
+    }
+    EXPECT_EQ(got, sent.substr(0, total));
+  }
+}
+
 }  // namespace

@@ -46,6 +46,10 @@ bool on_terminal() {
   return is_console(in_handle()) && is_console(out_handle());
 }
 
+bool error_is_terminal() {
+  return is_console(GetStdHandle(STD_ERROR_HANDLE));
+}
+
 std::optional<TerminalSize> terminal_size() {
   CONSOLE_SCREEN_BUFFER_INFO info{};
   if (!GetConsoleScreenBufferInfo(out_handle(), &info)) return std::nullopt;

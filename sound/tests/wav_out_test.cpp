@@ -24,6 +24,15 @@ std::filesystem::path temp_wav(const char* name) {
          (std::string(name) + "-" + std::to_string(::getpid()) + ".wav");
 }
 
+// The file a recording at `path` is written in until it ends: hidden beside
+// its name.
+std::filesystem::path being_written(const std::filesystem::path& path) {
+  const std::string prefix = "." + path.filename().string() + ".";
+  for (const auto& e : std::filesystem::directory_iterator(path.parent_path()))
+    if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path();
+  return {};
+}
+
 TEST(WavOut, HoldsExactlyTheProgramTimesSamples) {
   const auto path = temp_wav("span");
   Counter source;
@@ -42,7 +51,10 @@ TEST(WavOut, HoldsExactlyTheProgramTimesSamples) {
     ASSERT_TRUE(out->start(10000, &source));
     advance(750'000);
     out->stop();
-    const sound_test::Wav mid = sound_test::read_wav(path);  // valid as soon as it stops
+    // Valid as soon as it stops, under its temporary name; the name itself
+    // comes when the recording ends.
+    EXPECT_FALSE(std::filesystem::exists(path));
+    const sound_test::Wav mid = sound_test::read_wav(being_written(path));
     EXPECT_EQ(mid.samples.size(), 7500u);
     advance(1'000'300);
   }

@@ -34,7 +34,7 @@ constexpr unsigned char iac = 255, sb = 250, se = 240, will = 251, do_ = 253;
 
 }  // namespace
 
-TelnetCaller::TelnetCaller(int columns, int rows) : screen_(columns, rows) {
+TelnetCaller::TelnetCaller(int columns, int rows, bool small_buffers) : screen_(columns, rows) {
   const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listener < 0) fail("socket");
   sockaddr_in addr{};
@@ -46,10 +46,14 @@ TelnetCaller::TelnetCaller(int columns, int rows) : screen_(columns, rows) {
       getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
     fail("listen");
   caller_fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int least = 1;  // the system's least
+  if (caller_fd_ >= 0 && small_buffers)
+    setsockopt(caller_fd_, SOL_SOCKET, SO_RCVBUF, &least, sizeof least);
   if (caller_fd_ < 0 || connect(caller_fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
     fail("connect");
   door_fd_ = accept(listener, nullptr, nullptr);  // inheritable: for the door
   if (door_fd_ < 0) fail("accept");
+  if (small_buffers) setsockopt(door_fd_, SOL_SOCKET, SO_SNDBUF, &least, sizeof least);
   close(listener);
 }
 
@@ -84,6 +88,11 @@ void TelnetCaller::type(const std::string& bytes) {
     if (c == '\r') out += '\0';
   }
   if (send(caller_fd_, out.data(), out.size(), MSG_NOSIGNAL) < 0) fail("send");
+}
+
+std::size_t TelnetCaller::send_now(const std::string& bytes) {
+  const ssize_t n = send(caller_fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+  return n > 0 ? static_cast<std::size_t>(n) : 0;
 }
 
 void TelnetCaller::take(const char* bytes, std::size_t n) {

@@ -21,7 +21,9 @@ std::string door_sys(int rows);
 // (inherited by a child), the rest is the caller's.
 class TelnetCaller {
  public:
-  TelnetCaller(int columns, int rows);
+  // `small_buffers`: the connection holds as little as the system allows
+  // each way (a caller that stops reading soon fills it).
+  TelnetCaller(int columns, int rows, bool small_buffers = false);
   ~TelnetCaller();
   TelnetCaller(const TelnetCaller&) = delete;
   TelnetCaller& operator=(const TelnetCaller&) = delete;
@@ -35,6 +37,9 @@ class TelnetCaller {
   void negotiate();
   // Types `bytes`, each 255 doubled, each Enter as CR NUL.
   void type(const std::string& bytes);
+  // Sends `bytes` as they are, as far as the connection takes them now;
+  // how many it took.
+  std::size_t send_now(const std::string& bytes);
   // Reads for `ms`, or until `quiet_ms` pass without a byte (at most `ms`).
   void read_for(int ms, int quiet_ms = 0);
   void hang_up();

@@ -58,7 +58,7 @@ class SimulatedCaller final : public hosts::door::Link {
     s.rows = 25;
     return s;
   }
-  void write_all(std::string_view bytes) override {
+  void write(std::string_view bytes) override {
     const std::uint64_t now = now_us();
     writes_.push_back({now, std::string(bytes)});
     line_free_us_ = std::max(line_free_us_, now);
@@ -69,14 +69,26 @@ class SimulatedCaller final : public hosts::door::Link {
     if (now < watch_until_us) max_queued_us_ = std::max(max_queued_us_, line_free_us_ - now);
   }
   bool writable() const override { return true; }
-  std::string wait_input(int) override {
+  bool flush(int) override { return true; }
+  std::uint64_t bytes_sent() const override {
+    std::uint64_t n = 0;
+    for (const Write& w : writes_) n += w.bytes.size();
+    return n;
+  }
+  bool take_dropped() override { return false; }
+  std::string wait_input(int, std::size_t max_bytes) override {
     std::string out;
-    while (!keys_.empty() && keys_.front().at_us <= now_us()) {
-      out += keys_.front().bytes;
-      keys_.pop_front();
+    while (!keys_.empty() && keys_.front().at_us <= now_us() && out.size() < max_bytes) {
+      std::string& key = keys_.front().bytes;
+      const std::size_t n = std::min(key.size(), max_bytes - out.size());
+      out += key.substr(0, n);
+      key.erase(0, n);
+      if (key.empty()) keys_.pop_front();
     }
+    bytes_read_ += out.size();
     return out;
   }
+  std::size_t bytes_read() const { return bytes_read_; }
   bool lost() const override { return false; }
   bool take_quit() override { return false; }
   bool take_resize() override { return false; }
@@ -103,6 +115,7 @@ class SimulatedCaller final : public hosts::door::Link {
   std::uint64_t line_free_us_ = 0, max_queued_us_ = 0;
   std::vector<Arrival> arrivals_;
   std::vector<Write> writes_;
+  std::size_t bytes_read_ = 0;
 };
 
 struct DoorRun {
@@ -308,6 +321,35 @@ TEST(DoorClock, TheCallersTimeEndsTheRunAfterAWarningOnTheBottomRow) {
     EXPECT_NE(bottom(end_us + 1'000'000).find(c.goodbye), std::string::npos)
         << bottom(end_us + 1'000'000);
   }
+}
+
+// A caller who pastes a megabyte while the program looks at no key: the
+// keys that wait are as many as a PC's type-ahead holds, the rest are
+// dropped and counted in the log, and the door reads from the line only as
+// fast as it hands keys on (the paste waits on the line, not in memory).
+TEST(DoorClock, TypeAheadIsBoundedAndTheRestIsDropped) {
+  std::string paste;
+  for (int i = 0; i < 1'000'000; ++i) paste += static_cast<char>('a' + i % 26);
+  auto* caller = new SimulatedCaller(115200, {{1'000'000, paste}});
+  std::string got;
+  const DoorRun run = run_door(caller, 115200, 60, 0, [&](pc::Machine& m) {
+    pc::Console& con = m.console();
+    con.delay(60'000);
+    for (int i = 0; i < 256 + 15; ++i) got += con.read_char();
+  });
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  EXPECT_EQ(got.find_first_not_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << got;
+  EXPECT_EQ(got.substr(0, 26), paste.substr(0, 26));
+  const std::size_t read = caller->bytes_read();
+  EXPECT_LT(read, paste.size() / 100);
+  const std::size_t at = run.log.find(" keys dropped)");
+  ASSERT_NE(at, std::string::npos) << run.log;
+  const std::size_t from = run.log.rfind(", ", at) + 2;
+  const std::size_t dropped = std::stoul(run.log.substr(from, at - from));
+  // What was read is what the program took, what was dropped and at most
+  // a type-ahead's worth still waiting for it.
+  EXPECT_LE(got.size() + dropped, read);
+  EXPECT_GE(got.size() + dropped + 256 + 15, read);
 }
 
 }  // namespace

@@ -23,8 +23,8 @@
 #include <thread>
 #include <vector>
 
-#include "hosts/tests/tmux/tmux_pane.h"
 #include "process.h"
+#include "tmux_pane.h"
 
 namespace systest {
 namespace {

@@ -25,9 +25,9 @@
 #include <thread>
 
 #include "door_caller.h"
-#include "hosts/tests/tmux/tmux_pane.h"
 #include "process.h"
 #include "programs.h"
+#include "tmux_pane.h"
 
 namespace systest {
 namespace {

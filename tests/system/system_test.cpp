@@ -140,11 +140,13 @@ TEST_P(System, FullDiskGivesError101AndTheRecordingIsClosed) {
 }
 
 // A recording that reaches the file-size limit ends the run with exit code
-// 70 and the reason; the limit's signal does not kill the process, and the
-// file is a whole WAV of the samples it holds (a half sample cut off).
+// 70 and the reason; the limit's signal does not kill the process, and what
+// was recorded is kept beside the name as a whole WAV of the samples it
+// holds (a half sample cut off), the earlier recording left as it was.
 TEST_P(System, RecordingPastTheFileSizeLimitEndsTheRunWithAWholeWav) {
   ScratchDir dir;
-  const fs::path wav = dir.path() / "tune.wav";
+  const fs::path wav = dir.path() / "tune.wav", partial = dir.path() / "tune.wav.partial";
+  write_file(wav, "the earlier recording");
   constexpr rlim_t limit = 100001;
   const ProcessResult r = run(dir, program().keys(1), {"--audio=" + wav.string()}, [] {
     const struct rlimit l { limit, limit };
@@ -155,8 +157,9 @@ TEST_P(System, RecordingPastTheFileSizeLimitEndsTheRunWithAWholeWav) {
   EXPECT_NE(r.err.find("recording " + wav.string() + ": cannot write: File too large"),
             std::string::npos)
       << r.err;
-  EXPECT_TRUE(wav_complete(wav));
-  EXPECT_EQ(fs::file_size(wav), limit - 1);
+  EXPECT_TRUE(wav_complete(partial));
+  EXPECT_EQ(fs::file_size(partial), limit - 1);
+  EXPECT_EQ(read_file(wav), "the earlier recording");
 }
 
 // A recording that names an input of the run, through a link or a name in
@@ -195,6 +198,27 @@ TEST_P(System, ARecordingThatIsAnInputOfTheRunIsRefused) {
     EXPECT_EQ(r.exit_code, 2) << r.err;
     EXPECT_NE(r.err.find("an input of this run"), std::string::npos) << r.err;
     EXPECT_EQ(read_file(dir.path() / "run" / "rec.wav"), before);
+  }
+}
+
+// A recording goes to a new file at its name: a symbolic or hard link there
+// is replaced, and the file it led to is left as it was.
+TEST_P(System, ARecordingReplacesALinkAtItsName) {
+  for (const bool hard : {false, true}) {
+    SCOPED_TRACE(hard ? "hard link" : "symbolic link");
+    ScratchDir dir;
+    fs::create_directories(dir.path() / "run");
+    write_file(dir.path() / "run" / "other.txt", "another file");
+    if (hard) {
+      fs::create_hard_link(dir.path() / "run" / "other.txt", dir.path() / "run" / "rec.wav");
+    } else {
+      fs::create_symlink("other.txt", dir.path() / "run" / "rec.wav");
+    }
+    const ProcessResult r = run(dir, program().keys(1), {"--audio=rec.wav"});
+    EXPECT_EQ(r.exit_code, program().exit_code) << r.err;
+    EXPECT_EQ(read_file(dir.path() / "run" / "other.txt"), "another file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / "run" / "rec.wav")));
+    EXPECT_TRUE(wav_complete(dir.path() / "run" / "rec.wav"));
   }
 }
 

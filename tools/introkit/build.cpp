@@ -11,6 +11,7 @@
 #include "glyph_map.h"
 #include "kit_error.h"
 #include "markup.h"
+#include "pc/dir_files.h"
 #include "pc/quoted.h"
 #include "png_io.h"
 
@@ -24,11 +25,10 @@ std::string read_text_file(const std::filesystem::path& path) {
   return read_kit_input(path, max_text_source_bytes);
 }
 
+// Under a temporary name, renamed when whole (pc::write_new_file).
 void write_text_file(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.close();
-  if (!out) throw KitError(path.string() + ": cannot write");
+  const std::string why = pc::write_new_file(path, text.data(), text.size());
+  if (!why.empty()) throw KitOutputError(why);
 }
 
 IndexedImage read_sheet(const std::filesystem::path& path, const char* what) {
@@ -326,12 +326,12 @@ void dump_block(const Block& block, const std::filesystem::path& dir) {
   for (int i = 0; i < picture_bytes; ++i)
     pic.pixels[static_cast<std::size_t>(i)] =
         b.picture[static_cast<std::uint16_t>(picture_at::picture + i)];
-  if (!write_indexed_png(dir / "picture.png", pic, &error)) throw KitError(error);
+  if (!write_indexed_png(dir / "picture.png", pic, &error)) throw KitOutputError(error);
   for (int y = 0; y < sheet_height; ++y) {
     for (int x = 0; x < sheet_width; ++x)
       pic.pixels[static_cast<std::size_t>(y) * 320 + x] = b.sheet(x, y);
   }
-  if (!write_indexed_png(dir / "font.png", pic, &error)) throw KitError(error);
+  if (!write_indexed_png(dir / "font.png", pic, &error)) throw KitOutputError(error);
 
   GlyphMap map;
   map.width = b.word(data_at::glyph_width);

@@ -14,6 +14,11 @@ struct KitError : std::runtime_error {
   explicit KitError(const std::string& what) : std::runtime_error(what) {}
 };
 
+// An output that cannot be written ("cannot write FILE: reason"): exit code 70.
+struct KitOutputError : KitError {
+  using KitError::KitError;
+};
+
 // "FILE:LINE:COLUMN: what" (LINE and COLUMN left out when 0).
 std::string place(const std::string& file, int line, int column = 0);
 

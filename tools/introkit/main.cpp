@@ -16,6 +16,8 @@
 #include "build.h"
 #include "check.h"
 #include "kit_error.h"
+#include "pc/quoted.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -205,12 +207,13 @@ int run_build(const introkit::BuildOptions& o, const std::string& out_file) {
   auto block = std::make_unique<intro::Block>();
   std::vector<introkit::Advice> advice = introkit::build_block(o, *block);
   for (const std::string& line : introkit::check_block(*block))
-    std::cerr << "introkit: warning: " << line << "\n";
+    std::cerr << "introkit: warning: " << pc::printable_message(line) << "\n";
   for (const introkit::Advice& a : introkit::advise(*block, introkit::part_names(o)))
     advice.push_back(a);
-  for (const introkit::Advice& a : advice) std::cerr << introkit::format_advice(a) << "\n";
+  for (const introkit::Advice& a : advice)
+    std::cerr << pc::printable_message(introkit::format_advice(a)) << "\n";
   std::string error;
-  if (!intro::write_block_file(out_file, *block, &error)) throw introkit::KitError(error);
+  if (!intro::write_block_file(out_file, *block, &error)) throw introkit::KitOutputError(error);
   return 0;
 }
 
@@ -226,9 +229,10 @@ std::unique_ptr<intro::Block> read_block(const std::string& file) {
 int run_check(const std::string& file) {
   const std::unique_ptr<intro::Block> block = read_block(file);
   const auto report = introkit::check_block(*block);
-  for (const std::string& line : report) std::cout << file << ": " << line << "\n";
+  for (const std::string& line : report)
+    std::cout << pc::printable_message(file) << ": " << line << "\n";
   for (const introkit::Advice& a : introkit::advise(*block, {file, file, file, file}))
-    std::cerr << introkit::format_advice(a) << "\n";
+    std::cerr << pc::printable_message(introkit::format_advice(a)) << "\n";
   return report.empty() ? 0 : 1;
 }
 
@@ -240,6 +244,8 @@ int run_dump(const std::string& file, const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails where it is made, and is reported.
+  platform::ignore_write_signals();
   CLI::App app{"introkit: builds, checks and dumps the intro's content blocks", "introkit"};
   app.allow_windows_style_options(false);  // a word with a slash is a path on every system
   app.require_subcommand(1);
@@ -274,11 +280,14 @@ int main(int argc, char** argv) {
     if (*build) return run_build(build_options(build_args, *build), build_args.out_file);
     if (*check) return run_check(check_file);
     return run_dump(dump_file, dump_dir);
+  } catch (const introkit::KitOutputError& e) {
+    std::cerr << "introkit: " << pc::printable_message(e.what()) << "\n";
+    return 70;
   } catch (const introkit::KitError& e) {
-    std::cerr << "introkit: " << e.what() << "\n";
+    std::cerr << "introkit: " << pc::printable_message(e.what()) << "\n";
     return 2;
   } catch (const std::exception& e) {
-    std::cerr << "introkit: internal error: " << e.what() << "\n";
+    std::cerr << "introkit: internal error: " << pc::printable_message(e.what()) << "\n";
     return 70;
   } catch (...) {
     std::cerr << "introkit: internal error\n";

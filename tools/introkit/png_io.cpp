@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "pc/dir_files.h"
 #include "pc/input_file.h"
 #include "platform/c_file.h"
 
@@ -190,7 +191,15 @@ bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& im
   std::vector<png_color> palette;
   for (const auto& c : image.palette) palette.push_back(png_color{c[0], c[1], c[2]});
   if (palette.empty()) palette.push_back(png_color{0, 0, 0});
-  std::unique_ptr<std::FILE, FileCloser> fp(platform::open_c_file(path, "wb"));
+  // Under a temporary name, renamed when whole: a failure leaves what stood
+  // at the name as it was.
+  const pc::HeldDir dir(path.parent_path());
+  pc::NewFile out;
+  if (pc::FileError e = out.create(dir, path.filename().string())) {
+    set_error(error, path, "cannot create: " + e.reason);
+    return false;
+  }
+  std::unique_ptr<std::FILE, FileCloser> fp(out.open_stream());
   if (!fp) {
     set_error(error, path, std::string("cannot create: ") + std::strerror(errno));
     return false;
@@ -206,10 +215,18 @@ bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& im
   }
   const bool ok = encode(png, info, fp.get(), &image, &palette);
   png_destroy_write_struct(&png, &info);
+  errno = 0;
   const bool flushed = ok && std::fflush(fp.get()) == 0 && !std::ferror(fp.get());
+  const int flush_err = errno;
   const bool closed = std::fclose(fp.release()) == 0;
+  const int err = flush_err ? flush_err : errno;
   if (!ok || !flushed || !closed) {
-    set_error(error, path, "write error");
+    set_error(error, path,
+              std::string("cannot write: ") + (err ? std::strerror(err) : "write error"));
+    return false;
+  }
+  if (pc::FileError e = out.commit()) {
+    set_error(error, path, "cannot write: " + e.reason);
     return false;
   }
   return true;

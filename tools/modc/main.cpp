@@ -10,6 +10,8 @@
 
 #include "pc/dir_files.h"
 #include "pc/input_file.h"
+#include "pc/quoted.h"
+#include "platform/signals.h"
 #include "tools/modc/mod_writer.h"
 #include "tools/modc/synth.h"
 #include "tools/modc/tune_source.h"
@@ -39,13 +41,15 @@ constexpr int exit_write_failed = 70;
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails where it is made, and is reported.
+  platform::ignore_write_signals();
   if (argc != 3) {
     std::cerr << "usage: modc TUNE_SOURCE OUTPUT.dat\n";
     return 2;
   }
   std::string text, why;
   if (!pc::read_input_file(argv[1], max_tune_source_bytes, text, &why)) {
-    std::cerr << "modc: " << argv[1] << ": cannot read: " << why << "\n";
+    std::cerr << "modc: " << pc::printable_message(argv[1]) << ": cannot read: " << why << "\n";
     return 2;
   }
   try {
@@ -54,17 +58,19 @@ int main(int argc, char** argv) {
     std::vector<modc::SampleData> samples;
     for (const auto& spec : song.samples) samples.push_back(modc::synthesise(spec));
     const std::vector<std::uint8_t> bytes = modc::write_mod(song, samples);
+    // Under a temporary name, renamed when whole: a failure leaves the
+    // earlier module as it was.
     if (const std::string why = pc::write_new_file(argv[2], bytes.data(), bytes.size());
         !why.empty()) {
-      std::cerr << "modc: " << why << "\n";
+      std::cerr << "modc: " << pc::printable_message(why) << "\n";
       return exit_write_failed;
     }
-  } catch (const std::runtime_error& e) {  // a fault in the source
-    std::cerr << "modc: " << e.what() << "\n";
+  } catch (const std::runtime_error& e) {  // a fault in the source: no module, not a stale one
+    std::cerr << "modc: " << pc::printable_message(e.what()) << "\n";
     std::remove(argv[2]);
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "modc: internal error: " << e.what() << "\n";
+    std::cerr << "modc: internal error: " << pc::printable_message(e.what()) << "\n";
     std::remove(argv[2]);
     return 70;
   } catch (...) {

@@ -24,13 +24,20 @@
 #include "art/screen_source.h"
 #include "art/screen_writer.h"
 #include "art/settings.h"
+#include "pc/dir_files.h"
 #include "pc/quoted.h"
 #include "pc/renderer.h"
 #include "pc/vga.h"
+#include "platform/signals.h"
 
 namespace {
 
 using artfmt::ArtError;
+
+// An output that cannot be written: the message names it and says why.
+struct OutputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 constexpr const char* usage_text =
     "usage: screentool export SRC.screen OUT.{bin,ans,xb,png} [--settings FILE]\n"
@@ -64,7 +71,7 @@ artfmt::Settings load_settings(const Args& a) {
 }
 
 [[noreturn]] void usage(const std::string& why) {
-  std::fprintf(stderr, "screentool: %s\n%s", why.c_str(), usage_text);
+  std::fprintf(stderr, "screentool: %s\n%s", pc::printable_message(why).c_str(), usage_text);
   std::exit(2);
 }
 
@@ -80,6 +87,11 @@ Args parse_args(int argc, char** argv) {
     } else if (arg == "--name" || arg == "--settings") {
       if (i + 1 >= argc) usage(arg + " needs a value");
       (arg == "--name" ? a.name : a.settings) = argv[++i];
+      // The name goes in the source's 'screen' line, which takes no other.
+      if (arg == "--name" && !artfmt::is_identifier(a.name))
+        usage("--name " + pc::quoted(a.name) +
+              ": a screen's name is a C++ identifier (letters, digits and '_', not starting with "
+              "a digit)");
     } else if (arg == "--fresh") {
       a.fresh = true;
     } else if (arg.rfind("--rows=", 0) == 0) {
@@ -102,14 +114,16 @@ bool has_extension(const std::string& path, const char* ext) {
   return e == ext;
 }
 
+// Under a temporary name, renamed when whole: a failure leaves the earlier
+// file as it was, and a link at the name is replaced, not written through.
 void write_file(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out << bytes;
-  if (!out.flush()) throw ArtError(path, "cannot write the file");
+  const std::string why = pc::write_new_file(path, bytes.data(), bytes.size());
+  if (!why.empty()) throw OutputError(why);
 }
 
 void warn(const std::vector<std::string>& warnings, const char* kind = "warning") {
-  for (const auto& w : warnings) std::fprintf(stderr, "screentool: %s: %s\n", kind, w.c_str());
+  for (const auto& w : warnings)
+    std::fprintf(stderr, "screentool: %s: %s\n", kind, pc::printable_message(w).c_str());
 }
 
 artfmt::ArtFormat art_format(const std::string& path) {
@@ -141,7 +155,7 @@ void write_png(const pc::TextScreen& cells, const std::string& path) {
   vga.set_cursor_type(0x20, 0x00);
   vga.b800().write(0, cells.data(), cells.size());
   std::string error;
-  if (!app::write_png(pc::render(vga, 0), path, &error)) throw ArtError(path, error);
+  if (!app::write_png(pc::render(vga, 0), path, &error)) throw OutputError(error);
 }
 
 std::string identifier_from(const std::string& path) {
@@ -206,13 +220,19 @@ int run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A write past the file-size limit fails where it is made, and is reported.
+  platform::ignore_write_signals();
   try {
     return run(parse_args(argc, argv));
   } catch (const ArtError& e) {
-    std::fprintf(stderr, "screentool: %s\n", e.what());
+    std::fprintf(stderr, "screentool: %s\n", pc::printable_message(e.what()).c_str());
     return 2;
+  } catch (const OutputError& e) {
+    std::fprintf(stderr, "screentool: %s\n", pc::printable_message(e.what()).c_str());
+    return 70;
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "screentool: internal error: %s\n", e.what());
+    std::fprintf(stderr, "screentool: internal error: %s\n",
+                 pc::printable_message(e.what()).c_str());
     return 70;
   } catch (...) {
     std::fprintf(stderr, "screentool: internal error\n");

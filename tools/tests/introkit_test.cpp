@@ -1,5 +1,6 @@
 // introkit: markup, glyph maps, band and dissolve tables, checks, builds and dumps.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -363,18 +364,21 @@ KitRun run_introkit(const std::string& args, const std::filesystem::path& err) {
 // file where dump writes its directory, too.
 TEST_F(KitFiles, InputsOfTheWrongKindAreOneLineAndExitCode2) {
   std::filesystem::create_directory(at("dir"));
-  const std::string dir = at("dir").string();
+  const std::string dir = at("dir").string(), fifo = at("fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const char* options[] = {"--text",    "--glyphs",      "--end-screen",
                            "--band",    "--dissolve-in", "--dissolve-out",
                            "--picture", "--font",        "--config"};
   for (const char* option : options) {
-    for (const std::string& input : {dir, std::string("/dev/zero")}) {
+    for (const std::string& input : {dir, std::string("/dev/zero"), fifo}) {
       SCOPED_TRACE(std::string(option) + " " + input);
       const KitRun r =
           run_introkit(std::string("build ") + option + " " + input + " -o " + at("x.blk").string(),
                        at("err.txt"));
       EXPECT_EQ(r.exit_code, 2);
-      const std::string why = input == dir ? "it is a directory" : "it is larger than";
+      const std::string why = input == dir    ? "it is a directory"
+                              : input == fifo ? "it is a FIFO, not a file"
+                                              : "it is a device, not a file";
       EXPECT_EQ(r.first_line.rfind("introkit: " + input + ": cannot read: " + why, 0), 0u)
           << r.first_line;
       EXPECT_FALSE(std::filesystem::exists(at("x.blk")));

@@ -1,6 +1,7 @@
 // screentool as an artist runs it: export, edit elsewhere, import back; and
 // the faults it reports with exit code 2.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -226,9 +227,12 @@ TEST_F(ScreenTool, InputsOfTheWrongKindAreRefusedAtOnce) {
   fs::create_directory(path("d.screen"));
   fs::create_directory(path("d.bin"));
   fs::create_symlink("/dev/zero", path("zero.bin"));
+  ASSERT_EQ(mkfifo(path("fifo.ans").c_str(), 0600), 0);
   const std::pair<std::string, std::string> cases[] = {
       {"import " + path("zero.bin") + " " + path("a.screen"),
-       path("zero.bin") + ": cannot read the file: it is larger than 4 MiB"},
+       path("zero.bin") + ": cannot read the file: it is a device, not a file"},
+      {"png " + path("fifo.ans") + " " + path("a.png"),
+       path("fifo.ans") + ": cannot read the file: it is a FIFO, not a file"},
       {"png " + path("d.screen") + " " + path("a.png"),
        path("d.screen") + ": cannot read the file: it is a directory"},
       {"import " + path("d.bin") + " " + path("b.screen"),
@@ -240,6 +244,37 @@ TEST_F(ScreenTool, InputsOfTheWrongKindAreRefusedAtOnce) {
     EXPECT_NE(r.err.find(message), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
   }
+}
+
+// A name the source's own reader would refuse is refused before anything is
+// written, with the rule; a name it takes gives a source that reads back.
+TEST_F(ScreenTool, ImportNamesAreTheIdentifiersTheReaderTakes) {
+  write("in.bin", std::string(4000, '\x07'));
+  const std::string import = "import " + path("in.bin") + " " + path("out.screen") + " --name ";
+  for (const char* name : {"9lives", "a b", "../../x y", "x\x1b[2Jy", "caf\xc3\xa9", "-"}) {
+    SCOPED_TRACE(name);
+    const ToolRun r = run(import + "'" + name + "'");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_NE(r.err.find("a screen's name is a C++ identifier"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(path("out.screen")));
+  }
+  ASSERT_EQ(run(import + "good_1").exit_code, 0);
+  EXPECT_NE(read(path("out.screen")).find("screen good_1\n"), std::string::npos);
+  EXPECT_EQ(run("png " + path("out.screen") + " " + path("out.png")).exit_code, 0);
+}
+
+// A file name with control bytes is quoted with them escaped: the message
+// does not drive the terminal that shows it.
+TEST_F(ScreenTool, FileNamesInMessagesHaveTheirControlBytesEscaped) {
+  const std::string name = path(
+      "a\x1b[2J\x07"
+      "b.bin");
+  const ToolRun r = run("import '" + name + "' " + path("o.screen"));
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.err.find(path("a\\x1b[2J\\x07b.bin") + ": cannot open the file"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find_first_of("\x1b\x07"), std::string::npos) << r.err;
 }
 
 }  // namespace

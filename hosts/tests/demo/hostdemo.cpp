@@ -12,7 +12,6 @@
 // prompt:   the programs' own shimmering prompt (a step every 30 ms) until
 //           Enter.
 // crash:    draws the text screen, then dies of SIGSEGV.
-#include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -166,11 +165,11 @@ int main(int argc, char** argv) {
   app::ProgramInfo info;
   info.name = "hostdemo";
   info.summary = "Shows what the window and terminal hosts do";
-  info.add_options = [](CLI::App& cli) {
-    cli.add_option("--mode", mode, "text, graphics, shimmer, prompt or crash")
-        ->check(CLI::IsMember({"text", "graphics", "shimmer", "prompt", "crash"}));
-    cli.add_option("--log", log_path, "Write each key read as \"ascii scan\" in hex to this file");
-  };
+  app::ProgramOption mode_option("--mode", &mode, "text, graphics, shimmer, prompt or crash");
+  mode_option.choices = {"text", "graphics", "shimmer", "prompt", "crash"};
+  info.options = {
+      mode_option,
+      {"--log", &log_path, "Write each key read as \"ascii scan\" in hex to this file"}};
   info.run = run;
   return app::run_main(argc, argv, info);
 }

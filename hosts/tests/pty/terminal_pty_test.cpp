@@ -186,10 +186,11 @@ TEST(TerminalPty, TheIntroInTheDacsColoursWhereTheTerminalCanRedefineThem) {
   if (!fs::exists(bin_dir / "intro")) GTEST_SKIP() << "no intro";
   const std::vector<std::string> args = {(bin_dir / "intro").string(), "--video=terminal",
                                          "--audio=none"};
-  for (const char* term : {"xterm-256color", "tmux-256color"}) {
+  // Plain xterm too: its entry gives 8 colours, xterm redefines its 256.
+  for (const char* term : {"xterm-256color", "xterm", "tmux-256color"}) {
     const PtyRun r = run_on_pty({term}, args, "", "\x1b");
     EXPECT_EQ(r.exit_code, 0) << term;
-    const bool dac = std::string(term) == "xterm-256color";
+    const bool dac = std::string(term).starts_with("xterm");
     if (!dac) {  // no word of redefining them: the nearest of the 256
       EXPECT_EQ(count(r.output, "\x1b]4;"), 0u) << term;
       continue;
@@ -208,10 +209,13 @@ TEST(TerminalPty, KittyKeyboardOnlyWhereTheTerminalAnswersForIt) {
   for (bool kitty : {false, true}) {
     const PtyRun r = run_on_pty({"xterm-256color", kitty}, demo("graphics"), "", " ");
     EXPECT_EQ(r.exit_code, 0);
-    // The kitty flags, images and sizes asked, the device attributes last.
+    // The kitty flags, images, sizes and the cursor style asked, the
+    // device attributes last.
     EXPECT_TRUE(contains(r.output, "\x1b[?u\x1b_Gi=31,"));
-    EXPECT_TRUE(contains(r.output, "\x1b\\\x1b[16t\x1b[14t\x1b[c"));
-    EXPECT_EQ(contains(r.output, "\x1b[>1u"), kitty);
+    EXPECT_TRUE(contains(r.output, "\x1b\\\x1b[16t\x1b[14t\x1bP$q q\x1b\\\x1b[c"));
+    // Every key as an escape code (the keypad's told apart) with its
+    // shifted form and its text.
+    EXPECT_EQ(contains(r.output, "\x1b[>29u"), kitty);
     EXPECT_EQ(contains(r.output, "\x1b[<u"), kitty);
     // xterm-256color without COLORTERM: the 256 colours.
     EXPECT_TRUE(contains(r.output, ";48;5;"));

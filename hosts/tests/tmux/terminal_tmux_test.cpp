@@ -4,6 +4,7 @@
 // terminal as it found it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdint>
@@ -13,12 +14,19 @@
 #include <string>
 #include <vector>
 
-#include "hosts/tests/tmux/tmux_pane.h"
 #include "pc/text_attr.h"
 #include "pc/text_page.h"
 #include "tests/support/testkit.h"
+#include "tmux_pane.h"
 
 namespace {
+
+// tmux's title for a pane nothing has named: the host's name.
+std::string host_name() {
+  char name[256] = {};
+  gethostname(name, sizeof name - 1);
+  return name;
+}
 
 using tmux_test::TmuxPane;
 namespace fs = std::filesystem;
@@ -141,6 +149,9 @@ void drive(const std::string& program, const std::string& args, const std::vecto
   EXPECT_EQ(pane.display("#{keypad_flag}"), "0");
   EXPECT_EQ(pane.display("#{wrap_flag}"), "1");
   EXPECT_EQ(pane.display("#{cursor_flag}"), "1");
+  // Nothing the start asked became the pane's title (tmux takes an APC,
+  // such as kitty's graphics query, for one).
+  EXPECT_EQ(pane.display("#{pane_title}"), host_name());
 }
 
 #define SKIP_WITHOUT_TMUX() \
@@ -279,6 +290,7 @@ TEST(TerminalTmux, EveryWayOutRestoresTheTerminal) {
     EXPECT_EQ(pane.display("#{keypad_flag}"), "0") << c.name;
     EXPECT_EQ(pane.display("#{wrap_flag}"), "1") << c.name;
     EXPECT_EQ(pane.display("#{cursor_flag}"), "1") << c.name;
+    EXPECT_EQ(pane.display("#{pane_title}"), host_name()) << c.name;
   }
 }
 

@@ -38,3 +38,27 @@ pc::Frame window_shot(const char* name) {
   XCloseDisplay(display);
   return shot;
 }
+
+bool send_key(const char* name, unsigned long keysym) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const Window window = find_window(display, name);
+  if (window) {
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XKeyEvent e{};
+    e.display = display;
+    e.window = window;
+    e.root = DefaultRootWindow(display);
+    e.time = CurrentTime;
+    e.same_screen = True;
+    e.keycode = XKeysymToKeycode(display, static_cast<KeySym>(keysym));
+    for (int type : {KeyPress, KeyRelease}) {
+      e.type = type;
+      XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                 reinterpret_cast<XEvent*>(&e));
+    }
+    XFlush(display);
+  }
+  XCloseDisplay(display);
+  return window != 0;
+}
