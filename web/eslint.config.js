@@ -12,6 +12,10 @@ export default [
     languageOptions: { sourceType: 'script', globals: { ...globals.browser } },
   },
   {
+    files: ['web/site/sw.js'],
+    languageOptions: { sourceType: 'script', globals: { ...globals.serviceworker } },
+  },
+  {
     files: ['hosts/web/library.js'],
     languageOptions: {
       sourceType: 'script',

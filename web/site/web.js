@@ -5,20 +5,71 @@
 // happened: frames shown, samples played, exit code, files offered.
 'use strict';
 /* exported bbsPage */
+/* global bbsFit, bbsKept, bbsRecorder */
 
 // How long the page waits for a block named by ?block=URL.
 const blockDeadlineMs = 15000;
 
+// The query parameter NAME as typed: a literal "+" stays a "+" (in a key
+// script it is a key), where URLSearchParams would make it a space.
+function bbsRawParam(name) {
+  for (const part of location.search.slice(1).split('&')) {
+    const at = part.indexOf('=');
+    const key = at < 0 ? part : part.slice(0, at);
+    if (key !== name) continue;
+    const value = at < 0 ? '' : part.slice(at + 1);
+    try {
+      return decodeURIComponent(value);
+    } catch {
+      return value; // a stray "%": taken as typed
+    }
+  }
+  return null;
+}
+
+// The key code for a keydown that has none (some virtual keyboards and
+// remote desktops send only `key`), or null for a character, which goes as text.
+const namedKeys = new Set(
+  'Enter Escape Backspace Tab Home End Delete Insert PageUp PageDown ArrowUp ArrowDown ArrowLeft ArrowRight'.split(
+    ' ',
+  ),
+);
+function bbsCodeFromKey(key) {
+  if (key === ' ') return 'Space';
+  if (namedKeys.has(key) || /^F([1-9]|1[0-2])$/.test(key)) return key;
+  return null;
+}
+
+// The page opened as a file (file://): the programs cannot load from there.
+function bbsNotServed(status) {
+  if (location.protocol !== 'file:') return false;
+  status.textContent = '';
+  const note = document.createElement('div');
+  note.id = 'notserved';
+  const command = document.createElement('code');
+  command.textContent = 'python3 -m http.server';
+  note.append(
+    'This page must be served, not opened as a file: the browser loads the programs only over http. ' +
+      'In the folder that holds it, run ',
+    command,
+    ' and open http://localhost:8000/ there.',
+  );
+  status.replaceWith(note);
+  return true;
+}
+
 function bbsPage(name, options) {
   options = options || {};
-  const params = new URLSearchParams(location.search);
-  const keyScript = params.get('keys');
+  const keyScript = bbsRawParam('keys');
   const canvas = document.getElementById('canvas');
   const context2d = canvas.getContext('2d', { alpha: false });
   const status = document.getElementById('status');
   const again = document.getElementById('again');
   const fileList = document.getElementById('files');
   const files = new Map(); // name -> { bytes, url }; kept over runs
+  const kept = options.keep && window.indexedDB ? bbsKept(name) : null;
+  let blockName = null; // the block's file name, as the user knows it
+  let blockUrl = null; // where a fetched block came from
   let module = null; // the running program's module
   let image = null;
   let audioContext = null;
@@ -44,6 +95,7 @@ function bbsPage(name, options) {
 
   // --- sound ---
   let audio = null; // { rate, next, wallNext, sources }
+  let mix = null; // every sound passes through it to the speakers (and a recording)
   function startAudioContext() {
     const AC = window.AudioContext || window.webkitAudioContext;
     if (!AC) return;
@@ -53,6 +105,10 @@ function bbsPage(name, options) {
       } catch {
         audioContext = new AC(); // buffers at the kit's rate are resampled
       }
+    }
+    if (!mix) {
+      mix = audioContext.createGain();
+      mix.connect(audioContext.destination);
     }
     if (audioContext.state === 'suspended') audioContext.resume();
   }
@@ -124,7 +180,7 @@ function bbsPage(name, options) {
         for (let i = 0; i < samples.length; i++) data[i] = samples[i] / 32768;
         const source = audioContext.createBufferSource();
         source.buffer = buffer;
-        source.connect(audioContext.destination);
+        source.connect(mix);
         const at = Math.max(audio.next, audioContext.currentTime + 0.02);
         source.start(at);
         audio.next = at + seconds;
@@ -144,6 +200,7 @@ function bbsPage(name, options) {
         if (!files.has(from)) return; // not a file the program wrote
         URL.revokeObjectURL(files.get(from).url);
         files.delete(from);
+        if (kept) kept.remove(from).catch(keptFailed);
         offerFile(to, bytes.slice());
       },
       finished(code, line, programMs) {
@@ -154,16 +211,36 @@ function bbsPage(name, options) {
         run.finished = true;
         status.textContent = line;
         again.hidden = false;
+        leaving(false);
+        if (recorder) recorder.stop();
+        if (block && code !== 0) {
+          // The block was refused: the built-in show is a click away.
+          block = null;
+          again.textContent = 'Play the built-in show';
+        }
       },
     };
   }
 
-  // --- downloads ---
-  function offerFile(fileName, bytes) {
+  // --- downloads, kept in the browser's storage ---
+  function keptFailed(err) {
+    console.warn(`The files cannot be kept in this browser: ${err && err.message}`);
+  }
+  function offerFile(fileName, bytes, save = true) {
     const old = files.get(fileName);
     if (old) URL.revokeObjectURL(old.url);
-    const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
-    files.set(fileName, { bytes, url });
+    const type = fileName.endsWith('.webm') ? 'video/webm' : 'application/octet-stream';
+    const blob = bytes instanceof Blob ? bytes : new Blob([bytes], { type });
+    files.set(fileName, { bytes, size: blob.size, url: URL.createObjectURL(blob) });
+    if (save && kept && !(bytes instanceof Blob)) kept.save(fileName, bytes).catch(keptFailed);
+    showFiles();
+  }
+  function removeFile(fileName) {
+    const f = files.get(fileName);
+    if (!f) return;
+    URL.revokeObjectURL(f.url);
+    files.delete(fileName);
+    if (kept) kept.remove(fileName).catch(keptFailed);
     showFiles();
   }
   function showFiles() {
@@ -174,14 +251,40 @@ function bbsPage(name, options) {
       a.href = f.url;
       a.download = n;
       a.textContent = n;
-      li.append(a, ` (${f.bytes.length.toLocaleString('en')} bytes)`);
+      const remove = document.createElement('button');
+      remove.className = 'remove';
+      remove.textContent = 'Delete';
+      remove.title = `Delete ${n} from this browser`;
+      remove.addEventListener('click', () => removeFile(n));
+      li.append(a, ` (${f.size.toLocaleString('en')} bytes) `, remove);
       fileList.append(li);
     }
-    document.getElementById('downloads').hidden = false;
+    document.getElementById('downloads').hidden = files.size === 0;
+    document.getElementById('filecount').textContent = String(files.size);
   }
+  if (kept) {
+    run.keptListed = kept
+      .list()
+      .then((records) => {
+        for (const r of records) if (!files.has(r.name)) offerFile(r.name, r.bytes, false);
+      })
+      .catch(keptFailed);
+  }
+  // Leaving mid-application asks first; not before a key, nor after the end.
+  const askFirst = (e) => {
+    e.preventDefault();
+    e.returnValue = '';
+  };
+  function leaving(ask) {
+    if (!options.keep || ask === run.askBeforeLeaving) return;
+    run.askBeforeLeaving = ask;
+    if (ask) window.addEventListener('beforeunload', askFirst);
+    else window.removeEventListener('beforeunload', askFirst);
+  }
+  run.askBeforeLeaving = false;
   run.fileBytes = (fileName) => {
     const f = files.get(fileName);
-    return f ? Array.from(f.bytes) : null;
+    return f && !(f.bytes instanceof Blob) ? Array.from(f.bytes) : null;
   };
 
   // --- keys ---
@@ -205,6 +308,7 @@ function bbsPage(name, options) {
     writeEventText([code, key]);
     const taken = module._bbs_key(mods) !== 0;
     if (taken) {
+      leaving(true);
       run.waitingForKey = false;
       run.keysQueued++;
       wake();
@@ -215,6 +319,7 @@ function bbsPage(name, options) {
     if (!module || run.finished || !text) return;
     writeEventText([text]);
     module._bbs_text();
+    leaving(true);
     run.waitingForKey = false;
     run.keysQueued++;
     wake();
@@ -234,7 +339,18 @@ function bbsPage(name, options) {
         return;
       }
       if (e.isComposing || e.keyCode === 229) return; // the input method's; its text follows
-      if (sendKey(e.code, e.key, e)) e.preventDefault();
+      if (e.code && e.code !== 'Unidentified') {
+        if (sendKey(e.code, e.key, e)) e.preventDefault();
+        return;
+      }
+      // No usable code: the key's name says which key, or it is text.
+      const code = bbsCodeFromKey(e.key);
+      if (code) {
+        if (sendKey(code, e.key, e)) e.preventDefault();
+      } else if ([...e.key].length === 1 && !e.ctrlKey && !e.metaKey) {
+        e.preventDefault(); // the text field would take it again
+        sendText(e.key);
+      }
     },
     true,
   );
@@ -252,7 +368,12 @@ function bbsPage(name, options) {
     button.addEventListener('pointerdown', (e) => {
       e.preventDefault();
       startAudioContext();
-      sendKey(button.dataset.code, button.dataset.key || 'Unidentified', null);
+      const alt = button.hasAttribute('data-alt');
+      sendKey(
+        button.dataset.code,
+        button.dataset.key || 'Unidentified',
+        alt ? { altKey: true } : null,
+      );
     });
   }
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
@@ -265,7 +386,7 @@ function bbsPage(name, options) {
   function start() {
     resetRun();
     run.runs++;
-    status.textContent = 'Loading...';
+    status.textContent = 'Loading\u2026';
     again.textContent = 'Run again';
     again.hidden = true;
     const factory = window['bbs_' + name];
@@ -283,8 +404,12 @@ function bbsPage(name, options) {
         args.push('--keys=/run/keys.txt');
       }
       if (block) {
-        m.FS.writeFile('/run/show.blk', block);
-        args.push('--block=/run/show.blk');
+        // Under its own name, in the working directory: a message about
+        // it names the file the user gave.
+        m.FS.mkdir('/run/block');
+        m.FS.chdir('/run/block');
+        m.FS.writeFile(blockName, block);
+        args.push(`--block=${blockName}`);
       }
       module = m;
       status.textContent = '';
@@ -316,13 +441,14 @@ function bbsPage(name, options) {
     }, blockDeadlineMs);
     fetch(url, { signal: controller.signal, cache: 'no-store' })
       .then((r) => {
+        if (r.status === 404) throw new Error('there is no such file on the server (404)');
         if (!r.ok) throw new Error(`the server answered ${r.status}`);
         return r.arrayBuffer();
       })
       .then(
         (bytes) => {
           clearTimeout(timer);
-          play(bytes);
+          play(bytes, fileName, new URL(url, location.href).href);
         },
         (err) => {
           clearTimeout(timer);
@@ -334,27 +460,74 @@ function bbsPage(name, options) {
       );
   }
 
+  // A link that plays the block: the one it came from, or for a block
+  // from this machine, the link once the file is put beside the page.
+  function showShare() {
+    const share = document.getElementById('share');
+    if (!share) return;
+    share.textContent = '';
+    if (!blockName) return;
+    const link = new URL(location.href);
+    link.search = '';
+    const a = document.createElement('a');
+    const query = `?block=${encodeURIComponent(blockUrl || blockName)}`;
+    a.href = link.href + query;
+    a.textContent = a.href;
+    a.id = 'sharelink';
+    if (blockUrl) share.append('This show\u2019s link: ', a);
+    else share.append(`With ${blockName} beside this page on its server, this link plays it: `, a);
+  }
+
   // The intro plays another block: dropped on the page, chosen, or ?block=URL.
+  function playBlock(bytes, fileName, url = null) {
+    block = new Uint8Array(bytes);
+    blockName = fileName.replace(/[/\\]/g, '_') || 'show.blk';
+    blockUrl = url;
+    showShare();
+    start();
+  }
   if (options.blocks) {
-    const playBlock = (bytes) => {
-      block = new Uint8Array(bytes);
-      start();
-    };
+    const playFile = (f) => f.arrayBuffer().then((bytes) => playBlock(bytes, f.name));
     document.getElementById('blockfile').addEventListener('change', (e) => {
       const f = e.target.files[0];
-      if (f) f.arrayBuffer().then(playBlock);
+      if (f) playFile(f);
     });
     document.addEventListener('dragover', (e) => e.preventDefault());
     document.addEventListener('drop', (e) => {
       e.preventDefault();
       const f = e.dataTransfer.files[0];
-      if (f) f.arrayBuffer().then(playBlock);
+      if (f) playFile(f);
     });
-    const url = params.get('block');
-    if (url) {
-      fetchBlock(url, playBlock);
-      return;
-    }
   }
-  start();
+  let recorder = null;
+  if (options.record) {
+    recorder = bbsRecorder(
+      canvas,
+      document.getElementById('record'),
+      () => {
+        startAudioContext();
+        return mix;
+      },
+      (fileName, blob) => {
+        run.recording = blob;
+        offerFile(fileName, blob);
+      },
+    );
+  }
+  bbsFit(canvas, document.getElementById('screen'));
+  if (bbsNotServed(status)) return;
+  // Served: installable (a manifest read from a file would be refused) and
+  // kept offline.
+  const manifest = document.createElement('link');
+  manifest.rel = 'manifest';
+  manifest.href = `${name}.webmanifest`;
+  document.head.append(manifest);
+  if ('serviceWorker' in navigator) {
+    navigator.serviceWorker
+      .register('sw.js')
+      .catch((err) => console.warn(`No offline copy: ${err.message}`));
+  }
+  const url = options.blocks ? bbsRawParam('block') : null;
+  if (url) fetchBlock(url, playBlock);
+  else start();
 }

@@ -8,6 +8,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { KnownDevices } from 'puppeteer-core';
 import { serve, launch, until } from './harness.mjs';
+/* global bbsRawParam */
 
 const site = process.env.BBS_SITE;
 const nativeBin = process.env.BBS_NATIVE_BIN;
@@ -60,13 +61,37 @@ function nativeRun(program, keys, extra = []) {
   return dir;
 }
 
-async function open(pagePath, device = null) {
-  const page = await browser.newPage();
+// Every console error and uncaught exception of every page in the run, as
+// "PAGE: MESSAGE"; open's `expected` (patterns) allows ones a test provokes.
+const consoleErrors = [];
+// A new tab.  Chromium sometimes answers the request for one with "Session
+// with given id not found" while a service worker's target comes or goes
+// (the driver attaches to those); the request is then made again.
+async function newPage() {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await browser.newPage();
+    } catch (e) {
+      if (attempt === 3 || !/Session with given id not found/.test(e.message)) throw e;
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
+}
+async function open(pagePath, device = null, origin = server.url, expected = []) {
+  const page = await newPage();
   if (device) await page.emulate(device);
   const errors = [];
-  page.on('pageerror', (e) => errors.push(e.message));
+  const note = (text) => {
+    if (expected.some((p) => p.test(text))) return;
+    errors.push(text);
+    consoleErrors.push(`${pagePath}: ${text}`);
+  };
+  page.on('pageerror', (e) => note(e.message));
+  page.on('console', (m) => {
+    if (m.type() === 'error') note(`${m.text()} ${m.location()?.url || ''}`);
+  });
   page.errors = errors;
-  await page.goto(`${server.url}/${pagePath}`);
+  await page.goto(pagePath.includes('://') ? pagePath : `${origin}/${pagePath}`);
   return page;
 }
 
@@ -281,8 +306,12 @@ const touchKeys = [
   ['\u2193', 'ArrowDown'],
   ['\u2190', 'ArrowLeft'],
   ['\u2192', 'ArrowRight'],
+  ['Home', 'Home'],
+  ['End', 'End'],
   ['\u232b', 'Backspace'],
+  ['Del', 'Delete'],
   ['Space', 'Space'],
+  ['Alt+D', 'KeyD'],
 ];
 function touchBoardSteps() {
   // Up and Down each move the highlight: were either lost, Space would pick "QUiT".
@@ -427,4 +456,281 @@ test('a phone: the key row and the text field, with input-method text, type a wh
   assert.equal(focused, 'typing', 'the keys kept the text field focused');
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+// --- the page as an app people keep ---
+
+// A page whose program wrote `file` from the key script of `steps`:
+// compared with the native run's file.
+async function runsToFile(page, program, file, steps) {
+  await finished(page, 60000);
+  const run = await page.evaluate(() => window.bbsRun);
+  assert.equal(run.exitCode, 0, `${program}: ${run.endLine}`);
+  const want = fs.readFileSync(path.join(nativeRun(program, asKeyScript(steps)), file));
+  const got = Buffer.from((await page.evaluate((f) => window.bbsRun.fileBytes(f), file)) || []);
+  assert.ok(got.equals(want), `${program}: ${file} differs from the native run's`);
+}
+const withKeys = (program, steps) =>
+  `${program}.html?keys=${encodeURIComponent(asKeyScript(steps))}`;
+
+test('offline: once visited, the site runs with the server gone, and each program writes its file', async () => {
+  const own = await serve({ '/': site + '/' }); // an origin of its own: a fresh cache
+  let page = await open('index.html', null, own.url);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await until(page, () => navigator.serviceWorker.controller !== null, 10000).catch(() =>
+    page.reload(),
+  );
+  const cached = await page.evaluate(async () => {
+    const names = await caches.keys();
+    const cache = await caches.open(names.find((n) => n.startsWith('bbs-site-')));
+    return (await cache.keys()).map((r) => new URL(r.url).pathname);
+  });
+  for (const f of [
+    '/intro.wasm',
+    '/memberapp.html',
+    '/boardapp.js',
+    '/favicon.ico',
+    '/intro.webmanifest',
+  ])
+    assert.ok(cached.includes(f), `${f} cached`);
+  await page.close();
+  await own.close();
+  const runs = [
+    ['memberapp', memberSteps(), 'WB!QOR.app'],
+    ['boardapp', boardSteps(), 'WB-VEXO.app'],
+  ];
+  for (const [program, steps, file] of runs) {
+    page = await open(withKeys(program, steps), null, own.url);
+    await runsToFile(page, program, file, steps);
+    await page.close();
+  }
+  page = await open('intro.html', null, own.url);
+  await until(page, () => window.bbsRun.frames > 50);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('a written file is kept over a reload until deleted; leaving asks first only mid-application', async () => {
+  const file = 'WB!QOR.app';
+  const steps = memberSteps();
+  let page = await open(withKeys('memberapp', steps));
+  await runsToFile(page, 'memberapp', file, steps);
+  assert.equal(await page.evaluate(() => window.bbsRun.askBeforeLeaving), false, 'after the end');
+  const bytes = await page.evaluate((f) => window.bbsRun.fileBytes(f), file);
+  await page.close();
+
+  // A fresh page lists it again, from the browser's storage.
+  page = await open('memberapp.html');
+  await page.evaluate(() => window.bbsRun.keptListed);
+  assert.deepEqual(await page.evaluate((f) => window.bbsRun.fileBytes(f), file), bytes);
+  assert.equal(await page.$eval('#files a', (a) => a.download), file);
+  const dialogs = [];
+  page.on('dialog', (d) => {
+    dialogs.push(d.type());
+    d.accept();
+  });
+  await readyForKey(page);
+  assert.equal(await page.evaluate(() => window.bbsRun.askBeforeLeaving), false, 'before a key');
+  await page.reload();
+  assert.deepEqual(dialogs, [], 'no question before the application has begun');
+  await page.evaluate(() => window.bbsRun.keptListed);
+  await page.click('#downloads summary');
+  await page.click('#files button.remove');
+  assert.equal(await page.evaluate((f) => window.bbsRun.fileBytes(f), file), null);
+  await readyForKey(page);
+  await page.keyboard.press('p');
+  await readyForKey(page);
+  assert.equal(await page.evaluate(() => window.bbsRun.askBeforeLeaving), true, 'mid-application');
+  await page.close({ runBeforeUnload: true });
+  for (let i = 0; i < 50 && dialogs.length === 0; i++) await new Promise((r) => setTimeout(r, 100));
+  assert.deepEqual(dialogs, ['beforeunload']);
+
+  page = await open('memberapp.html');
+  await page.evaluate(() => window.bbsRun.keptListed);
+  assert.equal(await page.evaluate((f) => window.bbsRun.fileBytes(f), file), null, 'deleted');
+  assert.equal(await page.$eval('#downloads', (d) => d.hidden), true);
+  await page.close();
+});
+
+// The five screens: a laptop, a desktop, 4K, a phone upright and sideways.
+const viewports = [
+  ['laptop', { width: 1366, height: 768, deviceScaleFactor: 1 }],
+  ['desktop', { width: 1920, height: 1080, deviceScaleFactor: 1 }],
+  ['4K', { width: 3840, height: 2160, deviceScaleFactor: 1 }],
+  ['phone', { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true }],
+  [
+    'phone sideways',
+    { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  ],
+];
+
+test('the screen at five viewports: 4:3, centred, whole device pixels per column, no scroll bar', async () => {
+  const heights = {};
+  for (const program of ['memberapp', 'intro']) {
+    for (const [label, viewport] of viewports) {
+      const page = await newPage();
+      await page.emulate({ viewport, userAgent: await browser.userAgent() });
+      await page.goto(`${server.url}/${program}.html`);
+      await until(page, () => window.bbsRun.frames > 0);
+      const box = await page.evaluate(() => {
+        const c = document.getElementById('canvas');
+        const r = c.getBoundingClientRect();
+        const space = document.getElementById('screen').getBoundingClientRect();
+        const dpr = devicePixelRatio;
+        const under = document.getElementById('under').getBoundingClientRect();
+        return {
+          left: r.left * dpr,
+          width: r.width * dpr,
+          height: r.height * dpr,
+          centreOff: r.left + r.width / 2 - (space.left + space.width / 2),
+          picture: [c.width, c.height],
+          scroll: [
+            document.documentElement.scrollWidth - innerWidth,
+            document.documentElement.scrollHeight - innerHeight,
+          ],
+          under: [under.left, under.width, under.top >= r.bottom],
+          css: [r.left, r.width, r.height],
+        };
+      });
+      const what = `${program} at ${label}: ${JSON.stringify(box)}`;
+      assert.deepEqual(box.scroll, [0, 0], what);
+      assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.03, what);
+      assert.ok(Math.abs(box.centreOff) <= 1, what);
+      const columns = box.picture[0] === 720 ? 80 : box.picture[0] / 8;
+      const edges = Array.from({ length: columns + 1 }, (_, i) =>
+        Math.round(box.left + (i * box.width) / columns),
+      );
+      const widths = new Set(edges.slice(1).map((e, i) => e - edges[i]));
+      assert.equal(widths.size, 1, `${what}: column widths ${[...widths]}`);
+      assert.ok(Math.abs(box.left - Math.round(box.left)) < 0.05, `${what}: on a pixel's edge`);
+      if (label !== 'phone sideways') {
+        // The controls under the screen, at its width.
+        assert.ok(box.under[2], what);
+        assert.ok(Math.abs(box.under[1] - box.css[1]) < 1, what);
+      }
+      heights[label] = box.height;
+      if (label === 'phone') {
+        const row = await page.$$eval('#touchkeys button', (bs) => {
+          const rs = bs.map((b) => b.getBoundingClientRect());
+          const left = Math.min(...rs.map((r) => r.left));
+          const right = Math.max(...rs.map((r) => r.right));
+          return [bs.map((b) => b.dataset.code), (left + right) / 2 - innerWidth / 2];
+        });
+        if (program === 'intro')
+          assert.deepEqual(row[0], ['Escape', 'NumpadSubtract', 'NumpadAdd']);
+        else
+          assert.deepEqual(
+            row[0],
+            touchKeys.map(([, code]) => code),
+          );
+        assert.ok(Math.abs(row[1]) < 8, `the key row centred: ${row[1]}`);
+      }
+      await page.close();
+    }
+    assert.ok(heights['phone sideways'] >= heights.phone, JSON.stringify(heights));
+  }
+});
+
+test('keydowns with no code are taken by their key, with no click first, and type a whole application', async () => {
+  const steps = memberSteps();
+  const page = await open('memberapp.html');
+  for (const [i, [kind, what]] of steps.entries()) {
+    await readyForKey(page).catch((e) => {
+      throw new Error(`step ${i} (${kind} ${what}): ${e.message}`);
+    });
+    const keys = kind === 'type' ? [...what] : [what === 'Space' ? ' ' : what];
+    await page.evaluate((ks) => {
+      for (const key of ks)
+        document.dispatchEvent(new KeyboardEvent('keydown', { key, code: '', bubbles: true }));
+    }, keys);
+  }
+  await runsToFile(page, 'memberapp', 'WB!QOR.app', steps);
+  // A "+" typed into ?keys= stays a "+".
+  assert.equal(await page.evaluate(() => bbsRawParam('keys')), null);
+  await page.goto(`${server.url}/intro.html?keys="a+b"%20<Esc>`);
+  assert.equal(await page.evaluate(() => bbsRawParam('keys')), '"a+b" <Esc>');
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('messages a person can act on: opened as a file, a missing block, a refused block', async () => {
+  // Opened from the disk: the page says to serve it, and how.
+  let page = await open(`file://${site}/intro.html`);
+  const note = await page.$eval('#notserved', (e) => e.textContent);
+  assert.match(note, /must be served/);
+  assert.match(note, /python3 -m http\.server/);
+  assert.equal(await page.evaluate(() => window.bbsRun.runs), 0);
+  await page.close();
+
+  fs.writeFileSync(path.join(fixtures, 'bad.blk'), 'not a block\n');
+  for (const [name, message] of [
+    ['missing.blk', 'Could not load missing.blk: there is no such file on the server (404).'],
+    ['bad.blk', /^Exit code 2: bad\.blk: not a content block \(12 bytes/],
+  ]) {
+    const expected = name === 'missing.blk' ? [/status of 404 .*missing\.blk$/] : [];
+    page = await open(`intro.html?block=/fixtures/${name}`, null, server.url, expected);
+    await until(page, () => !document.getElementById('again').hidden);
+    const status = await page.$eval('#status', (e) => e.textContent);
+    if (typeof message === 'string') assert.equal(status, message);
+    else assert.match(status, message);
+    assert.doesNotMatch(status, /\/run\//, 'no path of the page\u2019s own');
+    assert.equal(await page.$eval('#again', (e) => e.textContent), 'Play the built-in show');
+    if (name === 'bad.blk') {
+      const share = await page.$eval('#sharelink', (a) => a.href);
+      assert.equal(
+        share,
+        `${server.url}/intro.html?block=${encodeURIComponent(`${server.url}/fixtures/bad.blk`)}`,
+      );
+    }
+    await page.click('#again');
+    await until(page, () => window.bbsRun.frames > 50 && !window.bbsRun.finished);
+    assert.deepEqual(page.errors, [], name);
+    await page.close();
+  }
+});
+
+test('a 5 s recording of the show is a WebM the browser plays back', async () => {
+  const page = await open('intro.html');
+  await until(page, () => window.bbsRun.frames > 10);
+  await page.click('#record');
+  await new Promise((r) => setTimeout(r, 5000));
+  await page.click('#record');
+  await until(page, () => window.bbsRun.recording);
+  const video = await page.evaluate(async () => {
+    const blob = window.bbsRun.recording;
+    const head = new Uint8Array(await blob.slice(0, 4).arrayBuffer());
+    const v = document.createElement('video');
+    v.muted = true;
+    v.src = URL.createObjectURL(blob);
+    document.body.append(v);
+    await v.play();
+    const frames = await new Promise((resolve) => {
+      let n = 0;
+      const count = () => {
+        if (++n === 10) resolve(n);
+        else v.requestVideoFrameCallback(count);
+      };
+      v.requestVideoFrameCallback(count);
+      setTimeout(() => resolve(n), 8000);
+    });
+    const c = new OffscreenCanvas(v.videoWidth, v.videoHeight).getContext('2d');
+    c.drawImage(v, 0, 0);
+    const px = c.getImageData(0, 0, v.videoWidth, v.videoHeight).data;
+    let lit = 0;
+    for (let i = 0; i < px.length; i += 4) if (px[i] + px[i + 1] + px[i + 2] > 60) lit++;
+    return { size: blob.size, head: Array.from(head), frames, width: v.videoWidth, lit };
+  });
+  assert.ok(video.size > 10000, JSON.stringify(video));
+  assert.deepEqual(video.head, [0x1a, 0x45, 0xdf, 0xa3], 'an EBML (WebM) header');
+  assert.equal(video.frames, 10, JSON.stringify(video));
+  assert.equal(video.width, 640);
+  assert.ok(video.lit > 1000, `a decoded frame shows the show: ${video.lit} lit pixels`);
+  const link = await page.$eval('#files a', (a) => a.download);
+  assert.match(link, /^intro-.*\.webm$/);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test('no console error on any page in the whole run', () => {
+  assert.deepEqual(consoleErrors, []);
 });
