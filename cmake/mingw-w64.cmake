@@ -1,7 +1,9 @@
 # Cross-building for 64-bit Windows with Debian's mingw-w64 (the POSIX
 # threads flavour, for std::thread).  The target's libraries are looked for
-# in BBS_WINDOWS_PREFIX (built by scripts/windows) and mingw-w64's own tree;
-# everything is linked statically, so the programs need no DLL beside them.
+# in BBS_WINDOWS_PREFIX (built by scripts/windows) and mingw-w64's own tree.
+# SDL2, libopenmpt, zlib and the C++ run-time are DLLs, one copy shared by
+# all the programs (scripts/windows puts them beside the programs); libpng is
+# linked in.
 # Tools the build runs (the data generators) run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
@@ -18,9 +20,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-set(CMAKE_FIND_LIBRARY_SUFFIXES .a)  # static archives, never import libraries
+set(CMAKE_FIND_LIBRARY_SUFFIXES .dll.a .a)  # a DLL's import library first
 
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 # mingw-w64's C library declares gmtime_r and localtime_r, and math.h M_PI,
 # only when asked, as POSIX and the BSDs have them by default.
 set(CMAKE_C_FLAGS_INIT "-D_POSIX_THREAD_SAFE_FUNCTIONS=200112L -D_USE_MATH_DEFINES")

@@ -1,9 +1,11 @@
-// Output files by handle.  A named pipe (\\.\pipe\...) or device is a
+// Output files by handle: a file is made under a temporary name and takes
+// its name when complete.  A named pipe (\\.\pipe\...) or device is a
 // stream; a pipe nobody has opened is refused (the system says so at once).
 #include "platform/output_file.h"
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "platform/win32/win32.h"
 
@@ -15,12 +17,31 @@ OutputFile::~OutputFile() {
   close();
 }
 
+namespace {
+
+// Whether `path` names what takes a stream: a pipe or a device (a name
+// under \\.\ as pipes have, or a device's name in any folder).
+bool names_a_stream(const std::filesystem::path& path) {
+  const std::wstring& w = path.native();
+  if (w.rfind(L"\\\\.\\", 0) == 0 || w.rfind(L"//./", 0) == 0) return true;
+  return win32::is_device_name(path.filename().string());
+}
+
+}  // namespace
+
 bool OutputFile::open(const std::filesystem::path& path, std::string* error) {
   close();
-  const DWORD attributes = GetFileAttributesW(path.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    if (error) *error = "not a file";
-    return false;
+  if (!names_a_stream(path)) {
+    auto file = std::make_unique<NewFile>();
+    const HeldDir dir(path.parent_path());
+    if (const FileError e = file->create(dir, win32::narrow(path.filename().native()))) {
+      if (error) *error = e.reason;
+      return false;
+    }
+    handle_ = file->handle_;
+    seekable_ = true;
+    file_ = std::move(file);
+    return true;
   }
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -59,24 +80,48 @@ bool OutputFile::truncate(std::uint64_t size) {
 }
 
 int OutputFile::close() {
-  if (handle_ == no_handle) return 0;
-  const bool ok = CloseHandle(handle_of(handle_));
-  handle_ = no_handle;
-  return ok ? 0 : win32::last_errno();
+  const Handle handle = std::exchange(handle_, no_handle);
+  if (handle == no_handle) return 0;
+  if (file_) {
+    const FileError e = file_->commit();  // closes it
+    file_.reset();
+    return e.err;
+  }
+  return CloseHandle(handle_of(handle)) ? 0 : win32::last_errno();
 }
 
-bool append_to_file(const std::filesystem::path& path, std::string_view bytes) {
+std::string OutputFile::close_unfinished() {
+  if (handle_ == no_handle) return {};
+  if (!file_) {
+    close();
+    return {};
+  }
+  handle_ = no_handle;
+  std::string kept = file_->keep_partial();
+  file_.reset();
+  return kept;
+}
+
+int append_to_file(const std::filesystem::path& path, std::string_view bytes) {
   // Never through a link at the name: a link there is refused.
   const DWORD attributes = GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return false;
+    return ELOOP;
   HANDLE h = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                          nullptr, OPEN_ALWAYS, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
+  if (h == INVALID_HANDLE_VALUE) return win32::errno_of(GetLastError());
+  if (GetFileType(h) != FILE_TYPE_DISK) {  // a pipe or a device at the name
+    CloseHandle(h);
+    return EINVAL;
+  }
   DWORD put = 0;
-  const bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) &&
-                  put == bytes.size();
-  return CloseHandle(h) && ok;
+  int err = 0;
+  if (!WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr))
+    err = win32::errno_of(GetLastError());
+  else if (put != bytes.size())
+    err = ENOSPC;
+  if (!CloseHandle(h) && err == 0) err = win32::errno_of(GetLastError());
+  return err;
 }
 
 }  // namespace platform

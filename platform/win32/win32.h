@@ -42,6 +42,10 @@ DWORD wait_ms(const Deadline& deadline);
 // Whether the deadline has come.
 bool passed(const Deadline& deadline);
 
+// Whether `name` (a file name, with or without an extension) is one of the
+// system's devices, which stand in every directory (CON, NUL, COM1, ...).
+bool is_device_name(std::string_view name);
+
 // `dir` and a name in it, for the system's calls.
 std::wstring join(const std::wstring& dir, std::string_view name);
 
