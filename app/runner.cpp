@@ -228,10 +228,14 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
 int run_program(pc::Machine& machine, const ProgramInfo& info, Setup& s,
                 std::vector<std::string>& messages) {
   try {
-    pc::AudioOut* automatic = s.video ? s.video.get() : s.host->audio();
-    machine.set_audio_out(s.recording                                 ? s.recording.get()
-                          : s.options.audio == AudioChoice::automatic ? automatic
-                                                                      : nullptr);
+    // The host's sound device is asked for only when the run's sound goes
+    // there: with --audio=none or a recording it is never opened.
+    pc::AudioOut* out = nullptr;
+    if (s.recording)
+      out = s.recording.get();
+    else if (s.options.audio == AudioChoice::automatic)
+      out = s.video ? s.video.get() : s.host->audio();
+    machine.set_audio_out(out);
     info.run(machine);
   } catch (const pc::ProgramExit& e) {
     return e.code;
