@@ -83,6 +83,13 @@ const std::uint8_t* line_indices(const FrameInputs& in, std::uint32_t offset, st
 
 // --- the painter ----------------------------------------------------------
 
+// The "colours" of a picture drawn as DAC indices: entry i is i.
+std::array<std::uint32_t, 256> index_colours() {
+  std::array<std::uint32_t, 256> c{};
+  for (std::uint32_t i = 0; i < 256; ++i) c[i] = i;
+  return c;
+}
+
 // Paints one scan line of a frame's picture at a time, its dots as colours:
 // 320 a line in mode 13h (each two dots wide on the picture), 720 or 640 in
 // text mode.
@@ -92,7 +99,7 @@ class Painter {
       : in_(in),
         graphics_(in.mode == VideoMode::graphics320x200),
         cell_width_(options.eight_dot_cells ? 8 : 9),
-        dac_(dac_colours(in.dac)) {
+        dac_(options.dac_indices ? index_colours() : dac_colours(in.dac)) {
     if (graphics_) {
       for (std::size_t i = 0; i < 256; ++i) pair_[i] = std::uint64_t{dac_[i]} * 0x100000001ull;
       return;

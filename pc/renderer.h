@@ -29,6 +29,9 @@ struct Frame {
 
 struct RenderOptions {
   bool eight_dot_cells = false;  // 640 x 400 text mode instead of 720 x 400
+  // Each dot as its DAC index (0..255) in place of its colour, for a host
+  // that looks the colours up itself (a GPU's palette texture).
+  bool dac_indices = false;
 };
 
 // The size of a text-mode frame: 80 cells of 9 dots (8 with eight-dot

@@ -1,33 +1,174 @@
 // Figures for the browser edition: download sizes (gzip -9), load to the
-// first frame from loopback, frame time, CPU of the page at a still prompt,
-// and program time against wall time for one member application typed by a
-// key script.  Medians of a few runs where a figure varies.
+// first frame from loopback, frame time, the CPU the browser's processes
+// take while the show plays and at a still prompt, and program time against
+// wall time for one member application typed by a key script.  Medians of a
+// few runs where a figure varies.
+//
+// With BBS_SITE_BEFORE (another build of the site) the CPU figures are
+// measured for both sites in interleaved rounds and printed side by side,
+// which keeps a busy machine's noise out of the comparison.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { serve, launch, until } from '../../web/tests/harness.mjs';
 
 const site = process.env.BBS_SITE;
+const before = process.env.BBS_SITE_BEFORE || null;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-const gz = (f) => zlib.gzipSync(fs.readFileSync(path.join(site, f)), { level: 9 }).length;
-const kb = (n) => `${(n / 1024).toFixed(0)} KB`;
+const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-console.log('download, gzip -9 (page + web.js + web.css + program .js + .wasm):');
-for (const p of ['intro', 'memberapp', 'boardapp']) {
-  const parts = [`${p}.html`, 'web.js', 'web.css', `${p}.js`, `${p}.wasm`];
-  const sizes = parts.map(gz);
+const server = await serve({ '/': site + '/' });
+const serverBefore = before ? await serve({ '/': before + '/' }) : null;
+const browser = await launch();
+
+async function open(url, origin = server.url) {
+  const page = await browser.newPage();
+  await page.goto(`${origin}/${url}`);
+  return page;
+}
+
+// --- download sizes ---
+
+const gz = (dir, f) => zlib.gzipSync(fs.readFileSync(path.join(dir, f)), { level: 9 }).length;
+// What a program's page fetches itself, gzip -9: the files it asked for by
+// its first frame and a second after (the service worker's own fetches of
+// the rest of the site, for use offline, are counted apart: the whole site).
+async function downloads(dir, origin) {
+  const sizes = {};
+  for (const p of ['intro', 'memberapp', 'boardapp']) {
+    const page = await browser.newPage();
+    const files = new Set();
+    page.on('request', (r) => {
+      const url = new URL(r.url());
+      if (url.origin === origin) files.add(url.pathname.slice(1) || 'index.html');
+    });
+    await page.goto(`${origin}/${p}.html`);
+    await until(page, () => window.bbsRun.frames > 0);
+    await sleep(1000);
+    await page.close();
+    sizes[p] = [...files].reduce((sum, f) => sum + gz(dir, f), 0);
+  }
+  sizes.site = fs.readdirSync(dir).reduce((sum, f) => sum + gz(dir, f), 0);
+  return sizes;
+}
+{
+  const now = await downloads(site, server.url);
+  const was = before ? await downloads(before, serverBefore.url) : null;
+  const line = (s) => `${kib(s.intro)} / ${kib(s.memberapp)} / ${kib(s.boardapp)}`;
   console.log(
-    `  ${p}: ${kb(sizes.reduce((a, b) => a + b))} (wasm ${kb(sizes[4])}, js ${kb(sizes[3])})`,
+    `download per page, gzip -9 (every file the page fetches), intro / memberapp / boardapp: ${line(now)}` +
+      (was ? ` (before: ${line(was)})` : ''),
+  );
+  console.log(
+    `the whole site (what the service worker keeps on a first visit): ${kib(now.site)}` +
+      (was ? ` (before: ${kib(was.site)})` : ''),
   );
 }
 
-const server = await serve({ '/': site + '/' });
-const browser = await launch();
+// --- CPU of the browser's processes, from /proc ---
 
-async function open(url) {
-  const page = await browser.newPage();
-  await page.goto(`${server.url}/${url}`);
-  return page;
+const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
+// CPU seconds so far of the browser's process and all its descendants:
+// { renderer, gpu, all }.
+function browserCpu() {
+  const procs = new Map(); // pid -> { ppid, seconds, type }
+  for (const name of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, 'utf8');
+      const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+      const cmdline = fs.readFileSync(`/proc/${name}/cmdline`, 'utf8');
+      const type = /--type=([a-z-]+)/.exec(cmdline)?.[1] || 'browser';
+      procs.set(Number(name), {
+        ppid: Number(fields[1]),
+        seconds: (Number(fields[11]) + Number(fields[12])) / ticksPerSecond,
+        type,
+      });
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const root = browser.process().pid;
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = procs.get(p)?.ppid ?? 0) if (p === root) return true;
+    return false;
+  };
+  const cpu = { renderer: 0, gpu: 0, all: 0 };
+  for (const [pid, p] of procs) {
+    if (!inTree(pid)) continue;
+    cpu.all += p.seconds;
+    if (p.type === 'renderer') cpu.renderer += p.seconds;
+    if (p.type === 'gpu-process') cpu.gpu += p.seconds;
+  }
+  return cpu;
+}
+
+// The share of a core each kind of process takes over `ms` from now, with
+// the page's draws and program frames a second.
+async function measure(page, ms) {
+  const r0 = await page.evaluate(() => ({ frames: bbsRun.frames, draws: bbsRun.draws }));
+  const c0 = browserCpu();
+  const t0 = performance.now();
+  await sleep(ms);
+  const c1 = browserCpu();
+  const seconds = (performance.now() - t0) / 1000;
+  const r1 = await page.evaluate(() => ({ frames: bbsRun.frames, draws: bbsRun.draws }));
+  const share = (k) => (100 * (c1[k] - c0[k])) / seconds;
+  return {
+    renderer: share('renderer'),
+    gpu: share('gpu'),
+    all: share('all'),
+    frames: (r1.frames - r0.frames) / seconds,
+    draws: r1.draws === undefined ? null : (r1.draws - r0.draws) / seconds,
+  };
+}
+
+// The two scenes: the default show playing, and memberapp's device prompt.
+const scenes = [
+  [
+    'while the show plays (intro)',
+    async (origin) => {
+      const page = await open('intro.html', origin);
+      await until(page, () => window.bbsRun.frames > 0);
+      await sleep(2000);
+      return page;
+    },
+  ],
+  [
+    "at memberapp's device prompt",
+    async (origin) => {
+      const page = await open('memberapp.html', origin);
+      await until(page, () => window.bbsRun.waitingForKey);
+      await sleep(1000);
+      return page;
+    },
+  ],
+];
+const rounds = 3;
+const windowMs = 8000;
+for (const [label, setUp] of scenes) {
+  const sites = before ? [serverBefore.url, server.url] : [server.url];
+  const results = sites.map(() => []);
+  for (let round = 0; round < rounds; round++) {
+    for (const [i, origin] of sites.entries()) {
+      const page = await setUp(origin);
+      results[i].push(await measure(page, windowMs));
+      await page.close();
+    }
+  }
+  const summary = (rs) => {
+    const m = (k) => median(rs.map((r) => r[k]));
+    const draws = rs[0].draws === null ? '' : `, ${m('draws').toFixed(1)} draws/s`;
+    return (
+      `renderer ${m('renderer').toFixed(1)} %, GPU process ${m('gpu').toFixed(1)} %, ` +
+      `all processes ${m('all').toFixed(1)} % (${m('frames').toFixed(1)} frames/s${draws})`
+    );
+  };
+  console.log(`CPU of a core ${label}, median of ${rounds} x ${windowMs / 1000} s:`);
+  if (before) console.log(`  before: ${summary(results[0])}`);
+  console.log(`  ${before ? 'now:    ' : ''}${summary(results.at(-1))}`);
 }
 
 for (const p of ['intro', 'memberapp']) {
@@ -41,10 +182,10 @@ for (const p of ['intro', 'memberapp']) {
   console.log(`load to first frame, ${p}: ${median(loads).toFixed(0)} ms (median of 5)`);
 }
 
-// Frame time: rendering, converting and drawing one changed frame.
+// Frame time: rendering a changed frame and handing it to the page's drawing.
 {
   const page = await open('intro.html');
-  await new Promise((r) => setTimeout(r, 4000));
+  await sleep(4000);
   const r = await page.evaluate(() => window.bbsRun);
   console.log(
     `frame time, mode 13h (intro): ${(r.frameMs / r.frames).toFixed(2)} ms over ${r.frames} frames`,
@@ -55,25 +196,10 @@ for (const p of ['intro', 'memberapp']) {
   const page = await open('memberapp.html');
   await until(page, () => window.bbsRun.waitingForKey);
   await page.keyboard.press('p');
-  await new Promise((r) => setTimeout(r, 4000));
+  await sleep(4000);
   const r = await page.evaluate(() => window.bbsRun);
   console.log(
     `frame time, text (memberapp show): ${(r.frameMs / r.frames).toFixed(2)} ms over ${r.frames} frames`,
-  );
-  await page.close();
-}
-
-// CPU at a still prompt: the main thread's busy time over 5 s.
-{
-  const page = await open('memberapp.html');
-  await until(page, () => window.bbsRun.waitingForKey);
-  await new Promise((r) => setTimeout(r, 1000));
-  const m0 = await page.metrics();
-  await new Promise((r) => setTimeout(r, 5000));
-  const m1 = await page.metrics();
-  const busy = (m1.TaskDuration - m0.TaskDuration) / (m1.Timestamp - m0.Timestamp);
-  console.log(
-    `CPU at the device prompt: ${(busy * 100).toFixed(1)} % of one core (page main thread)`,
   );
   await page.close();
 }
@@ -94,3 +220,4 @@ for (const p of ['intro', 'memberapp']) {
 
 await browser.close();
 await server.close();
+await serverBefore?.close();

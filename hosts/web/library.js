@@ -1,8 +1,16 @@
 // The web host's calls into its page (hosts/web/page.h).  Each goes to the
 // object the page hands the module as Module.bbs (web/site/web.js).
 mergeInto(LibraryManager.library, {
-  page_show: function (rgba, width, height, renderMs) {
-    Module.bbs.show(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height, renderMs);
+  page_show: function (dots, width, height, firstRow, rowCount, colours, pictureWidth, renderMs) {
+    Module.bbs.show(
+      HEAPU8.subarray(dots + firstRow * width, dots + (firstRow + rowCount) * width),
+      width,
+      height,
+      firstRow,
+      colours ? HEAPU8.subarray(colours, colours + 1024) : null,
+      pictureWidth,
+      renderMs,
+    );
   },
 
   page_sleep__deps: ['$Asyncify'],

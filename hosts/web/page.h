@@ -6,9 +6,15 @@
 #include <cstdint>
 
 extern "C" {
-// Puts `width` x `height` RGBA pixels on the canvas; `render_ms` is what
-// rendering them took (for the benchmarks).
-void page_show(const std::uint8_t* rgba, int width, int height, double render_ms);
+// A new picture for the canvas: `dots`, `width` x `height` DAC indices, of
+// which the rows `first_row`..`first_row + row_count - 1` changed since the
+// last call (none when only the colours did); `colours`, the DAC's 256
+// colours as R, G, B, 255, or nullptr when they did not change;
+// `picture_width`, the width the dots fill on the screen (mode 13h's are
+// two wide).  `render_ms` is what rendering them took (for the benchmarks).
+// The page draws the latest picture at the display's next refresh.
+void page_show(const std::uint8_t* dots, int width, int height, int first_row, int row_count,
+               const std::uint8_t* colours, int picture_width, double render_ms);
 // Yields to the browser for `ms` milliseconds, or until a key arrives when
 // `wake_on_input`.  The program's stack is saved meanwhile (ASYNCIFY).
 void page_sleep(int ms, int wake_on_input);

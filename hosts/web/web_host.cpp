@@ -40,17 +40,11 @@ WebHost* WebHost::current() {
 void WebHost::present(const pc::Machine& machine, std::uint64_t frame) {
   if (!shown_.update(machine.vga(), frame)) return;  // the picture would not change
   const double start_ms = emscripten_get_now();
-  pc::render(machine.vga(), frame, frame_);
-  rgba_.resize(frame_.pixels.size() * 4);
-  std::uint8_t* out = rgba_.data();
-  for (std::uint32_t p : frame_.pixels) {
-    out[0] = static_cast<std::uint8_t>(p >> 16);
-    out[1] = static_cast<std::uint8_t>(p >> 8);
-    out[2] = static_cast<std::uint8_t>(p);
-    out[3] = 0xFF;
-    out += 4;
-  }
-  page_show(rgba_.data(), frame_.width, frame_.height, emscripten_get_now() - start_ms);
+  const IndexedPicture::Change change = picture_.update(shown_.inputs());
+  if (!change.any()) return;
+  page_show(picture_.dots().data(), picture_.width(), picture_.height(), change.rows.first,
+            change.rows.count, change.colours ? picture_.colours().data() : nullptr,
+            picture_.picture_width(), emscripten_get_now() - start_ms);
 }
 
 void WebHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) {

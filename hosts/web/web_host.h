@@ -1,4 +1,5 @@
-// The browser host: the screen on a <canvas>, the keyboard's events from the
+// The browser host: the screen on a <canvas> (its dots as DAC indices and
+// the DAC apart, hosts/web/indexed_picture.h), the keyboard's events from the
 // page, sound through Web Audio, and waits that hand the thread back to the
 // browser (ASYNCIFY saves the program's stack while it sleeps).
 #pragma once
@@ -8,10 +9,10 @@
 
 #include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
+#include "hosts/web/indexed_picture.h"
 #include "hosts/web/key_map.h"
 #include "hosts/web/web_audio.h"
 #include "pc/host.h"
-#include "pc/renderer.h"
 
 namespace hosts::web {
 
@@ -40,8 +41,7 @@ class WebHost final : public pc::Host {
   bool finished_ = false;
   WebAudioOut audio_;
   ShownState shown_;
-  pc::Frame frame_;
-  std::vector<std::uint8_t> rgba_;
+  IndexedPicture picture_;
   KeyFeed keys_;  // a paste or fast typing loses nothing
 };
 
