@@ -108,13 +108,19 @@ function browserCpu() {
 // The share of a core each kind of process takes over `ms` from now, with
 // the page's draws and program frames a second.
 async function measure(page, ms) {
-  const r0 = await page.evaluate(() => ({ frames: bbsRun.frames, draws: bbsRun.draws }));
+  const r0 = await page.evaluate(() => ({
+    frames: window.bbsRun.frames,
+    draws: window.bbsRun.draws,
+  }));
   const c0 = browserCpu();
   const t0 = performance.now();
   await sleep(ms);
   const c1 = browserCpu();
   const seconds = (performance.now() - t0) / 1000;
-  const r1 = await page.evaluate(() => ({ frames: bbsRun.frames, draws: bbsRun.draws }));
+  const r1 = await page.evaluate(() => ({
+    frames: window.bbsRun.frames,
+    draws: window.bbsRun.draws,
+  }));
   const share = (k) => (100 * (c1[k] - c0[k])) / seconds;
   return {
     renderer: share('renderer'),

@@ -1,24 +1,27 @@
-// Recording what the page plays: the canvas's frames and the sound the page
-// sends to its speakers, as one WebM file offered for download.  The button
-// starts and stops it; a run's end stops it too.
+// Recording what the page plays: the picture at its own size (a canvas the
+// screen draws beside its own while the recording runs, draw.js) and the
+// sound the page sends to its speakers, as one WebM file offered for
+// download.  The button starts and stops it; a run's end stops it too.
 'use strict';
 /* exported bbsRecorder */
 
-// `button` toggles; `audioNode()` gives the node all sound passes through
-// (or null before sound has started); `offer(name, blob)` hands the file on.
-function bbsRecorder(canvas, button, audioNode, offer) {
+// `screen` is the page's (bbsScreen); `button` toggles; `audioNode(on)`
+// gives the node all sound passes through (or null with no sound) and keeps
+// the sound running while `on`, as a recording needs its clock; `offer(name,
+// blob)` hands the file on.
+function bbsRecorder(screen, button, audioNode, offer) {
   let recorder = null;
   let audioOut = null;
   const type = ['video/webm;codecs=vp9,opus', 'video/webm;codecs=vp8,opus', 'video/webm'].find(
     (t) => window.MediaRecorder && MediaRecorder.isTypeSupported(t),
   );
-  if (!type || !canvas.captureStream) {
+  if (!type || !HTMLCanvasElement.prototype.captureStream) {
     button.disabled = true;
     button.title = 'This browser cannot record a canvas';
   }
   function start() {
-    const stream = canvas.captureStream(30);
-    const node = audioNode();
+    const stream = screen.recording(true).captureStream(30);
+    const node = audioNode(true);
     if (node) {
       audioOut = node.context.createMediaStreamDestination();
       node.connect(audioOut);
@@ -31,7 +34,9 @@ function bbsRecorder(canvas, button, audioNode, offer) {
     };
     recorder.onstop = () => {
       for (const track of stream.getTracks()) track.stop();
+      screen.recording(false);
       if (audioOut) node.disconnect(audioOut);
+      audioNode(false);
       audioOut = null;
       const stamp = new Date().toISOString().slice(0, 19).replace(/[:T]/g, '-');
       offer(`intro-${stamp}.webm`, new Blob(chunks, { type: 'video/webm' }));

@@ -1,11 +1,11 @@
-// The page around one program: the canvas, the keyboard, Web Audio, the
-// downloads, the end line and "run again".  The module (NAME.js, built by
+// The page around one program: the screen (draw.js), the keyboard, Web
+// Audio, the downloads, the end line and "run again".  The module (NAME.js, built by
 // emscripten) calls back through the object `bbs` it is given
 // (hosts/web/library.js).  window.bbsRun tells tests and benchmarks what
-// happened: frames shown, samples played, exit code, files offered.
+// happened: frames given and drawn, samples played, exit code, files offered.
 'use strict';
 /* exported bbsPage */
-/* global bbsFit, bbsKept, bbsRecorder */
+/* global bbsFit, bbsKept, bbsRecorder, bbsScreen */
 
 // How long the page waits for a block named by ?block=URL.
 const blockDeadlineMs = 15000;
@@ -61,8 +61,16 @@ function bbsNotServed(status) {
 function bbsPage(name, options) {
   options = options || {};
   const keyScript = bbsRawParam('keys');
-  const canvas = document.getElementById('canvas');
-  const context2d = canvas.getContext('2d', { alpha: false });
+  // ?draw=2d draws on a 2D canvas even where the browser has WebGL.
+  const screen = bbsScreen(
+    document.getElementById('canvas'),
+    { flat: bbsRawParam('draw') === '2d' },
+    (ms) => {
+      run.draws++;
+      run.drawMs += ms;
+    },
+  );
+  const canvas = screen.canvas;
   const status = document.getElementById('status');
   const again = document.getElementById('again');
   const fileList = document.getElementById('files');
@@ -71,18 +79,22 @@ function bbsPage(name, options) {
   let blockName = null; // the block's file name, as the user knows it
   let blockUrl = null; // where a fetched block came from
   let module = null; // the running program's module
-  let image = null;
   let audioContext = null;
   let block = null; // intro: the block bytes to play instead of the built-in show
 
-  const run = (window.bbsRun = { name, runs: 0 });
+  const run = (window.bbsRun = { name, runs: 0, drawing: screen.kind });
+  // The picture as drawn, at its own size ({ width, height, data: RGBA }).
+  run.picture = () => screen.picture();
+  run.dots = () => screen.dots();
 
   function resetRun() {
     Object.assign(run, {
       started: performance.now(),
       firstFrameMs: null,
-      frames: 0,
+      frames: 0, // pictures the program gave
       frameMs: 0,
+      draws: 0, // pictures drawn (at most one a display refresh)
+      drawMs: 0,
       samples: 0,
       samplesPlayed: 0,
       keysQueued: 0,
@@ -94,8 +106,12 @@ function bbsPage(name, options) {
   }
 
   // --- sound ---
-  let audio = null; // { rate, next, wallNext, sources }
+  let audio = null; // { rate, next, wallNext, sources } while a tune plays
   let mix = null; // every sound passes through it to the speakers (and a recording)
+  // The context is made on the first gesture (browsers allow sound only
+  // after one) and runs only while a tune plays (or a recording runs):
+  // suspended when the tune stops or the program ends, resumed when one
+  // plays again.
   function startAudioContext() {
     const AC = window.AudioContext || window.webkitAudioContext;
     if (!AC) return;
@@ -110,26 +126,30 @@ function bbsPage(name, options) {
       mix = audioContext.createGain();
       mix.connect(audioContext.destination);
     }
-    if (audioContext.state === 'suspended') audioContext.resume();
+    settleAudio();
   }
-  const playing = () => audioContext && audioContext.state === 'running';
+  let recordingSound = false; // a recording runs: its sound track needs the clock
+  function settleAudio() {
+    if (!audioContext) return;
+    const wanted = audio !== null || recordingSound;
+    if (wanted && audioContext.state === 'suspended') audioContext.resume();
+    else if (!wanted && audioContext.state === 'running') audioContext.suspend();
+  }
+  // Sound queued now is heard (at once, or once the context has resumed).
+  const playing = () => audioContext !== null && audioContext.state !== 'closed';
+  run.audioState = () => (audioContext ? audioContext.state : 'none');
 
   // --- the module's calls ---
   function makeBbs() {
     return {
       alive: true, // false once a new run has replaced this one: it then sleeps for ever
-      show(pixels, width, height, renderMs) {
+      show(rows, width, height, firstRow, colours, shownWidth, renderMs) {
         if (!this.alive) return;
         const t0 = performance.now();
-        if (canvas.width !== width || canvas.height !== height || !image) {
-          canvas.width = width;
-          canvas.height = height;
-          image = context2d.createImageData(width, height);
-        }
-        image.data.set(pixels);
-        context2d.putImageData(image, 0, 0);
+        screen.show(rows, width, height, firstRow, colours, shownWidth);
+        run.pictureSize = [shownWidth, height];
         run.frames++;
-        run.frameMs += renderMs + performance.now() - t0; // rendering and drawing
+        run.frameMs += renderMs + performance.now() - t0; // rendering and handing over
         if (run.firstFrameMs === null) {
           run.firstFrameMs = performance.now() - run.started;
           run.firstFrameSinceLoadMs = performance.now(); // since the navigation began
@@ -154,12 +174,14 @@ function bbsPage(name, options) {
       audioStart(rate) {
         if (!(window.AudioContext || window.webkitAudioContext)) return false;
         audio = { rate, next: 0, wallNext: performance.now(), sources: [] };
+        settleAudio();
         return true;
       },
       audioStop() {
         if (!audio) return;
         for (const s of audio.sources) s.stop();
         audio = null;
+        settleAudio();
       },
       audioQueuedMs() {
         if (!audio) return 0;
@@ -212,6 +234,7 @@ function bbsPage(name, options) {
         status.textContent = line;
         again.hidden = false;
         leaving(false);
+        settleAudio();
         if (recorder) recorder.stop();
         if (block && code !== 0) {
           // The block was refused: the built-in show is a click away.
@@ -502,9 +525,10 @@ function bbsPage(name, options) {
   let recorder = null;
   if (options.record) {
     recorder = bbsRecorder(
-      canvas,
+      screen,
       document.getElementById('record'),
-      () => {
+      (on) => {
+        recordingSound = on;
         startAudioContext();
         return mix;
       },
@@ -514,7 +538,7 @@ function bbsPage(name, options) {
       },
     );
   }
-  bbsFit(canvas, document.getElementById('screen'));
+  bbsFit(canvas, document.getElementById('screen'), screen.resize);
   if (bbsNotServed(status)) return;
   // Served: installable (a manifest read from a file would be refused) and
   // kept offline.

@@ -77,9 +77,11 @@ async function newPage() {
     }
   }
 }
-async function open(pagePath, device = null, origin = server.url, expected = []) {
+// `prepare(page)` runs before the page loads.
+async function open(pagePath, device = null, origin = server.url, expected = [], prepare = null) {
   const page = await newPage();
   if (device) await page.emulate(device);
+  if (prepare) await prepare(page);
   const errors = [];
   const note = (text) => {
     if (expected.some((p) => p.test(text))) return;
@@ -95,19 +97,21 @@ async function open(pagePath, device = null, origin = server.url, expected = [])
   return page;
 }
 
-// Whether the canvas shows exactly the PNG at `pngUrl`, pixel for pixel.
+// Whether the screen shows exactly the PNG at `pngUrl`, pixel for pixel:
+// the picture as the page draws it (with WebGL, read back from the GPU),
+// at its own size.
 async function canvasEquals(page, pngUrl) {
   return page.evaluate(async (url) => {
     const img = new Image();
     img.src = url;
     await img.decode();
-    const canvas = document.getElementById('canvas');
-    if (canvas.width !== img.width || canvas.height !== img.height)
-      return `size ${canvas.width}x${canvas.height}, snapshot ${img.width}x${img.height}`;
+    const picture = window.bbsRun.picture();
+    if (picture.width !== img.width || picture.height !== img.height)
+      return `size ${picture.width}x${picture.height}, snapshot ${img.width}x${img.height}`;
     const c = new OffscreenCanvas(img.width, img.height).getContext('2d');
     c.drawImage(img, 0, 0);
     const want = c.getImageData(0, 0, img.width, img.height).data;
-    const got = canvas.getContext('2d').getImageData(0, 0, img.width, img.height).data;
+    const got = picture.data;
     let differing = 0;
     for (let i = 0; i < want.length; i += 4)
       if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2])
@@ -130,7 +134,17 @@ async function readyForKey(page, ms = 30000) {
   await until(page, () => window.bbsRun.waitingForKey, 300).catch(() => {});
 }
 
-test('a still screen of each program equals the native snapshot for the same keys', async () => {
+// A page whose browser has no WebGL: the screen is drawn on a 2D canvas.
+async function refuseWebGl(page) {
+  await page.evaluateOnNewDocument(() => {
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+      return /webgl/.test(type) ? null : getContext.call(this, type, ...rest);
+    };
+  });
+}
+
+test('a still screen of each program equals the native snapshot, with WebGL and without', async () => {
   const cases = [
     ['memberapp', ''], // the device prompt
     ['boardapp', ''],
@@ -138,11 +152,19 @@ test('a still screen of each program equals the native snapshot for the same key
   ];
   for (const [program, keys] of cases) {
     const dir = nativeRun(program, keys);
-    const page = await open(`${program}.html?keys=${encodeURIComponent(keys)}`);
-    await finished(page);
-    assert.equal(await canvasEquals(page, fixture(dir, 'end.png')), true, program);
-    assert.deepEqual(page.errors, []);
-    await page.close();
+    for (const [drawing, prepare] of [
+      ['webgl', null],
+      ['2d', refuseWebGl],
+    ]) {
+      const what = `${program}, ${drawing}`;
+      const url = `${program}.html?keys=${encodeURIComponent(keys)}`;
+      const page = await open(url, null, server.url, [], prepare);
+      await finished(page);
+      assert.equal(await page.evaluate(() => window.bbsRun.drawing), drawing, what);
+      assert.equal(await canvasEquals(page, fixture(dir, 'end.png')), true, what);
+      assert.deepEqual(page.errors, [], what);
+      await page.close();
+    }
   }
 });
 
@@ -212,6 +234,21 @@ for (const [program, steps, file] of [
 test('intro: plays, ends on Esc with its end screen; a dropped block plays', async () => {
   const page = await open('intro.html');
   await until(page, () => window.bbsRun.frames > 50);
+  // Mid-show (mode 13h, its 320 dots each two wide): the picture drawn is
+  // the program's dots through its colours.
+  const midShow = await page.evaluate(() => {
+    const { width, height, shownWidth, dots, colours } = window.bbsRun.dots();
+    const got = window.bbsRun.picture();
+    let differing = 0;
+    for (let y = 0; y < height; y++)
+      for (let x = 0; x < shownWidth; x++) {
+        const c = dots[y * width + Math.floor((x * width) / shownWidth)] * 4;
+        const p = (y * shownWidth + x) * 4;
+        for (let k = 0; k < 3; k++) if (got.data[p + k] !== colours[c + k]) differing++;
+      }
+    return [window.bbsRun.drawing, shownWidth, height, got.width, differing];
+  });
+  assert.deepEqual(midShow, ['webgl', 640, 400, 640, 0]);
   await page.keyboard.press('Escape');
   await finished(page);
   let run = await page.evaluate(() => window.bbsRun);
@@ -286,6 +323,14 @@ test('music plays with a sound device and not with "no sound"; Ctrl+Break ends w
     } else {
       assert.equal(run.samples, 0);
     }
+    // The audio context runs only while the tune plays.
+    const state = () => page.evaluate(() => window.bbsRun.audioState());
+    await until(
+      page,
+      (want) => window.bbsRun.audioState() === want,
+      5000,
+      sound ? 'running' : 'suspended',
+    );
     await page.keyboard.down('Control');
     await page.keyboard.press('c');
     await page.keyboard.up('Control');
@@ -293,6 +338,16 @@ test('music plays with a sound device and not with "no sound"; Ctrl+Break ends w
     run = await page.evaluate(() => window.bbsRun);
     assert.equal(run.exitCode, 255);
     assert.match(run.endLine, /^Exit code 255: .*Ctrl\+Break/);
+    await until(page, () => window.bbsRun.audioState() === 'suspended', 5000).catch(() => {});
+    assert.equal(await state(), 'suspended', `${device}: after the end`);
+    if (sound) {
+      // Run again: the tune plays again, and the context with it.
+      await page.click('#again');
+      await readyForKey(page);
+      await page.keyboard.press(device);
+      await until(page, () => window.bbsRun.audioState() === 'running', 5000).catch(() => {});
+      assert.equal(await state(), 'running', `${device}: the tune again`);
+    }
     await page.close();
   }
 });
@@ -564,14 +619,52 @@ const viewports = [
   ],
 ];
 
-test('the screen at five viewports: 4:3, centred, whole device pixels per column, no scroll bar', async () => {
+// Where the columns of the column pattern (every other column a full
+// block, white on black) begin, in device pixels, along one row of a
+// screenshot (`row`: brightness 0..255 a pixel): each edge at the point its
+// blend puts it (a pixel half lit by a column counts half).
+function columnEdges(row, from, to) {
+  const lit = (i) => Math.min(1, Math.max(0, (row[i] - 20) / (255 - 40)));
+  const edges = [];
+  let i = Math.max(0, Math.floor(from) - 2);
+  let on = lit(i) > 0.5;
+  while (i < Math.min(row.length, Math.ceil(to) + 2)) {
+    // From the last pixel wholly on one side to the first wholly on the other.
+    let j = i + 1;
+    while (j < row.length && lit(j) > 0.02 && lit(j) < 0.98) j++;
+    if (j >= row.length) break;
+    if (lit(j) > 0.5 !== on) {
+      let edge = i + 1;
+      for (let k = i + 1; k < j; k++) edge += on ? lit(k) : 1 - lit(k);
+      edges.push(edge);
+      on = !on;
+    }
+    i = j;
+  }
+  return edges;
+}
+
+test('the screen at five viewports: 4:3, centred, no scroll bar, every text column as wide', async () => {
   const heights = {};
-  for (const program of ['memberapp', 'intro']) {
+  const shots = path.join(fixtures, 'screens');
+  fs.mkdirSync(shots, { recursive: true });
+  const pages = [
+    ['memberapp', 'memberapp.html'],
+    ['intro', 'intro.html'],
+    [
+      'columns',
+      `intro.html?block=/fixtures/columns.blk&keys=${encodeURIComponent('<Esc> <wait:3000>')}`,
+    ],
+  ];
+  for (const [program, url] of pages) {
     for (const [label, viewport] of viewports) {
       const page = await newPage();
       await page.emulate({ viewport, userAgent: await browser.userAgent() });
-      await page.goto(`${server.url}/${program}.html`);
+      await page.goto(`${server.url}/${url}`);
       await until(page, () => window.bbsRun.frames > 0);
+      if (program === 'columns') await until(page, () => window.bbsRun.finished);
+      await until(page, () => window.bbsRun.draws > 0);
+      await new Promise((r) => setTimeout(r, 100)); // drawn on the screen
       const box = await page.evaluate(() => {
         const c = document.getElementById('canvas');
         const r = c.getBoundingClientRect();
@@ -580,10 +673,11 @@ test('the screen at five viewports: 4:3, centred, whole device pixels per column
         const under = document.getElementById('under').getBoundingClientRect();
         return {
           left: r.left * dpr,
+          top: r.top * dpr,
           width: r.width * dpr,
           height: r.height * dpr,
           centreOff: r.left + r.width / 2 - (space.left + space.width / 2),
-          picture: [c.width, c.height],
+          space: [space.width * dpr, space.height * dpr],
           scroll: [
             document.documentElement.scrollWidth - innerWidth,
             document.documentElement.scrollHeight - innerHeight,
@@ -594,27 +688,58 @@ test('the screen at five viewports: 4:3, centred, whole device pixels per column
       });
       const what = `${program} at ${label}: ${JSON.stringify(box)}`;
       assert.deepEqual(box.scroll, [0, 0], what);
-      assert.ok(Math.abs(box.width / box.height - 4 / 3) < 0.03, what);
-      assert.ok(Math.abs(box.centreOff) <= 1, what);
-      const columns = box.picture[0] === 720 ? 80 : box.picture[0] / 8;
-      const edges = Array.from({ length: columns + 1 }, (_, i) =>
-        Math.round(box.left + (i * box.width) / columns),
+      assert.ok(Math.abs(box.width * 3 - box.height * 4) <= 3, `${what}: 4:3`);
+      // The largest 4:3 box: as wide or as high as the space, but for the
+      // few pixels that keep its sides whole 64ths of a CSS pixel.
+      assert.ok(
+        box.width >= box.space[0] * 0.99 || box.height >= box.space[1] * 0.99,
+        `${what}: the largest box`,
       );
-      const widths = new Set(edges.slice(1).map((e, i) => e - edges[i]));
-      assert.equal(widths.size, 1, `${what}: column widths ${[...widths]}`);
+      assert.ok(Math.abs(box.centreOff) <= 1, what);
       assert.ok(Math.abs(box.left - Math.round(box.left)) < 0.05, `${what}: on a pixel's edge`);
+      const png = await page.screenshot({ path: path.join(shots, `${program}-${label}.png`) });
+      if (program === 'columns') {
+        // Along the middle of a row of cells, the 80 columns' edges.
+        const y = Math.round(box.top + box.height * (12.5 / 25));
+        const row = await page.evaluate(
+          async (b64, y) => {
+            const bytes = Uint8Array.from(atob(b64), (c) => c.charCodeAt(0));
+            const bitmap = await createImageBitmap(new Blob([bytes], { type: 'image/png' }));
+            const c = new OffscreenCanvas(bitmap.width, 1).getContext('2d');
+            c.drawImage(bitmap, 0, -y);
+            const d = c.getImageData(0, 0, bitmap.width, 1).data;
+            return Array.from({ length: bitmap.width }, (_, i) => d[i * 4 + 1]);
+          },
+          Buffer.from(png).toString('base64'),
+          y,
+        );
+        const edges = columnEdges(row, box.left, box.left + box.width);
+        assert.equal(edges.length, 80, `${what}: ${edges.length} column edges`);
+        // The last column, dark, ends with the screen, which is drawn unscaled.
+        edges.push(edges[0] + box.width);
+        const widths = edges.slice(1).map((e, i) => e - edges[i]);
+        const spread = Math.max(...widths) - Math.min(...widths);
+        assert.ok(
+          spread < 1,
+          `${what}: column widths ${widths.map((w) => w.toFixed(2)).join(' ')}`,
+        );
+      }
       if (label !== 'phone sideways') {
         // The controls under the screen, at its width.
         assert.ok(box.under[2], what);
         assert.ok(Math.abs(box.under[1] - box.css[1]) < 1, what);
       }
       heights[label] = box.height;
-      if (label === 'phone') {
-        const row = await page.$$eval('#touchkeys button', (bs) => {
+      if (label === 'phone' && program !== 'columns') {
+        // The keys and the text field beside them, as a row.
+        const row = await page.$$eval('#touchkeys button, #typing', (bs) => {
           const rs = bs.map((b) => b.getBoundingClientRect());
           const left = Math.min(...rs.map((r) => r.left));
           const right = Math.max(...rs.map((r) => r.right));
-          return [bs.map((b) => b.dataset.code), (left + right) / 2 - innerWidth / 2];
+          return [
+            bs.filter((b) => b.dataset.code).map((b) => b.dataset.code),
+            (left + right) / 2 - innerWidth / 2,
+          ];
         });
         if (program === 'intro')
           assert.deepEqual(row[0], ['Escape', 'NumpadSubtract', 'NumpadAdd']);

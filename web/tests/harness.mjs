@@ -64,6 +64,7 @@ export async function launch() {
   const args = [
     '--headless',
     '--disable-gpu',
+    '--enable-unsafe-swiftshader', // WebGL on the CPU, as the page draws with it
     '--disable-quic',
     '--no-first-run',
     '--disable-background-networking',

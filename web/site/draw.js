@@ -1,0 +1,408 @@
+// Drawing the program's picture.  The module hands over the picture as DAC
+// indices, one byte a dot, with the DAC's 256 colours apart and the rows
+// that changed (hosts/web/indexed_picture.h); the page keeps a copy and
+// draws the latest at the display's next refresh (requestAnimationFrame),
+// and nothing when nothing changed.
+//
+// With WebGL the dots and the colours are two textures, each uploaded only
+// where it changed (a palette cycle or a fade sends 1 KB), and a fragment
+// shader looks the colours up and scales the "sharp bilinear" way: each dot
+// repeated the largest whole number of times that fits (nearest
+// neighbour), then one smooth step to the box's size, so that every column
+// and row of letters is drawn alike and only their edges are blended.
+// Without WebGL (or with ?draw=2d) a 2D canvas does the same: the colours
+// looked up here, the dots repeated by drawImage, the smooth step left to
+// the browser's scaling of the canvas to its box.
+'use strict';
+/* exported bbsScreen */
+
+// Rows of the picture that changed since a view last drew it.
+function bbsPending() {
+  return { first: 0, end: 0, colours: true, resized: true };
+}
+function bbsMarkRows(pending, first, end) {
+  if (first >= end) return;
+  if (pending.first >= pending.end) {
+    pending.first = first;
+    pending.end = end;
+  } else {
+    pending.first = Math.min(pending.first, first);
+    pending.end = Math.max(pending.end, end);
+  }
+}
+
+// The whole multiple of `dots` that a smooth step then scales to `box`.
+const bbsWhole = (box, dots) => Math.max(1, Math.floor(box / dots));
+
+const bbsVertexShader = `
+attribute vec2 corner;
+void main() { gl_Position = vec4(corner, 0.0, 1.0); }`;
+
+const bbsFragmentShader = `
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+uniform sampler2D dots;     // one DAC index a texel
+uniform sampler2D colours;  // 256 x 1, the DAC
+uniform vec2 size;          // the dots' width and height
+uniform vec2 target;        // the drawing's width and height in pixels
+uniform vec2 whole;         // the whole multiple drawn nearest-neighbour
+vec3 colour(vec2 cell) {
+  cell = clamp(cell, vec2(0.0), size - 1.0);
+  float index = texture2D(dots, (cell + 0.5) / size).r;
+  return texture2D(colours, vec2((index * 255.0 + 0.5) / 256.0, 0.5)).rgb;
+}
+void main() {
+  // This pixel's centre on the dots, the top row first.
+  vec2 at = vec2(gl_FragCoord.x, target.y - gl_FragCoord.y) * size / target;
+  vec2 cell = floor(at);
+  // Inside a dot's whole-multiple copy its colour is flat; across the edge
+  // between two copies (one pixel of the drawing) it blends linearly.
+  vec2 off = at - cell - 0.5;
+  vec2 inside = 0.5 - 0.5 / whole;
+  vec2 p = cell + (off - clamp(off, -inside, inside)) * whole;
+  vec2 first = floor(p);
+  vec2 w = p - first;
+  vec3 top = mix(colour(first), colour(first + vec2(1.0, 0.0)), w.x);
+  vec3 bottom = mix(colour(first + vec2(0.0, 1.0)), colour(first + vec2(1.0, 1.0)), w.x);
+  gl_FragColor = vec4(mix(top, bottom, w.y), 1.0);
+}`;
+
+// The WebGL view, or null where the browser has no WebGL (or it fails).
+function bbsGlView(canvas, picture) {
+  const attributes = {
+    alpha: false,
+    antialias: false,
+    depth: false,
+    stencil: false,
+    premultipliedAlpha: false,
+    preserveDrawingBuffer: false,
+  };
+  const gl = canvas.getContext('webgl2', attributes) || canvas.getContext('webgl', attributes);
+  if (!gl) return null;
+  const webgl2 =
+    typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext;
+  let parts = null; // the program, its uniforms, the textures, the corners' buffer
+  const pending = bbsPending();
+
+  function compile(type, source) {
+    const shader = gl.createShader(type);
+    gl.shaderSource(shader, source);
+    gl.compileShader(shader);
+    if (!gl.getShaderParameter(shader, gl.COMPILE_STATUS) && !gl.isContextLost())
+      throw new Error(gl.getShaderInfoLog(shader));
+    return shader;
+  }
+  function texture(unit) {
+    const t = gl.createTexture();
+    gl.activeTexture(gl.TEXTURE0 + unit);
+    gl.bindTexture(gl.TEXTURE_2D, t);
+    for (const [p, v] of [
+      [gl.TEXTURE_MIN_FILTER, gl.NEAREST],
+      [gl.TEXTURE_MAG_FILTER, gl.NEAREST],
+      [gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE],
+      [gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE],
+    ])
+      gl.texParameteri(gl.TEXTURE_2D, p, v);
+    return t;
+  }
+  function setUp() {
+    const program = gl.createProgram();
+    gl.attachShader(program, compile(gl.VERTEX_SHADER, bbsVertexShader));
+    gl.attachShader(program, compile(gl.FRAGMENT_SHADER, bbsFragmentShader));
+    gl.bindAttribLocation(program, 0, 'corner');
+    gl.linkProgram(program);
+    if (!gl.getProgramParameter(program, gl.LINK_STATUS) && !gl.isContextLost())
+      throw new Error(gl.getProgramInfoLog(program));
+    gl.useProgram(program);
+    const corners = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, corners);
+    // One triangle over the whole drawing.
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 3, -1, -1, 3]), gl.STATIC_DRAW);
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+    gl.pixelStorei(gl.UNPACK_ALIGNMENT, 1);
+    const u = (name) => gl.getUniformLocation(program, name);
+    parts = {
+      dots: texture(0),
+      colours: texture(1),
+      size: u('size'),
+      target: u('target'),
+      whole: u('whole'),
+    };
+    gl.uniform1i(u('dots'), 0);
+    gl.uniform1i(u('colours'), 1);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 256, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+    Object.assign(pending, bbsPending());
+  }
+  // Brings the textures up to the picture.
+  function upload() {
+    const format = webgl2 ? gl.RED : gl.LUMINANCE;
+    if (pending.resized) {
+      gl.activeTexture(gl.TEXTURE0);
+      gl.texImage2D(
+        gl.TEXTURE_2D,
+        0,
+        webgl2 ? gl.R8 : gl.LUMINANCE,
+        picture.width,
+        picture.height,
+        0,
+        format,
+        gl.UNSIGNED_BYTE,
+        picture.dots,
+      );
+    } else if (pending.first < pending.end) {
+      gl.activeTexture(gl.TEXTURE0);
+      const rows = picture.dots.subarray(
+        pending.first * picture.width,
+        pending.end * picture.width,
+      );
+      gl.texSubImage2D(
+        gl.TEXTURE_2D,
+        0,
+        0,
+        pending.first,
+        picture.width,
+        pending.end - pending.first,
+        format,
+        gl.UNSIGNED_BYTE,
+        rows,
+      );
+    }
+    if (pending.colours) {
+      gl.activeTexture(gl.TEXTURE1);
+      gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, 256, 1, gl.RGBA, gl.UNSIGNED_BYTE, picture.colours);
+    }
+    pending.first = pending.end = 0;
+    pending.colours = pending.resized = false;
+  }
+  function render(width, height) {
+    gl.viewport(0, 0, width, height);
+    gl.uniform2f(parts.size, picture.width, picture.height);
+    gl.uniform2f(parts.target, width, height);
+    gl.uniform2f(parts.whole, bbsWhole(width, picture.width), bbsWhole(height, picture.height));
+    gl.drawArrays(gl.TRIANGLES, 0, 3);
+  }
+
+  try {
+    setUp();
+  } catch (err) {
+    console.warn(`WebGL fails (${err.message}); the screen is drawn on a 2D canvas`);
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+    return null;
+  }
+  canvas.addEventListener('webglcontextlost', (e) => {
+    e.preventDefault(); // it is given back
+    parts = null;
+  });
+  canvas.addEventListener('webglcontextrestored', () => {
+    setUp();
+    picture.redraw();
+  });
+
+  return {
+    kind: 'webgl',
+    pending,
+    // Fills the canvas, `width` x `height` pixels, with the picture.
+    draw(width, height) {
+      if (!parts) return;
+      if (canvas.width !== width || canvas.height !== height) {
+        canvas.width = width;
+        canvas.height = height;
+      }
+      upload();
+      render(width, height);
+    },
+    // The picture at its own size as this view draws it: RGBA, row by row.
+    picture() {
+      if (!parts) return null;
+      upload();
+      const width = picture.shownWidth;
+      const height = picture.height;
+      const target = gl.createTexture();
+      gl.activeTexture(gl.TEXTURE2);
+      gl.bindTexture(gl.TEXTURE_2D, target);
+      gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, width, height, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+      const frame = gl.createFramebuffer();
+      gl.bindFramebuffer(gl.FRAMEBUFFER, frame);
+      gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, target, 0);
+      render(width, height);
+      const upsideDown = new Uint8Array(width * height * 4);
+      gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, upsideDown);
+      gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+      gl.deleteFramebuffer(frame);
+      gl.deleteTexture(target);
+      const rgba = new Uint8ClampedArray(upsideDown.length);
+      const row = width * 4;
+      for (let y = 0; y < height; y++)
+        rgba.set(upsideDown.subarray((height - 1 - y) * row, (height - y) * row), y * row);
+      return { width, height, data: rgba };
+    },
+  };
+}
+
+// The 2D canvas view: the dots through the colours into an image at the
+// dots' size, repeated a whole number of times onto the canvas.
+function bbs2dView(canvas, picture) {
+  const context = canvas.getContext('2d', { alpha: false });
+  if (!context) return null;
+  const flat = document.createElement('canvas');
+  const flatContext = flat.getContext('2d', { alpha: false });
+  let image = null;
+  let pixels = null; // image's data as one 32-bit word a dot
+  const pending = bbsPending();
+  const palette = new Uint32Array(picture.colours.buffer); // R, G, B, A in memory order
+
+  function upload() {
+    if (pending.resized || !image) {
+      flat.width = picture.width;
+      flat.height = picture.height;
+      image = flatContext.createImageData(picture.width, picture.height);
+      pixels = new Uint32Array(image.data.buffer);
+      pending.first = 0;
+      pending.end = picture.height;
+    } else if (pending.colours) {
+      pending.first = 0;
+      pending.end = picture.height;
+    }
+    const { first, end } = pending;
+    if (first < end) {
+      const dots = picture.dots;
+      for (let i = first * picture.width, last = end * picture.width; i < last; i++)
+        pixels[i] = palette[dots[i]];
+      flatContext.putImageData(image, 0, 0, 0, first, picture.width, end - first);
+    }
+    pending.first = pending.end = 0;
+    pending.colours = pending.resized = false;
+  }
+  return {
+    kind: '2d',
+    pending,
+    draw(width, height) {
+      upload();
+      const w = bbsWhole(width, picture.shownWidth) * picture.shownWidth;
+      const h = bbsWhole(height, picture.height) * picture.height;
+      if (canvas.width !== w || canvas.height !== h) {
+        canvas.width = w;
+        canvas.height = h;
+      }
+      context.imageSmoothingEnabled = false;
+      context.drawImage(flat, 0, 0, w, h);
+    },
+    picture() {
+      upload();
+      const c = new OffscreenCanvas(picture.shownWidth, picture.height).getContext('2d');
+      c.imageSmoothingEnabled = false;
+      c.drawImage(flat, 0, 0, picture.shownWidth, picture.height);
+      const data = c.getImageData(0, 0, picture.shownWidth, picture.height).data;
+      return { width: picture.shownWidth, height: picture.height, data };
+    },
+  };
+}
+
+// The screen on `canvas` (WebGL unless `options.flat`): returns { canvas
+// (replaced when WebGL failed on the first), kind, show, resize, picture,
+// recording }.  `drawn(ms)` is told of each draw.
+function bbsScreen(canvas, options, drawn) {
+  const picture = {
+    width: 0,
+    height: 0,
+    shownWidth: 0,
+    dots: new Uint8Array(0),
+    colours: new Uint8Array(1024),
+    redraw() {
+      for (const v of views) Object.assign(v.pending, bbsPending());
+      request();
+    },
+  };
+  let view = options.flat ? null : bbsGlView(canvas, picture);
+  if (!view && !options.flat) {
+    // The canvas may be WebGL's by now: a fresh one takes its place.
+    const fresh = canvas.cloneNode(false);
+    canvas.replaceWith(fresh);
+    canvas = fresh;
+  }
+  view = view || bbs2dView(canvas, picture);
+  const views = [view];
+  let size = { width: 0, height: 0 };
+  let recorded = null; // { canvas, view } while a recording runs
+
+  let requested = false;
+  function request() {
+    if (requested) return;
+    requested = true;
+    requestAnimationFrame(present);
+  }
+  function present() {
+    requested = false;
+    if (!picture.width || !size.width) return;
+    const t0 = performance.now();
+    view.draw(size.width, size.height);
+    if (recorded) recorded.view.draw(picture.shownWidth, picture.height);
+    drawn(performance.now() - t0);
+  }
+
+  return {
+    canvas,
+    kind: view.kind,
+    // A new picture from the module: `rows` (a view of its memory, valid
+    // only during the call) holds the changed rows from `firstRow`;
+    // `colours` the DAC's 1024 bytes or null.
+    show(rows, width, height, firstRow, colours, shownWidth) {
+      if (width !== picture.width || height !== picture.height) {
+        picture.width = width;
+        picture.height = height;
+        picture.dots = new Uint8Array(width * height);
+        for (const v of views) v.pending.resized = true;
+      }
+      picture.shownWidth = shownWidth;
+      if (rows.length) {
+        picture.dots.set(rows, firstRow * width);
+        for (const v of views) bbsMarkRows(v.pending, firstRow, firstRow + rows.length / width);
+      }
+      if (colours) {
+        picture.colours.set(colours);
+        for (const v of views) v.pending.colours = true;
+      }
+      request();
+    },
+    // The box's size in device pixels (fit.js).
+    resize(box) {
+      size = box;
+      request();
+    },
+    // The picture at its own size as drawn (for the tests), or null before one.
+    picture: () => (picture.width ? view.picture() : null),
+    // A copy of what the module gave: the dots and the colours (for the tests).
+    dots: () => ({
+      width: picture.width,
+      height: picture.height,
+      shownWidth: picture.shownWidth,
+      dots: picture.dots.slice(),
+      colours: picture.colours.slice(),
+    }),
+    // While on, a canvas at the picture's own size drawn with the screen
+    // (what a recording captures, whatever the size of the box): returns it.
+    recording(on) {
+      if (!on) {
+        if (recorded) {
+          views.splice(views.indexOf(recorded.view), 1);
+          recorded.canvas.remove();
+        }
+        recorded = null;
+        return null;
+      }
+      // In the document (a canvas outside it gives a stream no frames), unseen.
+      const c = document.createElement('canvas');
+      c.style.cssText = 'position: fixed; left: 0; top: 0; opacity: 0; pointer-events: none';
+      c.setAttribute('aria-hidden', 'true');
+      document.body.append(c);
+      recorded = { canvas: c, view: bbs2dView(c, picture) };
+      views.push(recorded.view);
+      if (picture.width) recorded.view.draw(picture.shownWidth, picture.height);
+      return c;
+    },
+  };
+}
