@@ -111,6 +111,7 @@ async function measure(page, ms) {
   const r0 = await page.evaluate(() => ({
     frames: window.bbsRun.frames,
     draws: window.bbsRun.draws,
+    late: window.bbsRun.late,
   }));
   const c0 = browserCpu();
   const t0 = performance.now();
@@ -120,6 +121,7 @@ async function measure(page, ms) {
   const r1 = await page.evaluate(() => ({
     frames: window.bbsRun.frames,
     draws: window.bbsRun.draws,
+    late: window.bbsRun.late,
   }));
   const share = (k) => (100 * (c1[k] - c0[k])) / seconds;
   return {
@@ -128,15 +130,28 @@ async function measure(page, ms) {
     all: share('all'),
     frames: (r1.frames - r0.frames) / seconds,
     draws: r1.draws === undefined ? null : (r1.draws - r0.draws) / seconds,
+    late: r1.late === undefined ? null : r1.late - r0.late,
   };
 }
 
-// The two scenes: the default show playing, and memberapp's device prompt.
+// The scenes: the default show playing, and memberapp's device prompt, as
+// the page draws by default (headless: the 2D canvas, there being no GPU);
+// and the show with WebGL on the CPU (SwiftShader), which a page chooses
+// only when told to.
 const scenes = [
   [
     'while the show plays (intro)',
     async (origin) => {
       const page = await open('intro.html', origin);
+      await until(page, () => window.bbsRun.frames > 0);
+      await sleep(2000);
+      return page;
+    },
+  ],
+  [
+    'while the show plays, WebGL on the CPU (intro.html?draw=webgl)',
+    async (origin) => {
+      const page = await open('intro.html?draw=webgl', origin);
       await until(page, () => window.bbsRun.frames > 0);
       await sleep(2000);
       return page;
@@ -166,7 +181,11 @@ for (const [label, setUp] of scenes) {
   }
   const summary = (rs) => {
     const m = (k) => median(rs.map((r) => r[k]));
-    const draws = rs[0].draws === null ? '' : `, ${m('draws').toFixed(1)} draws/s`;
+    const late = Math.max(...rs.map((r) => r.late));
+    const draws =
+      rs[0].draws === null
+        ? ''
+        : `, ${m('draws').toFixed(1)} draws/s, ${late} pictures undrawn for longer than a refresh`;
     return (
       `renderer ${m('renderer').toFixed(1)} %, GPU process ${m('gpu').toFixed(1)} %, ` +
       `all processes ${m('all').toFixed(1)} % (${m('frames').toFixed(1)} frames/s${draws})`

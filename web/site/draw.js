@@ -10,7 +10,7 @@
 // repeated the largest whole number of times that fits (nearest
 // neighbour), then one smooth step to the box's size, so that every column
 // and row of letters is drawn alike and only their edges are blended.
-// Without WebGL (or with ?draw=2d) a 2D canvas does the same: the colours
+// Without WebGL on a GPU (or with ?draw=2d) a 2D canvas does the same: the colours
 // looked up here, the dots repeated by drawImage, the smooth step left to
 // the browser's scaling of the canvas to its box.
 'use strict';
@@ -71,8 +71,11 @@ void main() {
 }`;
 
 // The WebGL view, or null where the browser has no WebGL (or it fails).
-function bbsGlView(canvas, picture) {
+// Unless `software`, only a GPU's: WebGL drawn on the CPU (SwiftShader, as
+// in a browser without a graphics card) costs far more than the 2D canvas.
+function bbsGlView(canvas, picture, software) {
   const attributes = {
+    failIfMajorPerformanceCaveat: !software,
     alpha: false,
     antialias: false,
     depth: false,
@@ -82,6 +85,12 @@ function bbsGlView(canvas, picture) {
   };
   const gl = canvas.getContext('webgl2', attributes) || canvas.getContext('webgl', attributes);
   if (!gl) return null;
+  const info = gl.getExtension('WEBGL_debug_renderer_info');
+  const renderer = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+  if (!software && /SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) {
+    gl.getExtension('WEBGL_lose_context')?.loseContext();
+    return null;
+  }
   const webgl2 =
     typeof WebGL2RenderingContext !== 'undefined' && gl instanceof WebGL2RenderingContext;
   let parts = null; // the program, its uniforms, the textures, the corners' buffer
@@ -302,10 +311,14 @@ function bbs2dView(canvas, picture) {
   };
 }
 
-// The screen on `canvas` (WebGL unless `options.flat`): returns { canvas
+// The screen on `canvas` (WebGL on a GPU; `options.draw` '2d' or 'webgl'
+// chooses, WebGL then even on the CPU): returns { canvas
 // (replaced when WebGL failed on the first), kind, show, resize, picture,
-// recording }.  `drawn(ms)` is told of each draw.
-function bbsScreen(canvas, options, drawn) {
+// recording }.  `drawn(ms)` is told of each draw, `passed(late)` of each
+// picture replaced before it was drawn (`late`: it was there for longer
+// than a display refresh, which a page drawing at every refresh never lets
+// happen unless the browser holds its refreshes back).
+function bbsScreen(canvas, options, drawn, passed) {
   const picture = {
     width: 0,
     height: 0,
@@ -317,8 +330,9 @@ function bbsScreen(canvas, options, drawn) {
       request();
     },
   };
-  let view = options.flat ? null : bbsGlView(canvas, picture);
-  if (!view && !options.flat) {
+  const flat = options.draw === '2d';
+  let view = flat ? null : bbsGlView(canvas, picture, options.draw === 'webgl');
+  if (!view && !flat) {
     // The canvas may be WebGL's by now: a fresh one takes its place.
     const fresh = canvas.cloneNode(false);
     canvas.replaceWith(fresh);
@@ -330,13 +344,18 @@ function bbsScreen(canvas, options, drawn) {
   let recorded = null; // { canvas, view } while a recording runs
 
   let requested = false;
+  let givenAt = 0; // when the picture waiting to be drawn came
+  let refreshMs = Infinity; // the shortest time seen between two refreshes
+  let lastRefresh = 0;
   function request() {
     if (requested) return;
     requested = true;
     requestAnimationFrame(present);
   }
-  function present() {
+  function present(now) {
     requested = false;
+    if (now - lastRefresh > 2) refreshMs = Math.min(refreshMs, now - lastRefresh);
+    lastRefresh = now;
     if (!picture.width || !size.width) return;
     const t0 = performance.now();
     view.draw(size.width, size.height);
@@ -351,6 +370,9 @@ function bbsScreen(canvas, options, drawn) {
     // only during the call) holds the changed rows from `firstRow`;
     // `colours` the DAC's 1024 bytes or null.
     show(rows, width, height, firstRow, colours, shownWidth) {
+      const now = performance.now();
+      if (requested) passed(now - givenAt > refreshMs * 1.05);
+      givenAt = now;
       if (width !== picture.width || height !== picture.height) {
         picture.width = width;
         picture.height = height;

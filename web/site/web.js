@@ -61,13 +61,18 @@ function bbsNotServed(status) {
 function bbsPage(name, options) {
   options = options || {};
   const keyScript = bbsRawParam('keys');
-  // ?draw=2d draws on a 2D canvas even where the browser has WebGL.
+  // ?draw=2d draws on a 2D canvas even where the browser has WebGL on a
+  // GPU, ?draw=webgl with WebGL even where it has it only on the CPU.
   const screen = bbsScreen(
     document.getElementById('canvas'),
-    { flat: bbsRawParam('draw') === '2d' },
+    { draw: bbsRawParam('draw') },
     (ms) => {
       run.draws++;
       run.drawMs += ms;
+    },
+    (late) => {
+      run.passed++;
+      if (late) run.late++;
     },
   );
   const canvas = screen.canvas;
@@ -95,6 +100,8 @@ function bbsPage(name, options) {
       frameMs: 0,
       draws: 0, // pictures drawn (at most one a display refresh)
       drawMs: 0,
+      passed: 0, // pictures replaced before a refresh drew them
+      late: 0, // of those, pictures there for longer than a refresh
       samples: 0,
       samplesPlayed: 0,
       keysQueued: 0,

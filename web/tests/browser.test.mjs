@@ -157,7 +157,8 @@ test('a still screen of each program equals the native snapshot, with WebGL and 
       ['2d', refuseWebGl],
     ]) {
       const what = `${program}, ${drawing}`;
-      const url = `${program}.html?keys=${encodeURIComponent(keys)}`;
+      // WebGL even on the CPU (headless chromium has it only there).
+      const url = `${program}.html?draw=webgl&keys=${encodeURIComponent(keys)}`;
       const page = await open(url, null, server.url, [], prepare);
       await finished(page);
       assert.equal(await page.evaluate(() => window.bbsRun.drawing), drawing, what);
@@ -232,7 +233,7 @@ for (const [program, steps, file] of [
 }
 
 test('intro: plays, ends on Esc with its end screen; a dropped block plays', async () => {
-  const page = await open('intro.html');
+  const page = await open('intro.html?draw=webgl');
   await until(page, () => window.bbsRun.frames > 50);
   // Mid-show (mode 13h, its 320 dots each two wide): the picture drawn is
   // the program's dots through its colours.
@@ -314,6 +315,18 @@ test('music plays with a sound device and not with "no sound"; Ctrl+Break ends w
   ]) {
     const page = await open('memberapp.html');
     await readyForKey(page);
+    if (sound) {
+      // At the prompt only the cursor's blink changes the screen: each blink
+      // is drawn, once, and nothing else.
+      const counts = () => page.evaluate(() => [window.bbsRun.frames, window.bbsRun.draws]);
+      await new Promise((r) => setTimeout(r, 300));
+      const before = await counts();
+      await new Promise((r) => setTimeout(r, 1500));
+      const after = await counts();
+      const [frames, draws] = [after[0] - before[0], after[1] - before[1]];
+      assert.ok(frames >= 8 && frames <= 16, `${frames} pictures in 1.5 s at the prompt`);
+      assert.ok(Math.abs(draws - frames) <= 1, `${draws} draws for ${frames} pictures`);
+    }
     await page.keyboard.press(device);
     await new Promise((r) => setTimeout(r, 1500));
     let run = await page.evaluate(() => window.bbsRun);
@@ -653,7 +666,7 @@ test('the screen at five viewports: 4:3, centred, no scroll bar, every text colu
     ['intro', 'intro.html'],
     [
       'columns',
-      `intro.html?block=/fixtures/columns.blk&keys=${encodeURIComponent('<Esc> <wait:3000>')}`,
+      `intro.html?draw=webgl&block=/fixtures/columns.blk&keys=${encodeURIComponent('<Esc> <wait:3000>')}`,
     ],
   ];
   for (const [program, url] of pages) {
