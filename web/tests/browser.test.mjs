@@ -113,10 +113,12 @@ async function canvasEquals(page, pngUrl) {
     const want = c.getImageData(0, 0, img.width, img.height).data;
     const got = picture.data;
     let differing = 0;
+    let firstAt = null;
     for (let i = 0; i < want.length; i += 4)
-      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2])
-        differing++;
-    return differing === 0 ? true : `${differing} pixels differ`;
+      if (want[i] !== got[i] || want[i + 1] !== got[i + 1] || want[i + 2] !== got[i + 2]) {
+        if (!differing++) firstAt = `${(i / 4) % img.width},${Math.floor(i / 4 / img.width)}`;
+      }
+    return differing === 0 ? true : `${differing} pixels differ, the first at ${firstAt}`;
   }, pngUrl);
 }
 
