@@ -59,6 +59,23 @@ ConsoleKeyEvent key_of(const KEY_EVENT_RECORD& k) {
   return e;
 }
 
+// Whether the console takes escape sequences as such: one that takes the
+// mode and still keeps the bytes as characters (Wine's) moves its cursor
+// over them.  What it wrote is blanked again.
+bool interprets_escapes() {
+  CONSOLE_SCREEN_BUFFER_INFO before{}, after{};
+  if (!GetConsoleScreenBufferInfo(out_handle(), &before)) return false;
+  DWORD put = 0;
+  WriteConsoleW(out_handle(), L"\x1b[m", 3, &put, nullptr);
+  if (!GetConsoleScreenBufferInfo(out_handle(), &after)) return false;
+  const COORD at = before.dwCursorPosition;
+  if (after.dwCursorPosition.X == at.X && after.dwCursorPosition.Y == at.Y) return true;
+  DWORD done = 0;
+  FillConsoleOutputCharacterW(out_handle(), L' ', 3, at, &done);
+  SetConsoleCursorPosition(out_handle(), at);
+  return false;
+}
+
 }  // namespace
 
 ConsoleDevice::~ConsoleDevice() {
@@ -93,6 +110,10 @@ bool ConsoleDevice::open(bool virtual_terminal, std::string* error) {
     vt_output = SetConsoleMode(out_handle(), out_mode | ENABLE_PROCESSED_OUTPUT |
                                                  ENABLE_VIRTUAL_TERMINAL_PROCESSING |
                                                  DISABLE_NEWLINE_AUTO_RETURN);
+  }
+  if (vt_output && !interprets_escapes()) {
+    vt_output = false;
+    SetConsoleMode(out_handle(), out_mode);
   }
   if (!vt_output) SetConsoleMode(out_handle(), out_mode);
   SetConsoleOutputCP(CP_UTF8);
