@@ -65,7 +65,8 @@ class ConsoleDevice {
   // The visible window's size in cells.
   int columns() const;
   int rows() const;
-  // Re-reads the window; true when its size changed.
+  // Re-reads the window; true when it changed size or moved in the
+  // console's buffer (scrolled): what it showed is to be drawn afresh.
   bool update_size();
 
   // Writes the `width` x `height` cells (row by row) with their top left at

@@ -174,8 +174,8 @@ class ConsoleHost final : public pc::Host {
   }
 
   // An end event that came since the last look is Ctrl+Break for the
-  // program; after a resize the console is drawn afresh.  True when an end
-  // event came.
+  // program; after a resize or a scroll of the window the console is
+  // drawn afresh.  True when an end event came.
   bool take_events(pc::Machine& machine) {
     const bool quit = signals_.take(platform::SignalEvent::end);
     if (quit) machine.request_break();

@@ -151,8 +151,8 @@ int ConsoleDevice::rows() const {
 bool ConsoleDevice::update_size() {
   SMALL_RECT w{};
   if (!read_window(w)) return false;
-  const bool changed = w.Right - w.Left != window.Right - window.Left ||
-                       w.Bottom - w.Top != window.Bottom - window.Top;
+  const bool changed = w.Left != window.Left || w.Top != window.Top || w.Right != window.Right ||
+                       w.Bottom != window.Bottom;
   window = w;
   return changed;
 }
