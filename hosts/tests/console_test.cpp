@@ -107,6 +107,22 @@ TEST(ConsoleCells, TextPageCellForCellWithTheBlinkAsTheConsoleShowsIt) {
   EXPECT_EQ(off[0], on[0]);
 }
 
+TEST(ConsoleCells, PictureInTheNearestOfTheSixteenColours) {
+  ansi::Grid grid;
+  grid.width = 3;
+  grid.height = 1;
+  grid.cells.resize(3);
+  grid.cells[0].fg = 0xF0F0F0, grid.cells[0].bg = 0x0000A0;  // near white over near blue
+  grid.cells[1].fg = 0xAA0000, grid.cells[1].bg = 0xB00808;  // two reds the same one
+  grid.cells[2].fg = 0x000000, grid.cells[2].bg = 0xFFFF55;  // black over yellow
+  std::vector<platform::ConsoleCell> cells;
+  picture_cells(grid, cells);
+  ASSERT_EQ(cells.size(), 3u);
+  EXPECT_EQ(cells[0], (platform::ConsoleCell{u'\u2580', 0x1F}));
+  EXPECT_EQ(cells[1], (platform::ConsoleCell{u' ', 0x44}));
+  EXPECT_EQ(cells[2], (platform::ConsoleCell{u'\u2580', 0xE0}));
+}
+
 TEST(ConsoleCells, ChangedRectanglesCoverTheChangesOnly) {
   const int w = 4;
   const std::vector<platform::ConsoleCell> blank(16);
