@@ -70,8 +70,8 @@ async function downloads(dir, origin) {
 // --- CPU of the browser's processes, from /proc ---
 
 const ticksPerSecond = Number(execFileSync('getconf', ['CLK_TCK']).toString().trim());
-// CPU seconds so far of the browser's process and all its descendants:
-// { renderer, gpu, all }.
+// CPU seconds so far of each of the browser's processes (the browser's
+// own and all its descendants): pid -> { seconds, type }.
 function browserCpu() {
   const procs = new Map(); // pid -> { ppid, seconds, type }
   for (const name of fs.readdirSync('/proc')) {
@@ -95,12 +95,18 @@ function browserCpu() {
     for (let p = pid; p > 1; p = procs.get(p)?.ppid ?? 0) if (p === root) return true;
     return false;
   };
+  return new Map([...procs].filter(([pid]) => inTree(pid)));
+}
+// The CPU seconds each kind of process took between two browserCpu()s:
+// { renderer, gpu, all }.  A process that ended meanwhile (a closed page's)
+// is left out, one that started counts from its start.
+function cpuBetween(c0, c1) {
   const cpu = { renderer: 0, gpu: 0, all: 0 };
-  for (const [pid, p] of procs) {
-    if (!inTree(pid)) continue;
-    cpu.all += p.seconds;
-    if (p.type === 'renderer') cpu.renderer += p.seconds;
-    if (p.type === 'gpu-process') cpu.gpu += p.seconds;
+  for (const [pid, p] of c1) {
+    const took = p.seconds - (c0.get(pid)?.seconds ?? 0);
+    cpu.all += took;
+    if (p.type === 'renderer') cpu.renderer += took;
+    if (p.type === 'gpu-process') cpu.gpu += took;
   }
   return cpu;
 }
@@ -123,7 +129,8 @@ async function measure(page, ms) {
     draws: window.bbsRun.draws,
     late: window.bbsRun.late,
   }));
-  const share = (k) => (100 * (c1[k] - c0[k])) / seconds;
+  const took = cpuBetween(c0, c1);
+  const share = (k) => (100 * took[k]) / seconds;
   return {
     renderer: share('renderer'),
     gpu: share('gpu'),
