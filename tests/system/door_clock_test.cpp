@@ -272,6 +272,34 @@ TEST(DoorClock, KeysEchoSoonWhileTheScreenAnimatesAt2400Bps) {
   EXPECT_EQ(end.row_text(11).substr(19, 6 + typed.size()), "name: " + typed);
 }
 
+// A still form that looks at the keyboard every 30 ms: each key's echo goes
+// out when the program has written it, not with the next frame.
+TEST(DoorClock, AnEchoGoesWhenTheProgramHasWrittenIt) {
+  std::vector<SimulatedCaller::Key> keys = {{3'010'000, "A"}, {3'520'000, "B"}};
+  auto* caller = new SimulatedCaller(2400, keys);
+  std::vector<std::uint64_t> echoed_us;
+  const DoorRun run = run_door(caller, 2400, 60, 0, [&](pc::Machine& m) {
+    pc::Console& con = m.console();
+    con.gotoxy(10, 5);
+    while (m.clock().now_us() < 4'000'000) {
+      while (con.keypressed()) {
+        con.write(con.read_char());
+        echoed_us.push_back(m.clock().now_us());
+      }
+      con.delay(30);
+    }
+  });
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  ASSERT_EQ(echoed_us.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto carrier = std::find_if(
+        caller->writes().begin(), caller->writes().end(),
+        [&](const auto& w) { return w.bytes.find(keys[i].bytes) != std::string::npos; });
+    ASSERT_NE(carrier, caller->writes().end()) << keys[i].bytes;
+    EXPECT_EQ(carrier->at_us, echoed_us[i]) << keys[i].bytes;
+  }
+}
+
 // memberapp's opening page at 2400 bps: the prompt on row 24 shimmers in
 // every frame, and yet the rest of the page reaches the caller while it does.
 TEST(DoorClock, AShimmeringRowDoesNotKeepTheRestOfThePageFromASlowCaller) {
