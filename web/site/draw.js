@@ -86,7 +86,7 @@ function bbsGlView(canvas, picture, software) {
   const gl = canvas.getContext('webgl2', attributes) || canvas.getContext('webgl', attributes);
   if (!gl) return null;
   const info = gl.getExtension('WEBGL_debug_renderer_info');
-  const renderer = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+  const renderer = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER));
   if (!software && /SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) {
     gl.getExtension('WEBGL_lose_context')?.loseContext();
     return null;

@@ -235,23 +235,8 @@ for (const [program, steps, file] of [
 }
 
 test('intro: plays, ends on Esc with its end screen; a dropped block plays', async () => {
-  const page = await open('intro.html?draw=webgl');
+  const page = await open('intro.html');
   await until(page, () => window.bbsRun.frames > 50);
-  // Mid-show (mode 13h, its 320 dots each two wide): the picture drawn is
-  // the program's dots through its colours.
-  const midShow = await page.evaluate(() => {
-    const { width, height, shownWidth, dots, colours } = window.bbsRun.dots();
-    const got = window.bbsRun.picture();
-    let differing = 0;
-    for (let y = 0; y < height; y++)
-      for (let x = 0; x < shownWidth; x++) {
-        const c = dots[y * width + Math.floor((x * width) / shownWidth)] * 4;
-        const p = (y * shownWidth + x) * 4;
-        for (let k = 0; k < 3; k++) if (got.data[p + k] !== colours[c + k]) differing++;
-      }
-    return [window.bbsRun.drawing, shownWidth, height, got.width, differing];
-  });
-  assert.deepEqual(midShow, ['webgl', 640, 400, 640, 0]);
   await page.keyboard.press('Escape');
   await finished(page);
   let run = await page.evaluate(() => window.bbsRun);
@@ -829,9 +814,24 @@ test('messages a person can act on: opened as a file, a missing block, a refused
   }
 });
 
-test('a 5 s recording of the show is a WebM the browser plays back', async () => {
-  const page = await open('intro.html');
+test('a 5 s recording of the show is a WebM the browser plays back, with WebGL drawing the screen', async () => {
+  const page = await open('intro.html?draw=webgl');
   await until(page, () => window.bbsRun.frames > 10);
+  // Mid-show (mode 13h, its 320 dots each two wide): the picture drawn is
+  // the program's dots through its colours.
+  const midShow = await page.evaluate(() => {
+    const { width, height, shownWidth, dots, colours } = window.bbsRun.dots();
+    const got = window.bbsRun.picture();
+    let differing = 0;
+    for (let y = 0; y < height; y++)
+      for (let x = 0; x < shownWidth; x++) {
+        const c = dots[y * width + Math.floor((x * width) / shownWidth)] * 4;
+        const p = (y * shownWidth + x) * 4;
+        for (let k = 0; k < 3; k++) if (got.data[p + k] !== colours[c + k]) differing++;
+      }
+    return [window.bbsRun.drawing, shownWidth, height, got.width, differing];
+  });
+  assert.deepEqual(midShow, ['webgl', 640, 400, 640, 0]);
   await page.click('#record');
   await new Promise((r) => setTimeout(r, 5000));
   await page.click('#record');
