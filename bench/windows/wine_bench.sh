@@ -41,9 +41,9 @@ run_once() {  # N COMMAND...
 median() { sort -n | awk '{ v[n++] = $0 } END { print v[int(n / 2)] }'; }
 # NAME COMMAND...: per-application wall and CPU ms, and the one-application run's wall ms.
 measure() {
-  local name=$1 i one many_run
+  local name=$1 one many_run
   shift
-  for i in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5; do
     one=$(run_once 1 "$@") many_run=$(run_once "$many" "$@")
     echo "$one $many_run"
   done >"$work/$name"
