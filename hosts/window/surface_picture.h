@@ -1,11 +1,16 @@
-// The picture drawn straight into the window's own pixels (its SDL surface)
-// at the size it is shown, for a window without a GPU renderer: the rows of
-// the lines that changed are drawn and only they go to the display, with no
-// texture between and no copy.
+// The picture drawn straight into the window's own pixels at the size it is
+// shown, for a window without a GPU renderer: the rows of the lines that
+// changed are drawn and only they go to the display, with no texture between
+// and no copy.  The pixels are memory shared with the X server where there
+// is one on this machine (see x11_shm_image.h), else SDL's window surface.
 #pragma once
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
+#include <memory>
+
+#include "hosts/window/x11_shm_image.h"
 #include "pc/renderer.h"
 
 namespace hosts::window {
@@ -16,7 +21,10 @@ SDL_Rect picture_place(int w, int h);
 
 class SurfacePicture {
  public:
-  explicit SurfacePicture(SDL_Window* window) : window_(window) {}
+  explicit SurfacePicture(SDL_Window* window);
+  ~SurfacePicture();
+  SurfacePicture(const SurfacePicture&) = delete;
+  SurfacePicture& operator=(const SurfacePicture&) = delete;
   // Whether the window's pixels are 32-bit 0RGB, as the renderer draws them.
   bool usable();
   // Draws the scan lines `lines` of the picture and shows them; all of it,
@@ -29,12 +37,19 @@ class SurfacePicture {
   // Sends the rows of `area` to the display past SDL where it can (a small
   // band on X); false when SDL must.
   bool send_direct(SDL_Surface* s, const SDL_Rect& area);
+  // Draws `lines` (and, when `whole`, the bars beside the picture) into
+  // w x h pixels; the area that changed (empty when none did).
+  static SDL_Rect draw_into(const pc::FrameInputs& inputs, pc::RenderOptions options,
+                            pc::RowBand lines, bool whole, std::uint32_t* pixels,
+                            std::size_t pitch_px, int w, int h);
 
   SDL_Window* window_;
-  unsigned long x_window_ = 0;    // the X window whose visual is known
-  void* x_visual_ = nullptr;      // its visual, when it takes 0RGB pixels as they are
-  SDL_Surface* drawn_ = nullptr;  // the surface that holds the whole picture, if any
-  int drawn_w_ = 0, drawn_h_ = 0;
+  std::unique_ptr<X11ShmImage> shm_;  // null: SDL's window surface
+  unsigned long x_window_ = 0;        // the X window whose visual is known
+  void* x_visual_ = nullptr;          // its visual, when it takes 0RGB pixels as they are
+  // What holds the whole picture: the shared pixels' generation, or SDL's
+  // surface at its size; 0 when none.
+  std::uint64_t drawn_ = 0;
 };
 
 }  // namespace hosts::window
