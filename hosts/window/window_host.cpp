@@ -140,7 +140,10 @@ class WindowHost final : public pc::Host {
       SDL_Event e;
       bool got = false;
       if (timeout_ms > 0) {
-        got = SDL_WaitEventTimeout(&e, timeout_ms);
+        // SDL counts the wait from its own millisecond tick, which may have
+        // just moved on: a millisecond more, so that the wait does not end
+        // short of the deadline and sleep again for the rest of it.
+        got = SDL_WaitEventTimeout(&e, timeout_ms + 1);
         last_look_ = std::chrono::steady_clock::now();
       } else {
         got = look(e);
