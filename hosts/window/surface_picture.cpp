@@ -8,10 +8,6 @@
 
 #include <algorithm>
 
-#ifdef BBS_HAVE_XSHM
-#include "hosts/window/x11_shm_image.h"
-#endif
-
 namespace hosts::window {
 
 SDL_Rect picture_place(int w, int h) {
@@ -30,17 +26,15 @@ SDL_Rect picture_place(int w, int h) {
   return dst;
 }
 
-// On X, a small band of rows goes to the display as an image over the
-// connection, without waiting: SDL's own update waits for the server's
-// reply to each one, a second wake-up for every picture.  Large bands
-// (whole pictures) go through SDL's shared memory, which needs that wait.
-constexpr std::size_t direct_band_bytes = 256 * 1024;
-
 constexpr pc::RowBand all_lines{0, pc::index_height};
 
 bool SurfacePicture::send_direct(SDL_Surface* s, const SDL_Rect& area) {
 #ifdef BBS_HAVE_X11
-  if (static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4 > direct_band_bytes)
+  // SDL's own update waits for the server's reply to each image: a small
+  // band goes over the connection without it.  Large bands go through
+  // SDL's shared memory, which needs that wait.
+  if (static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4 >
+      X11ShmImage::direct_band_bytes)
     return false;
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
@@ -144,12 +138,40 @@ SDL_Rect SurfacePicture::draw_into(const pc::FrameInputs& inputs, pc::RenderOpti
   if (whole && (place.w != w || place.h != h))  // the bars
     for (int y = 0; y < h; ++y)
       std::fill_n(pixels + static_cast<std::size_t>(y) * pitch_px, w, std::uint32_t{0});
-  pc::render_scaled(inputs, options, place.w, place.h, rows,
-                    pixels + static_cast<std::size_t>(place.y + rows.first) * pitch_px +
-                        static_cast<std::size_t>(place.x),
-                    pitch_px);
+  std::uint32_t* first = pixels + static_cast<std::size_t>(place.y + rows.first) * pitch_px +
+                         static_cast<std::size_t>(place.x);
+  const auto width = static_cast<std::size_t>(place.w);
+  // A band small enough to go over the connection goes as only the part of
+  // it that changed (a few cells of a shimmering prompt, not whole rows):
+  // the rows as they were are kept to be compared.
+  const bool narrow =
+      !whole && width * static_cast<std::size_t>(rows.count) * 4 <= X11ShmImage::direct_band_bytes;
+  if (narrow) {
+    before_.resize(width * static_cast<std::size_t>(rows.count));
+    for (int y = 0; y < rows.count; ++y)
+      std::copy_n(first + static_cast<std::size_t>(y) * pitch_px, width,
+                  before_.data() + static_cast<std::size_t>(y) * width);
+  }
+  pc::render_scaled(inputs, options, place.w, place.h, rows, first, pitch_px);
   if (whole) return {0, 0, w, h};
-  return {place.x, place.y + rows.first, place.w, rows.count};
+  SDL_Rect area{place.x, place.y + rows.first, place.w, rows.count};
+  if (!narrow) return area;
+  int left = place.w, right = 0, top = rows.count, bottom = 0;
+  for (int y = 0; y < rows.count; ++y) {
+    const std::uint32_t* now = first + static_cast<std::size_t>(y) * pitch_px;
+    const std::uint32_t* was = before_.data() + static_cast<std::size_t>(y) * width;
+    int x0 = 0;
+    while (x0 < place.w && now[x0] == was[x0]) ++x0;
+    if (x0 == place.w) continue;
+    int x1 = place.w;
+    while (now[x1 - 1] == was[x1 - 1]) --x1;
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  if (bottom == 0) return {0, 0, 0, 0};  // the same pixels
+  return {area.x + left, area.y + top, right - left, bottom - top};
 }
 
 void SurfacePicture::redraw(const pc::FrameInputs& inputs, pc::RenderOptions options) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "hosts/window/x11_shm_image.h"
 #include "pc/renderer.h"
@@ -38,10 +39,10 @@ class SurfacePicture {
   // band on X); false when SDL must.
   bool send_direct(SDL_Surface* s, const SDL_Rect& area);
   // Draws `lines` (and, when `whole`, the bars beside the picture) into
-  // w x h pixels; the area that changed (empty when none did).
-  static SDL_Rect draw_into(const pc::FrameInputs& inputs, pc::RenderOptions options,
-                            pc::RowBand lines, bool whole, std::uint32_t* pixels,
-                            std::size_t pitch_px, int w, int h);
+  // w x h pixels; the area that changed (empty when none did), for a small
+  // band only the pixels that differ from what was there.
+  SDL_Rect draw_into(const pc::FrameInputs& inputs, pc::RenderOptions options, pc::RowBand lines,
+                     bool whole, std::uint32_t* pixels, std::size_t pitch_px, int w, int h);
 
   SDL_Window* window_;
   std::unique_ptr<X11ShmImage> shm_;  // null: SDL's window surface
@@ -50,6 +51,7 @@ class SurfacePicture {
   // What holds the whole picture: the shared pixels' generation, or SDL's
   // surface at its size; 0 when none.
   std::uint64_t drawn_ = 0;
+  std::vector<std::uint32_t> before_;  // a small band's rows before it was drawn
 };
 
 }  // namespace hosts::window

@@ -13,10 +13,6 @@
 
 namespace hosts::window {
 
-// A band of up to this many bytes goes over the connection as an image of
-// its own, which needs no reply: a cursor's blink, a shimmering row.
-constexpr std::size_t direct_band_bytes = 256 * 1024;
-
 struct X11ShmImage::X {
   Display* display = nullptr;
   ::Window window = 0;

@@ -17,6 +17,10 @@ namespace hosts::window {
 
 class X11ShmImage {
  public:
+  // A band of up to this many bytes goes over the connection as an image of
+  // its own, which needs no reply: a cursor's blink, a shimmering row.
+  static constexpr std::size_t direct_band_bytes = 256 * 1024;
+
   // Null when the window is not on a local X server with MIT-SHM and 32-bit
   // 0RGB pixels.
   static std::unique_ptr<X11ShmImage> open(SDL_Window* window);

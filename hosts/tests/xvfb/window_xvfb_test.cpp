@@ -136,6 +136,18 @@ void draw_text_page_then_change_a_row(pc::Machine& m) {
   for (std::size_t i = 1; i < cells.size(); i += 2) cells[i] = 0x4E;
 }
 
+// The same with three cells in the middle of a row changed: only the part
+// of the band that changed goes to the display.
+void draw_text_page_then_change_three_cells(pc::Machine& m) {
+  draw_text_page(m);
+  m.delay_ms(100);
+  const std::span<std::uint8_t> cells = pc::TextPage(m.vga().b800()).cells(39, 11, 3);
+  for (std::size_t i = 0; i < cells.size(); i += 2) {
+    cells[i] = 0xDB;
+    cells[i + 1] = 0x2C;
+  }
+}
+
 // The gradient shown, then shown again in other colours, twice: each time
 // every row changes, a band that goes through the memory shared with the X
 // server while the server may still be reading the one before.
@@ -181,6 +193,8 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
        nullptr},
       {"8-dot text at 640 x 480, a row changed after it was shown",
        draw_text_page_then_change_a_row, true, nullptr, 1},
+      {"8-dot text at 640 x 480, three cells changed after it was shown",
+       draw_text_page_then_change_three_cells, true, nullptr, 1},
       {"mode 13h, its colours changed in the next frames", draw_gradient_then_change_its_colours,
        false, nullptr},
       {"text, 9-dot cells, OpenGL", draw_text_page, false, "opengl"},
