@@ -97,24 +97,20 @@ void SurfacePicture::draw(const pc::FrameInputs& inputs, pc::RenderOptions optio
     std::uint32_t* pixels = shm_->pixels(w, h);
     if (pixels) {
       const std::uint64_t id = shm_->generation();
-      const bool whole = drawn_ != id;
+      const bool whole = drawn_generation_ != id;
       const SDL_Rect area = draw_into(inputs, options, whole ? all_lines : lines, whole, pixels,
                                       shm_->pitch_px(), w, h);
       if (area.h > 0) shm_->show(area);
-      drawn_ = id;
+      drawn_generation_ = id;
       return;
     }
     // No shared memory of that size: SDL's window surface from now on.
     shm_.reset();
-    drawn_ = 0;
   }
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (!s) return;
   // A new surface, or the old one at another size, is drawn whole.
-  const auto id = reinterpret_cast<std::uintptr_t>(s) ^
-                  (static_cast<std::uint64_t>(static_cast<std::uint32_t>(s->w)) << 32) ^
-                  static_cast<std::uint32_t>(s->h);
-  const bool whole = drawn_ != id;
+  const bool whole = s != drawn_surface_ || s->w != drawn_w_ || s->h != drawn_h_;
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
   const SDL_Rect area = draw_into(
       inputs, options, whole ? all_lines : lines, whole, static_cast<std::uint32_t*>(s->pixels),
@@ -123,7 +119,9 @@ void SurfacePicture::draw(const pc::FrameInputs& inputs, pc::RenderOptions optio
   if (area.h == 0) return;
   if (whole) {
     SDL_UpdateWindowSurface(window_);
-    drawn_ = id;
+    drawn_surface_ = s;
+    drawn_w_ = s->w;
+    drawn_h_ = s->h;
   } else if (!send_direct(s, area)) {
     SDL_UpdateWindowSurfaceRects(window_, &area, 1);
   }
@@ -141,11 +139,13 @@ SDL_Rect SurfacePicture::draw_into(const pc::FrameInputs& inputs, pc::RenderOpti
   std::uint32_t* first = pixels + static_cast<std::size_t>(place.y + rows.first) * pitch_px +
                          static_cast<std::size_t>(place.x);
   const auto width = static_cast<std::size_t>(place.w);
-  // A band small enough to go over the connection goes as only the part of
-  // it that changed (a few cells of a shimmering prompt, not whole rows):
-  // the rows as they were are kept to be compared.
+  // A band of text small enough to go over the connection goes as only the
+  // part of it that changed (a few cells of a shimmering prompt, not whole
+  // rows): the rows as they were are kept to be compared.  (Mode 13h's
+  // small bands, a scroller's, change from edge to edge.)
   const bool narrow =
-      !whole && width * static_cast<std::size_t>(rows.count) * 4 <= X11ShmImage::direct_band_bytes;
+      !whole && inputs.mode == pc::VideoMode::text80x25 &&
+      width * static_cast<std::size_t>(rows.count) * 4 <= X11ShmImage::direct_band_bytes;
   if (narrow) {
     before_.resize(width * static_cast<std::size_t>(rows.count));
     for (int y = 0; y < rows.count; ++y)
@@ -175,7 +175,8 @@ SDL_Rect SurfacePicture::draw_into(const pc::FrameInputs& inputs, pc::RenderOpti
 }
 
 void SurfacePicture::redraw(const pc::FrameInputs& inputs, pc::RenderOptions options) {
-  drawn_ = 0;
+  drawn_generation_ = 0;
+  drawn_surface_ = nullptr;
   draw(inputs, options, all_lines);
 }
 

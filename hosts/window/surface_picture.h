@@ -48,9 +48,11 @@ class SurfacePicture {
   std::unique_ptr<X11ShmImage> shm_;  // null: SDL's window surface
   unsigned long x_window_ = 0;        // the X window whose visual is known
   void* x_visual_ = nullptr;          // its visual, when it takes 0RGB pixels as they are
-  // What holds the whole picture: the shared pixels' generation, or SDL's
-  // surface at its size; 0 when none.
-  std::uint64_t drawn_ = 0;
+  // What holds the whole picture: the shared pixels of this generation (0:
+  // none), or SDL's surface at this size.
+  std::uint64_t drawn_generation_ = 0;
+  const SDL_Surface* drawn_surface_ = nullptr;
+  int drawn_w_ = 0, drawn_h_ = 0;
   std::vector<std::uint32_t> before_;  // a small band's rows before it was drawn
 };
 
