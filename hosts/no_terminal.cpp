@@ -1,17 +1,14 @@
-// The terminal host and the door where they are not built (the Windows
-// edition, whose console host and door are still to come): asking for them
-// is refused with the reason.
+// The terminal host where it is not built (the Windows edition, whose
+// console host is still to come): asking for it is refused with the reason.
 #include <memory>
 #include <string>
 
-#include "hosts/door/door_host.h"
 #include "hosts/factory.h"
 
 namespace hosts {
 namespace {
 
 constexpr const char* not_built = "this build has no terminal host";
-constexpr const char* no_door = "this build has no door";
 
 }  // namespace
 
@@ -22,17 +19,6 @@ std::unique_ptr<pc::Host> make_terminal_host(const HostOptions&, std::string* er
 
 std::string terminal_refusal() {
   return not_built;
-}
-
-std::unique_ptr<pc::Host> make_door_host(const HostOptions&, std::string* error) {
-  if (error) *error = no_door;
-  return nullptr;
-}
-
-std::unique_ptr<pc::Host> make_door_host(const HostOptions&, std::unique_ptr<door::Link>, DoorClock,
-                                         std::string* error) {
-  if (error) *error = no_door;
-  return nullptr;
 }
 
 }  // namespace hosts

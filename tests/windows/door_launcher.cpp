@@ -1,0 +1,132 @@
+// A BBS's part in handing a caller to a Windows door, for the door's test:
+// listens on 127.0.0.1, writes the port it listens on to PORT-FILE, takes
+// one connection, writes DOOR32.SYS (comm type 2, the accepted socket's
+// handle, the caller's baud) and starts the door with that handle
+// inherited, then waits for it and exits with its exit code.
+//   door_launcher PORT-FILE DROP-FILE BAUD PROGRAM [ARGUMENT...]
+// 70 when something of its own fails, with the reason on standard error.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <shellapi.h>
+#include <windows.h>
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int failed = 70;
+// How long the launcher waits for the caller to connect.
+constexpr int accept_wait_s = 30;
+
+int fail(const char* what) {
+  std::fprintf(stderr, "door_launcher: %s (error %lu, Winsock %d)\n", what, GetLastError(),
+               WSAGetLastError());
+  return failed;
+}
+
+// `arg` quoted for a command line as the C run-time splits it.
+std::wstring quoted(const std::wstring& arg) {
+  if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos) return arg;
+  std::wstring out = L"\"";
+  std::size_t backslashes = 0;
+  for (wchar_t c : arg) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    out += c;
+  }
+  out.append(backslashes * 2, L'\\');
+  return out + L"\"";
+}
+
+std::string narrow(const std::wstring& w) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                      nullptr);
+  return s;
+}
+
+}  // namespace
+
+int main() {
+  int argc = 0;
+  wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+  if (!argv || argc < 5) {
+    std::fprintf(stderr, "usage: door_launcher PORT-FILE DROP-FILE BAUD PROGRAM [ARGUMENT...]\n");
+    return 2;
+  }
+  const std::wstring port_file = argv[1], drop_file = argv[2], baud = argv[3];
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(2, 2), &data) != 0) return fail("no Winsock");
+
+  // The listening socket is the launcher's own: not inherited.
+  const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  if (listener == INVALID_SOCKET) return fail("cannot make a socket");
+  SetHandleInformation(reinterpret_cast<HANDLE>(listener), HANDLE_FLAG_INHERIT, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof address;
+  if (bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener, 1) != 0 ||
+      getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return fail("cannot listen on 127.0.0.1");
+  {
+    const std::wstring temporary = port_file + L".new";
+    std::ofstream(temporary.c_str()) << ntohs(address.sin_port) << "\n";
+    if (!MoveFileExW(temporary.c_str(), port_file.c_str(), MOVEFILE_REPLACE_EXISTING))
+      return fail("cannot write the port file");
+  }
+
+  fd_set readable;
+  FD_ZERO(&readable);
+  FD_SET(listener, &readable);
+  timeval wait{accept_wait_s, 0};
+  if (select(0, &readable, nullptr, nullptr, &wait) != 1) return fail("nobody connected");
+  const SOCKET caller = accept(listener, nullptr, nullptr);
+  if (caller == INVALID_SOCKET) return fail("cannot accept the connection");
+  closesocket(listener);
+  if (!SetHandleInformation(reinterpret_cast<HANDLE>(caller), HANDLE_FLAG_INHERIT,
+                            HANDLE_FLAG_INHERIT))
+    return fail("cannot make the socket inheritable");
+
+  // DOOR32.SYS: comm type, handle, baud, BBS, user record, real name,
+  // alias, security level, minutes left, emulation (ANSI), node.
+  {
+    std::ofstream drop(drop_file.c_str(), std::ios::binary);
+    drop << "2\r\n"
+         << static_cast<unsigned long long>(caller) << "\r\n"
+         << narrow(baud)
+         << "\r\nTest BBS 1.0\r\n1\r\nJane Doe\r\nCool/Cat\r\n100\r\n60\r\n1\r\n7\r\n";
+    if (!drop) return fail("cannot write the drop file");
+  }
+
+  std::wstring command;
+  for (int i = 4; i < argc; ++i) command += (i > 4 ? L" " : L"") + quoted(argv[i]);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                      &startup, &process))
+    return fail("cannot start the door");
+  // The door holds the caller now: when it ends, the connection ends.
+  closesocket(caller);
+  CloseHandle(process.hThread);
+  WaitForSingleObject(process.hProcess, INFINITE);
+  DWORD code = failed;
+  GetExitCodeProcess(process.hProcess, &code);
+  CloseHandle(process.hProcess);
+  LocalFree(argv);
+  return static_cast<int>(code);
+}
