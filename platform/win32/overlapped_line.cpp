@@ -1,5 +1,8 @@
 #include "platform/win32/overlapped_line.h"
 
+// windows.h (through win32.h, lean) brings no winsock.h: winsock2.h may follow.
+#include <winsock2.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <vector>
@@ -29,6 +32,25 @@ struct OverlappedLine::Io {
 
 namespace {
 
+// Winsock's error as an errno value.
+int errno_of_winsock(int error) {
+  switch (error) {
+    case WSAECONNRESET:
+      return ECONNRESET;
+    case WSAECONNABORTED:
+      return ECONNABORTED;
+    case WSAENETRESET:
+      return ENETRESET;
+    case WSAENOTCONN:
+    case WSAESHUTDOWN:
+      return ENOTCONN;
+    case WSAENOBUFS:
+      return ENOBUFS;
+    default:
+      return EPIPE;
+  }
+}
+
 // Ends `io` on `handle` before its buffer goes: waits up to `wait_ms` for
 // it to end by itself, then cancels it.  An operation the system does not
 // end even then keeps its memory (released, never freed under it).
@@ -50,7 +72,11 @@ void end_io(HANDLE handle, std::unique_ptr<Io>& io, DWORD wait_ms) {
 }  // namespace
 
 OverlappedLine::OverlappedLine(HANDLE in, HANDLE out)
-    : in_(in), out_(out), read_(std::make_unique<Io>()), write_(std::make_unique<Io>()) {
+    : in_(in),
+      out_(out),
+      winsock_out_(winsock_knows(from_handle(out))),
+      read_(std::make_unique<Io>()),
+      write_(std::make_unique<Io>()) {
   read_->buffer.resize(read_bytes);
   if (!read_->usable()) ended_ = true;
   if (!write_->usable()) {
@@ -111,31 +137,58 @@ std::string OverlappedLine::take_input(std::size_t max_bytes, bool& ended) {
   return bytes;
 }
 
+// Hands the write's buffer to the system; false (gone noted) when it fails.
+bool OverlappedLine::post_write() {
+  write_->restart();
+  if (winsock_out_) {
+    WSABUF buffer{static_cast<ULONG>(write_->length), write_->buffer.data()};
+    DWORD sent = 0;
+    if (WSASend(static_cast<SOCKET>(from_handle(out_)), &buffer, 1, &sent, 0, &write_->ov,
+                nullptr) == 0 ||
+        WSAGetLastError() == WSA_IO_PENDING) {
+      write_->busy = true;
+      return true;
+    }
+    gone_err_ = errno_of_winsock(WSAGetLastError());
+  } else {
+    if (WriteFile(out_, write_->buffer.data(), static_cast<DWORD>(write_->length), nullptr,
+                  &write_->ov) ||
+        GetLastError() == ERROR_IO_PENDING) {
+      write_->busy = true;
+      return true;
+    }
+    gone_err_ = last_errno();
+  }
+  gone_ = true;
+  return false;
+}
+
 bool OverlappedLine::output_free() {
   while (write_->busy) {
     DWORD n = 0;
-    if (GetOverlappedResult(out_, &write_->ov, &n, FALSE)) {
-      write_->busy = false;
-      // What a write left (a socket sends all it was given) goes next.
-      if (n > 0 && n < write_->length) {
-        write_->buffer.erase(write_->buffer.begin(), write_->buffer.begin() + n);
-        write_->length -= n;
-        write_->restart();
-        if (WriteFile(out_, write_->buffer.data(), static_cast<DWORD>(write_->length), nullptr,
-                      &write_->ov) ||
-            GetLastError() == ERROR_IO_PENDING) {
-          write_->busy = true;
-          continue;
-        }
-        gone_ = true;
-        gone_err_ = last_errno();
-      }
-    } else if (GetLastError() == ERROR_IO_INCOMPLETE) {
-      return false;
+    bool done = false, incomplete = false;
+    if (winsock_out_) {
+      DWORD flags = 0;
+      done = WSAGetOverlappedResult(static_cast<SOCKET>(from_handle(out_)), &write_->ov, &n,
+                                    FALSE, &flags);
+      incomplete = !done && WSAGetLastError() == WSA_IO_INCOMPLETE;
+      if (!done && !incomplete) gone_err_ = errno_of_winsock(WSAGetLastError());
     } else {
-      write_->busy = false;
+      done = GetOverlappedResult(out_, &write_->ov, &n, FALSE);
+      incomplete = !done && GetLastError() == ERROR_IO_INCOMPLETE;
+      if (!done && !incomplete) gone_err_ = last_errno();
+    }
+    if (incomplete) return false;
+    write_->busy = false;
+    if (!done) {
       gone_ = true;
-      gone_err_ = last_errno();
+      break;
+    }
+    // What a write left (a socket sends all it was given) goes next.
+    if (n > 0 && n < write_->length) {
+      write_->buffer.erase(write_->buffer.begin(), write_->buffer.begin() + n);
+      write_->length -= n;
+      post_write();
     }
   }
   return true;
@@ -156,14 +209,7 @@ std::size_t OverlappedLine::put(std::string_view bytes, bool& gone, int* err) {
   const std::size_t n = std::min(bytes.size(), max_write_bytes);
   write_->buffer.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
   write_->length = n;
-  write_->restart();
-  if (WriteFile(out_, write_->buffer.data(), static_cast<DWORD>(n), nullptr, &write_->ov) ||
-      GetLastError() == ERROR_IO_PENDING) {
-    write_->busy = true;
-    return n;
-  }
-  gone_ = true;
-  gone_err_ = last_errno();
+  if (post_write()) return n;
   gone = true;
   if (err) *err = gone_err_;
   return 0;

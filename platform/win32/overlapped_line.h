@@ -1,10 +1,14 @@
-// A socket (or any handle opened for overlapped use) read and written with
-// overlapped ReadFile and WriteFile: one read is kept under way while input
-// is wanted, and one write at a time is handed to the system, which sends
-// it as the line takes it.  These work on a socket this process inherited
-// without Winsock knowing it (under Wine, send and recv fail there with
-// WSAENOTSOCK).  The handles are not owned; the reads and writes under way
-// end with the line (a write is given a moment to go out).
+// A socket read and written with overlapped operations: one read is kept
+// under way while input is wanted, and one write at a time is handed to
+// the system, which sends it as the line takes it.  Reads are ReadFile's,
+// which work on every socket handle.  Writes are WSASend's where Winsock
+// knows the socket (on Windows, an inherited one too), else WriteFile's: a
+// socket this process inherited without Winsock knowing it (under Wine,
+// where send, recv and WSASend fail there with WSAENOTSOCK).  Under Wine 8
+// such a WriteFile that has to wait for room never ends, even when the
+// caller reads again: the line then takes no more output, as from a caller
+// who stopped reading.  The handles are not owned; the reads and writes
+// under way end with the line (a write is given a moment to go out).
 #pragma once
 
 #include <cstddef>
@@ -52,7 +56,10 @@ class OverlappedLine {
   void start_read();
   void finish_read();
 
+  bool post_write();
+
   HANDLE in_, out_;
+  bool winsock_out_;  // writes by WSASend
   std::unique_ptr<Io> read_, write_;
   std::string input_;  // read, not yet taken
   bool ended_ = false;

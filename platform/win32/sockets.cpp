@@ -12,22 +12,45 @@
 
 namespace platform {
 
-bool is_stream_socket(Handle handle) {
+namespace {
+
+bool have_winsock() {
   static std::once_flag started;
-  static bool have_winsock = false;
+  static bool have = false;
   std::call_once(started, [] {
     WSADATA data;
-    have_winsock = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    have = WSAStartup(MAKEWORD(2, 2), &data) == 0;
   });
-  if (handle == no_handle || handle == 0) return false;
-  if (have_winsock) {
-    int type = 0;
-    int len = sizeof type;
-    if (getsockopt(static_cast<SOCKET>(handle), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type),
-                   &len) == 0)
-      return type == SOCK_STREAM;
-    if (WSAGetLastError() != WSAENOTSOCK) return false;
+  return have;
+}
+
+// SO_TYPE of the socket; 0 with Winsock's error in `error`.
+int socket_type(Handle handle, int& error) {
+  if (!have_winsock()) {
+    error = WSANOTINITIALISED;
+    return 0;
   }
+  int type = 0;
+  int len = sizeof type;
+  if (getsockopt(static_cast<SOCKET>(handle), SOL_SOCKET, SO_TYPE, reinterpret_cast<char*>(&type),
+                 &len) == 0)
+    return type;
+  error = WSAGetLastError();
+  return 0;
+}
+
+}  // namespace
+
+bool win32::winsock_knows(Handle socket) {
+  int error = 0;
+  return socket != no_handle && socket_type(socket, error) != 0;
+}
+
+bool is_stream_socket(Handle handle) {
+  if (handle == no_handle || handle == 0) return false;
+  int error = 0;
+  if (const int type = socket_type(handle, error)) return type == SOCK_STREAM;
+  if (error != WSAENOTSOCK && error != WSANOTINITIALISED) return false;
   const HANDLE h = win32::handle_of(handle);
   DWORD flags = 0;
   return GetFileType(h) == FILE_TYPE_PIPE &&
