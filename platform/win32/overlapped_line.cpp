@@ -169,8 +169,8 @@ bool OverlappedLine::output_free() {
     bool done = false, incomplete = false;
     if (winsock_out_) {
       DWORD flags = 0;
-      done = WSAGetOverlappedResult(static_cast<SOCKET>(from_handle(out_)), &write_->ov, &n,
-                                    FALSE, &flags);
+      done = WSAGetOverlappedResult(static_cast<SOCKET>(from_handle(out_)), &write_->ov, &n, FALSE,
+                                    &flags);
       incomplete = !done && WSAGetLastError() == WSA_IO_INCOMPLETE;
       if (!done && !incomplete) gone_err_ = errno_of_winsock(WSAGetLastError());
     } else {

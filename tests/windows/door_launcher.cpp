@@ -8,10 +8,12 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
-#include <shellapi.h>
-#include <windows.h>
+// The system's headers in the order they need.
 #include <winsock2.h>
-#include <ws2tcpip.h>
+//
+#include <windows.h>
+//
+#include <shellapi.h>
 
 #include <cstdio>
 #include <fstream>
