@@ -198,4 +198,10 @@ void finish_options(RunOptions& o) {
   set_up_door(o);
 }
 
+SoundDestination sound_destination(AudioChoice audio, bool wav_recording, bool video_recording) {
+  if (wav_recording) return SoundDestination::wav_recording;
+  if (audio != AudioChoice::automatic) return SoundDestination::nowhere;
+  return video_recording ? SoundDestination::video_recording : SoundDestination::host_device;
+}
+
 }  // namespace app

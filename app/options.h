@@ -52,6 +52,12 @@ struct RunOptions {
   } given;
 };
 
+// Where a run's sound goes: the WAV recording takes it whole; otherwise,
+// with sound on, the video recording or else the host's own device (asked
+// for only then, so --audio=none never opens it).
+enum class SoundDestination { nowhere, wav_recording, video_recording, host_device };
+SoundDestination sound_destination(AudioChoice audio, bool wav_recording, bool video_recording);
+
 // Adds the shared options and the host options to `cli`, writing into `o`.
 void add_shared_options(CLI::App& cli, RunOptions& o);
 

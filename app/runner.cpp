@@ -228,13 +228,20 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
 int run_program(pc::Machine& machine, const ProgramInfo& info, Setup& s,
                 std::vector<std::string>& messages) {
   try {
-    // The host's sound device is asked for only when the run's sound goes
-    // there: with --audio=none or a recording it is never opened.
     pc::AudioOut* out = nullptr;
-    if (s.recording)
-      out = s.recording.get();
-    else if (s.options.audio == AudioChoice::automatic)
-      out = s.video ? s.video.get() : s.host->audio();
+    switch (sound_destination(s.options.audio, s.recording != nullptr, s.video != nullptr)) {
+      case SoundDestination::nowhere:
+        break;
+      case SoundDestination::wav_recording:
+        out = s.recording.get();
+        break;
+      case SoundDestination::video_recording:
+        out = s.video.get();
+        break;
+      case SoundDestination::host_device:
+        out = s.host->audio();
+        break;
+    }
     machine.set_audio_out(out);
     info.run(machine);
   } catch (const pc::ProgramExit& e) {

@@ -9,6 +9,11 @@
 //       the process uses in the next SECONDS, as a fraction of them, and the
 //       bytes it writes meanwhile
 //
+// The probe answers the terminal's device-attributes query (ESC [ c) as an
+// xterm without sixel would, so a program that asks its terminal at start
+// is measured as it starts in a real terminal, not after its wait for a
+// terminal that never answers.
+//
 // One line of "key value" pairs goes to standard output; the program is
 // ended with SIGTERM afterwards.  Exit code 1 when TEXT never appears.
 #include <fcntl.h>
@@ -39,6 +44,18 @@ struct Child {
   pid_t pid = -1;
   int master = -1;
 };
+
+// Answers each device-attributes query in `seen` that ends after `old_size`
+// (what had been read before the last read).
+void answer_queries(const Child& c, const std::string& seen, std::size_t old_size) {
+  static constexpr char query[] = "\x1b[c";
+  static constexpr char reply[] = "\x1b[?62;22c";
+  const std::size_t from = old_size > 2 ? old_size - 2 : 0;
+  for (std::size_t at = seen.find(query, from); at != std::string::npos;
+       at = seen.find(query, at + 1)) {
+    if (write(c.master, reply, sizeof reply - 1) < 0) break;
+  }
+}
 
 Child spawn(char** argv) {
   Child c;
@@ -81,7 +98,9 @@ bool read_until(const Child& c, const std::string& text, double limit_s, std::st
     const ssize_t n = read(c.master, buf, sizeof buf);
     if (n <= 0) return false;
     bytes += static_cast<std::size_t>(n);
+    const std::size_t old_size = seen.size();
     seen.append(buf, static_cast<std::size_t>(n));
+    answer_queries(c, seen, old_size);
     if (text.empty()) return true;
   }
   return seen.find(text) != std::string::npos;

@@ -279,6 +279,28 @@ TEST(Runner, AudioNamesAreNotFileNamesInAnyCase) {
   }
 }
 
+// The host's device is asked for only when the sound goes there: a device
+// opened for a run with no sound keeps a sound server busy, and some leak.
+TEST(Runner, SoundGoesToOneDestinationAndTheDeviceOnlyWhenUsed) {
+  using app::AudioChoice;
+  using D = app::SoundDestination;
+  struct Case {
+    AudioChoice audio;
+    bool wav, video;
+    D expected;
+  } cases[] = {
+      {AudioChoice::automatic, false, false, D::host_device},
+      {AudioChoice::automatic, false, true, D::video_recording},
+      {AudioChoice::none, false, false, D::nowhere},
+      {AudioChoice::none, false, true, D::nowhere},
+      {AudioChoice::record, true, false, D::wav_recording},
+      {AudioChoice::record, true, true, D::wav_recording},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(app::sound_destination(c.audio, c.wav, c.video), c.expected)
+        << static_cast<int>(c.audio) << c.wav << c.video;
+}
+
 TEST(Runner, ClockFollowsTheHostUnlessChosen) {
   pc::ClockKind kind{};
   Result r = run({"--video=none"}, [&](pc::Machine& m) {
