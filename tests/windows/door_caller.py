@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """A caller on a BBS's telnet line, for the door's Windows test.
 
-  door_caller.py connect PORT-FILE WORK-DIR
+  door_caller.py connect PORT-FILE WORK-DIR [raw]
       waits for the port a launcher listens on (written in PORT-FILE),
-      connects to it on 127.0.0.1 and types memberapp's artist application.
+      connects to it on 127.0.0.1 and types memberapp's artist application
+      (raw: to a door on standard input and output, whose line is no
+      telnet line).
   door_caller.py native WORK-DIR BAUD PROGRAM [ARGUMENT...]
       the same with the native door: takes the connection itself, writes
       WORK-DIR/DOOR32.SYS with the accepted socket's descriptor, starts
@@ -11,9 +13,9 @@
       exit code.
 
 The caller types each answer a character at a time, as a quick typist
-does, and waits for the door's answer to each Enter before the next.  It
-leaves the telnet commands unanswered (the door takes the line as a raw
-telnet line) and ends when the door closes the connection.  What it
+does, and waits for the door's answer to each Enter before the next.  On a
+telnet line it leaves the door's commands unanswered (the door takes the
+line as a raw telnet line) and ends when the door closes the connection.  What it
 received goes to WORK-DIR/received.bin.
 """
 import os
@@ -39,8 +41,9 @@ def steps():
 
 
 class Line:
-    def __init__(self, sock):
+    def __init__(self, sock, telnet):
         self.sock = sock
+        self.telnet = telnet
         self.received = bytearray()
         self.closed = False
 
@@ -72,12 +75,12 @@ class Line:
     def type(self, keys):
         for b in keys:
             # Telnet: an Enter is CR NUL.
-            self.sock.sendall(b"\r\0" if b == 13 else bytes([b]))
+            self.sock.sendall(b"\r\0" if b == 13 and self.telnet else bytes([b]))
             self.read_for(KEY_GAP_S)
 
 
-def session(sock, work):
-    line = Line(sock)
+def session(sock, work, telnet=True):
+    line = Line(sock, telnet)
     line.read_for(STEP_WAIT_S, 0.001)  # until the door has started and sent
     line.read_for(STEP_WAIT_S, QUIET_S)  # the opening screen
     for keys in steps():
@@ -92,7 +95,7 @@ def session(sock, work):
     return 0
 
 
-def connect(port_file, work):
+def connect(port_file, work, telnet):
     end = time.monotonic() + 60
     while not os.path.exists(port_file):
         if time.monotonic() > end:
@@ -102,7 +105,7 @@ def connect(port_file, work):
     with open(port_file) as f:
         port = int(f.read().strip())
     with socket.create_connection(("127.0.0.1", port), timeout=10) as sock:
-        return session(sock, work)
+        return session(sock, work, telnet)
 
 
 def native(work, baud, argv):
@@ -125,8 +128,8 @@ def native(work, baud, argv):
 
 
 def main():
-    if len(sys.argv) == 4 and sys.argv[1] == "connect":
-        return connect(sys.argv[2], sys.argv[3])
+    if len(sys.argv) in (4, 5) and sys.argv[1] == "connect":
+        return connect(sys.argv[2], sys.argv[3], sys.argv[4:] != ["raw"])
     if len(sys.argv) >= 5 and sys.argv[1] == "native":
         return native(sys.argv[2], sys.argv[3], sys.argv[4:])
     print(__doc__, file=sys.stderr)
