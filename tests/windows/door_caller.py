@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """A caller on a BBS's telnet line, for the door's Windows test.
 
-  door_caller.py connect PORT-FILE WORK-DIR [raw]
+  door_caller.py connect PORT-FILE WORK-DIR [raw|hang-up]
       waits for the port a launcher listens on (written in PORT-FILE),
       connects to it on 127.0.0.1 and types memberapp's artist application
       (raw: to a door on standard input and output, whose line is no
-      telnet line).
+      telnet line; hang-up: the caller goes in the references, the file open).
   door_caller.py native WORK-DIR BAUD PROGRAM [ARGUMENT...]
       the same with the native door: takes the connection itself, writes
       WORK-DIR/DOOR32.SYS with the accepted socket's descriptor, starts
@@ -79,11 +79,16 @@ class Line:
             self.read_for(KEY_GAP_S)
 
 
-def session(sock, work, telnet=True):
+HANG_UP_STEP = 26  # in the references, with the file open
+
+
+def session(sock, work, telnet=True, hang_up=False):
     line = Line(sock, telnet)
     line.read_for(STEP_WAIT_S, 0.001)  # until the door has started and sent
     line.read_for(STEP_WAIT_S, QUIET_S)  # the opening screen
-    for keys in steps():
+    for n, keys in enumerate(steps()):
+        if hang_up and n == HANG_UP_STEP:
+            return 0
         line.type(keys)
         line.read_for(STEP_WAIT_S, QUIET_S)
     line.read_for(END_WAIT_S)
@@ -95,7 +100,7 @@ def session(sock, work, telnet=True):
     return 0
 
 
-def connect(port_file, work, telnet):
+def connect(port_file, work, how):
     end = time.monotonic() + 60
     while not os.path.exists(port_file):
         if time.monotonic() > end:
@@ -105,7 +110,7 @@ def connect(port_file, work, telnet):
     with open(port_file) as f:
         port = int(f.read().strip())
     with socket.create_connection(("127.0.0.1", port), timeout=10) as sock:
-        return session(sock, work, telnet)
+        return session(sock, work, how != "raw", how == "hang-up")
 
 
 def native(work, baud, argv):
@@ -129,7 +134,7 @@ def native(work, baud, argv):
 
 def main():
     if len(sys.argv) in (4, 5) and sys.argv[1] == "connect":
-        return connect(sys.argv[2], sys.argv[3], sys.argv[4:] != ["raw"])
+        return connect(sys.argv[2], sys.argv[3], sys.argv[4] if len(sys.argv) == 5 else "")
     if len(sys.argv) >= 5 and sys.argv[1] == "native":
         return native(sys.argv[2], sys.argv[3], sys.argv[4:])
     print(__doc__, file=sys.stderr)
