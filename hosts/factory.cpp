@@ -1,5 +1,5 @@
-// Choosing a host.  The terminal host is built everywhere but on Windows
-// (hosts/no_terminal.cpp there); the window host only where SDL2 is found
+// Choosing a host.  The terminal host is the console host on Windows
+// (hosts/console/); the window host is built only where SDL2 is found
 // (BBS_HAVE_WINDOW).
 #include "hosts/factory.h"
 

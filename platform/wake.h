@@ -30,7 +30,8 @@ class Wake {
   bool wait(Deadline deadline);
 
  private:
-  friend class ByteChannel;  // waits on it beside a channel
+  friend class ByteChannel;    // waits on it beside a channel
+  friend class ConsoleDevice;  // and beside a console
   void drain();
 
   Handle wait_end_ = no_handle;

@@ -15,6 +15,7 @@
 #include "hosts/shown_state.h"
 #include "hosts/terminal/pixel_image.h"
 #include "hosts/terminal/pixel_size.h"
+#include "hosts/terminal/remote_login.h"
 #include "hosts/terminal/terminal_profile.h"
 #include "hosts/terminal/terminfo_caps.h"
 #include "hosts/terminal/too_small.h"
@@ -400,14 +401,6 @@ class TerminalHost final : public pc::Host {
     return v ? v : "";
   }
   static std::string_view colorterm() { return env("COLORTERM"); }
-
-  static bool over_ssh() {
-    for (const char* name : {"SSH_CONNECTION", "SSH_CLIENT", "SSH_TTY"}) {
-      const char* v = std::getenv(name);
-      if (v && *v) return true;
-    }
-    return false;
-  }
 
   bool live_input_;
   TerminalColors requested_colors_;

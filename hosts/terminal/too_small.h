@@ -3,10 +3,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "hosts/ansi/screen_writer.h"
 
 namespace hosts::terminal {
+
+// The message's lines for a screen of `cols` x `rows` cells: wrapped at
+// the words, each word cut to the width, at most `rows` lines.
+std::vector<std::string> too_small_lines(int cols, int rows);
 
 // The bytes that clear the terminal and show the message for a terminal of
 // `cols` x `rows`, in explicit colours (the terminal's own are put back

@@ -4,12 +4,16 @@
 // are a hang-up.  The system runs the handler on a thread of its own; for a
 // close it ends the process as soon as the handler returns, so the handler
 // waits there for the run to end the normal way (the system allows a few
-// seconds).  A crash gives the device back before the process dies.  There
+// seconds).  A crash gives the device back before the process dies: an
+// unhandled exception, and the C run-time's crash signals (abort(), a
+// raised SIGSEGV, ...), which end the process without one.  There
 // is no stop, continue or size signal: a console's size changes come with
 // its input.
 #include "platform/signals.h"
 
 #include <atomic>
+#include <csignal>
+#include <iterator>
 
 #include "platform/win32/win32.h"
 
@@ -27,6 +31,9 @@ std::atomic<void (*)()> restore_hook{nullptr};
 std::atomic<bool> handler_installed{false};
 LPTOP_LEVEL_EXCEPTION_FILTER old_filter = nullptr;
 bool filter_installed = false;
+constexpr int crash_signals[] = {SIGABRT, SIGSEGV, SIGILL, SIGFPE};
+using CrtHandler = void (*)(int);
+CrtHandler old_crt[std::size(crash_signals)] = {};
 
 void raise_flag(SignalEvent event) {
   flags[static_cast<int>(event)].store(true);
@@ -62,6 +69,13 @@ LONG WINAPI on_crash(EXCEPTION_POINTERS* info) {
   return old_filter ? old_filter(info) : EXCEPTION_CONTINUE_SEARCH;
 }
 
+// Raised again with the default action, the signal ends the process.
+void on_crash_signal(int signal_number) {
+  restore_device();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
 }  // namespace
 
 SignalCatch::~SignalCatch() {
@@ -79,6 +93,8 @@ bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
   if (!handler_installed.exchange(true)) SetConsoleCtrlHandler(on_control, TRUE);
   if (policy.restore) {
     old_filter = SetUnhandledExceptionFilter(on_crash);
+    for (std::size_t i = 0; i < std::size(crash_signals); ++i)
+      old_crt[i] = std::signal(crash_signals[i], on_crash_signal);
     filter_installed = true;
   }
   started_ = true;
@@ -89,7 +105,11 @@ void SignalCatch::stop() {
   if (!started_) return;
   started_ = false;
   if (handler_installed.exchange(false)) SetConsoleCtrlHandler(on_control, FALSE);
-  if (filter_installed) SetUnhandledExceptionFilter(old_filter);
+  if (filter_installed) {
+    SetUnhandledExceptionFilter(old_filter);
+    for (std::size_t i = 0; i < std::size(crash_signals); ++i)
+      std::signal(crash_signals[i], old_crt[i] == SIG_ERR ? SIG_DFL : old_crt[i]);
+  }
   filter_installed = false;
   wake_of_catch.store(nullptr);
   restore_hook.store(nullptr);

@@ -84,7 +84,7 @@ void fade_out(pc::Machine& m) {
 void run_text(pc::Machine& m) {
   draw_text_screen(m);
   std::ofstream log;
-  if (!log_path.empty()) log.open(log_path);
+  if (!log_path.empty()) log.open(log_path, std::ios::binary);  // the same bytes on every system
   for (int n = 1;; ++n) {
     m.wait_for_key();
     m.console().check_break();  // Ctrl+Break ends with 255
