@@ -53,7 +53,7 @@ std::string Pen::clear_sequence() const {
 
 // Colours as changes from those in force; a reset only where bold or blink
 // must go off, and then with both colours (a terminal's own default colours
-// are not assumed).
+// are not assumed, unless the options say what a reset gives).
 void Pen::bbs(const Cell& c, bool graphics, std::string& out) {
   Sgr& now = sgr_;
   auto want = static_cast<std::uint8_t>(nearest_16(c.fg) | (nearest_16(c.bg) & 7) << 4 |
@@ -65,7 +65,8 @@ void Pen::bbs(const Cell& c, bool graphics, std::string& out) {
     if (hides_background(c, graphics))
       want = static_cast<std::uint8_t>((want & 0x8F) | (now.bbs_attr & 0x70));
   }
-  out += pc::sgr_change(now.bbs_known ? std::optional(now.bbs_attr) : std::nullopt, want, true);
+  out += pc::sgr_change(now.bbs_known ? std::optional(now.bbs_attr) : std::nullopt, want,
+                        !options_.reset_to_light_grey);
   now.bbs_known = true;
   now.bbs_attr = want;
 }

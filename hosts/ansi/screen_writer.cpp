@@ -247,31 +247,7 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
         write_indexed_cell(grid, x0, y0, x, y, out);
       } else if (!limited) {
         write_cell(grid, x0, y0, c, tx, ty, out);
-      } else {
-        // What would go past the limit is taken back, but for a move to
-        // the cell that fits: the next draw goes on from there.
-        const std::size_t before = out.size();
-        const SentState state = sent_state();
-        write_cell(grid, x0, y0, c, tx, ty, out);
-        if (out.size() - start <= max_bytes) {
-          last_.at(x, y) = grid.at(x, y);
-          continue;
-        }
-        // Too much: a move or a cell's colours and glyph, whichever comes
-        // next, goes alone if it is the first thing sent.
-        const bool first = before == start;
-        out.resize(before);
-        restore(state);
-        move_to_cell(grid, x0, y0, tx, ty, out);
-        if (out.size() == before && first) {
-          write_cell(grid, x0, y0, c, tx, ty, out);
-          last_.at(x, y) = grid.at(x, y);
-          continue;
-        }
-        if (out.size() - start > max_bytes && !first) {
-          out.resize(before);
-          restore(state);
-        }
+      } else if (!write_cell_within(grid, x0, y0, c, tx, ty, out, start, max_bytes)) {
         return false;
       }
       last_.at(x, y) = grid.at(x, y);
@@ -303,13 +279,24 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
   last_y0_ = y0;
   valid_ = true;
   if (!complete) return false;
-  // The hardware cursor, with the cells or, past the budget, on its own.
-  std::string cursor;
+  // The hardware cursor, with the cells or, past the budget, on its own:
+  // its move, then its visibility.
+  auto within = [&](std::size_t bytes) {
+    return !limited || out.size() == start || out.size() - start + bytes <= max_bytes;
+  };
   const int want = grid.cursor_visible ? (grid.cursor_block ? 2 : 1) : 0;
   const int tx = x0 + grid.cursor_column, ty = y0 + grid.cursor_row;
-  const bool move = want != 0 && (!cursor_known_ || cur_x_ != tx || cur_y_ != ty);
-  if (move) cup(cursor, tx, ty);
+  if (want != 0 && (!cursor_known_ || cur_x_ != tx || cur_y_ != ty)) {
+    std::string move;
+    cup(move, tx, ty);
+    if (!within(move.size())) return false;
+    out += move;
+    cursor_known_ = true;
+    cur_x_ = tx;
+    cur_y_ = ty;
+  }
   // BBS terminals show and hide the cursor but know no cursor shapes.
+  std::string cursor;
   const bool shapes = options_.cursor_shape && options_.utf8;
   const bool change =
       want != shown_cursor_ && (shapes || shown_cursor_ < 0 || (want != 0) != (shown_cursor_ != 0));
@@ -321,14 +308,36 @@ bool ScreenWriter::draw(const Grid& grid, int x0, int y0, std::string& out, std:
       cursor += "\x1b[?25h";
     }
   }
-  if (limited && out.size() > start && out.size() - start + cursor.size() > max_bytes) return false;
+  if (!within(cursor.size())) return false;
   out += cursor;
-  if (move) {
-    cursor_known_ = true;
-    cur_x_ = tx;
-    cur_y_ = ty;
-  }
   shown_cursor_ = want;
+  return true;
+}
+
+bool ScreenWriter::write_cell_within(const Grid& grid, int x0, int y0, const Cell& c, int tx,
+                                     int ty, std::string& out, std::size_t start,
+                                     std::size_t max_bytes) {
+  // Each sequence that would go past the budget is taken back, but for the
+  // first of the draw.
+  SentState state = sent_state();
+  std::size_t mark = out.size();
+  auto kept = [&] {
+    if (out.size() - start <= max_bytes || mark == start) return true;
+    out.resize(mark);
+    restore(state);
+    return false;
+  };
+  move_to_cell(grid, x0, y0, tx, ty, out);
+  if (!kept()) return false;
+  state = sent_state();
+  mark = out.size();
+  pen_.text(c, grid.graphics, out);
+  if (!kept()) return false;
+  state = sent_state();
+  mark = out.size();
+  glyph(c, out);
+  if (!kept()) return false;
+  cur_x_ = tx + 1;
   return true;
 }
 

@@ -23,12 +23,12 @@ class ScreenWriter {
 
   // Appends to `out` what turns the terminal's screen from the last drawn
   // grid into `grid`, placed with its top left cell at 1-based (x0, y0).
-  // With `max_bytes`, sends no more than that: it stops before the cell
-  // that would go past it, with only the move to that cell when the move
-  // fits.  The first move or the first cell's colours and glyph go even
-  // when they do not fit (at most 8 and, in BBS output, 15 bytes).  The
-  // cells go in `order`.  Returns false when cells are left to send; the
-  // next draw goes on from what the terminal shows.
+  // With `max_bytes`, sends no more than that: it stops before the
+  // sequence that would go past it (a cell's move, its colour
+  // change, its glyph), and the next draw goes on from there.  The first
+  // sequence goes even when it does not fit (at most 8 bytes for a move, 14
+  // for a BBS colour change).  The cells go in `order`.  Returns false when cells are left to send;
+  // the next draw goes on from what the terminal shows.
   bool draw(const Grid& grid, int x0, int y0, std::string& out,
             std::size_t max_bytes = static_cast<std::size_t>(-1),
             DrawOrder order = DrawOrder::cursor_row_first);
@@ -79,6 +79,10 @@ class ScreenWriter {
   void move_to_cell(const Grid& grid, int x0, int y0, int tx, int ty, std::string& out);
   void write_cell(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
                   std::string& out);
+  // As write_cell, a sequence at a time while the draw begun at `start`
+  // stays within `max_bytes`; true when the whole cell went.
+  bool write_cell_within(const Grid& grid, int x0, int y0, const Cell& c, int tx, int ty,
+                         std::string& out, std::size_t start, std::size_t max_bytes);
   void glyph(const Cell& c, std::string& out) const;
   // Pictures by DAC entry: cell (x, y) of the grid with the fewest bytes.
   void write_indexed_cell(const Grid& grid, int x0, int y0, int x, int y, std::string& out);

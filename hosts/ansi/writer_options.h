@@ -31,6 +31,12 @@ struct WriterOptions {
   bool graphics_palette = false;
   // The terminal repeats the last character (REP, CSI n b).
   bool repeat = false;
+  // BBS output: a reset (SGR 0) gives light grey on black, as in DOS's ANSI
+  // driver and BBS terminals, so that a change that puts bold or blink off
+  // sends only the colours that differ from those ("\x1b[0m" back to light
+  // grey).  Off: both colours follow every reset, whatever the terminal's
+  // own colours.
+  bool reset_to_light_grey = false;
 };
 
 // Whether pictures are drawn as DAC entries (the grid built indexed): by

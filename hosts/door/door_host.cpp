@@ -59,10 +59,15 @@ void overlay(Grid& grid, const std::string& text) {
   }
 }
 
-WriterOptions bbs_writer(Charset charset) {
+// On a line so slow that the pacing window had to leave room for an echo,
+// a colour change that puts bold off is the reset alone back to light grey
+// ("\x1b[0m", 4 bytes, where both colours would take 10): as BBS terminals
+// reset, and short enough for an echo within the goal.
+WriterOptions bbs_writer(Charset charset, const Pacer& pacer) {
   WriterOptions w;
   w.utf8 = charset == Charset::utf8;
   w.colors = ColorMode::c16;
+  w.reset_to_light_grey = pacer.window_us() < Pacer::longest_window_us;
   return w;
 }
 
@@ -78,9 +83,9 @@ class DoorHost final : public pc::Host {
   // How long frames wait for the answer to a key (a program looks at the
   // keyboard every few tens of milliseconds while it animates).
   static constexpr std::uint64_t answer_wait_us = 50'000;
-  // The most the screen writer sends past a budget: a cell's colours and
-  // glyph in BBS output.
-  static constexpr std::size_t unit_bytes = 15;
+  // The most the screen writer sends past a budget: one sequence, at most
+  // a colour change with bold and blink.
+  static constexpr std::size_t unit_bytes = 14;
   // Room for an answer to a key: a move, the colours and a few glyphs.
   static constexpr std::size_t answer_bytes = 24;
   // The keys that wait for the program, as a PC's type-ahead holds them:
@@ -106,7 +111,7 @@ class DoorHost final : public pc::Host {
         live_input_(options.live_input),
         input_(false),
         pacer_(options.door.drop.baud),
-        writer_(bbs_writer(options.door.charset)),
+        writer_(bbs_writer(options.door.charset, pacer_)),
         decoder_(bbs_decoder(options.door.charset)),
         typeahead_(options.live_input, typeahead_keys) {
     limits_.session_ms = static_cast<std::uint64_t>(door_.drop.minutes_left) * 60'000;
@@ -149,7 +154,9 @@ class DoorHost final : public pc::Host {
       // Keys first: a frame does not take the line from the answer to a key.
       read_keys(machine, 0);
       bool delivered = hand_on_keys(machine);
-      if (pending_) draw(machine);
+      // The answer to a key goes as soon as the program has made it, not
+      // at the next frame.
+      if (pending_ || answer_waiting()) draw(machine);
       if (!delivered) {
         read_keys(machine, timeout_ms(sleep_until));
         delivered = hand_on_keys(machine);
@@ -361,8 +368,7 @@ class DoorHost final : public pc::Host {
     // What the program made of a key goes at once, whole: behind what the
     // line carries already, before any later frame (while the line is
     // within its window: a paste of many keys does not pile up output).
-    const bool answer = answer_due_ && now_us() < key_handed_us_ + answer_wait_us &&
-                        pacer_.idle_at_us() < now_us() + Pacer::window_us;
+    const bool answer = answer_waiting() && pacer_.idle_at_us() < now_us() + pacer_.window_us();
     if (answer) budget = std::max(budget, answer_bytes);
     if (!answer && now_us() < retry_at_us_) return;
     if (budget == 0 || !link_->writable()) {
@@ -396,6 +402,10 @@ class DoorHost final : public pc::Host {
     // the line to go idle when nothing at all fitted.
     if (pending_) retry_at_us_ = sent_cells ? pacer_.room_at_us(unit_bytes) : pacer_.idle_at_us();
   }
+
+  // Whether a key was handed on a moment ago and what the program makes
+  // of it has not gone out yet.
+  bool answer_waiting() const { return answer_due_ && now_us() < key_handed_us_ + answer_wait_us; }
 
   // Hands the decoded keys on through the type-ahead (hosts/key_feed.h).
   bool hand_on_keys(pc::Machine& machine) {

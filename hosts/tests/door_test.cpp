@@ -185,23 +185,30 @@ TEST(Telnet, TheFirstBytesTellARawLine) {
 }
 
 TEST(Pacing, OutputStaysWithinTheWindowOfTheLine) {
-  Pacer p(2400);                   // 240 bytes a second
-  EXPECT_EQ(p.budget(0), 9u);      // idle: the window's 9.6 bytes
-  EXPECT_EQ(p.budget(0, 15), 9u);  // (and one unit past it, by the writer)
+  // 240 bytes a second: a 40 ms window (9.6 bytes) and an echo's 16 bytes
+  // would take 104 ms, so the window holds 8 bytes, 33 ms.
+  Pacer p(2400);
+  EXPECT_EQ(p.window_bytes(), 8u);
+  EXPECT_LT(p.window_us(), 33'400u);
+  EXPECT_EQ(p.budget(0), 8u);      // idle: the window
+  EXPECT_EQ(p.budget(0, 14), 8u);  // (and one unit past it, by the writer)
   p.sent(240, 0);                  // a second's worth
   EXPECT_EQ(p.budget(500'000), 0u);
-  EXPECT_EQ(p.budget(1'000'000 - Pacer::window_us / 2), 4u);  // room for 20 ms
+  EXPECT_EQ(p.budget(1'000'000 - 12'500), 5u);  // room for 20.8 ms
   // A unit that may go past the budget waits for the line to be idle when
   // the window cannot hold it.
-  EXPECT_EQ(p.budget(1'000'000 - Pacer::window_us / 2, 15), 0u);
-  EXPECT_EQ(p.room_at_us(15), 1'000'000u);
-  EXPECT_EQ(p.budget(2'000'000, 15), 9u);
+  EXPECT_EQ(p.budget(1'000'000 - 12'500, 14), 0u);
+  EXPECT_EQ(p.room_at_us(14), 1'000'000u);
+  EXPECT_EQ(p.budget(2'000'000, 14), 8u);
 
-  Pacer fast(9600);  // 960 bytes a second: the window holds a unit
+  Pacer fast(9600);  // 960 bytes a second: the 40 ms window holds a unit
+  EXPECT_EQ(fast.window_us(), 40'000u);
   fast.sent(960, 0);
-  EXPECT_EQ(fast.budget(1'000'000 - 30'000, 15), 0u);   // 9.6 bytes of room
-  EXPECT_EQ(fast.budget(1'000'000 - 20'000, 15), 19u);  // 19.2
-  EXPECT_EQ(fast.room_at_us(15), 1'000'000u - (Pacer::window_us - 15'625));
+  EXPECT_EQ(fast.budget(1'000'000 - 30'000, 14), 0u);   // 9.6 bytes of room
+  EXPECT_EQ(fast.budget(1'000'000 - 20'000, 14), 19u);  // 19.2
+  EXPECT_EQ(fast.room_at_us(14), 1'000'000u - (40'000 - 14'583));
+  // Where even an echo alone is slower than the goal, the window stays.
+  EXPECT_EQ(Pacer(1200).window_us(), 40'000u);
   EXPECT_EQ(Pacer(0).budget(0), static_cast<std::size_t>(-1));
   EXPECT_EQ(Pacer(0).room_at_us(100), 0u);
 }

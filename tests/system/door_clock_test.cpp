@@ -183,6 +183,7 @@ TEST(DoorClock, KeysEchoSoonWhileTheScreenAnimatesAt2400Bps) {
   auto* caller = new SimulatedCaller(baud, keys);
   const std::uint64_t end_us = at_us + 1'000'000;
   caller->watch_until_us = end_us;
+  std::vector<std::uint64_t> echoed_us;  // when the program wrote each key
   const DoorRun run = run_door(caller, baud, 60, 0, [&](pc::Machine& m) {
     pc::Console& con = m.console();
     for (int row = 1; row <= 25; ++row) {
@@ -206,19 +207,22 @@ TEST(DoorClock, KeysEchoSoonWhileTheScreenAnimatesAt2400Bps) {
       con.gotoxy(26 + filled, 12);
       while (con.keypressed()) {
         con.write(con.read_char());
+        echoed_us.push_back(m.clock().now_us());
         ++filled;
       }
       con.delay(30);
     }
   });
   EXPECT_EQ(run.exit_code, 0) << run.log;
+  ASSERT_EQ(echoed_us.size(), keys.size());
 
   // Each key's echo: the first arrival of its letter after it was typed, and
   // the start of the write that carried it.
   const auto& arrivals = caller->arrivals();
   const auto& writes = caller->writes();
   std::vector<std::uint64_t> latencies_us;
-  for (const SimulatedCaller::Key& k : keys) {
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const SimulatedCaller::Key& k = keys[i];
     SCOPED_TRACE(k.bytes);
     auto echo = std::find_if(arrivals.begin(), arrivals.end(), [&](const auto& a) {
       return a.at_us >= k.at_us && a.byte == k.bytes[0];
@@ -233,23 +237,28 @@ TEST(DoorClock, KeysEchoSoonWhileTheScreenAnimatesAt2400Bps) {
     }
     ASSERT_NE(carrier, writes.end());
     // The frames drawn after the key came in did not take the line from its
-    // answer: the door's next write carries the echo.
+    // answer: the door's next write carries the echo, as soon as the
+    // program has written it (not with the next frame).
     auto next = std::find_if(writes.begin(), writes.end(),
                              [&](const auto& w) { return w.at_us > k.at_us; });
     EXPECT_EQ(next, carrier) << next->bytes;
-    // Ahead of it on the line at most one unit the screen writer does not
-    // split (a cell's colours and glyph, 15 bytes) ...
-    EXPECT_LE(arrivals[first_byte].at_us - k.at_us, 15 * byte_us);
-    // ... then the echo's own bytes, with nothing between.
-    const std::uint64_t own_us =
-        (static_cast<std::size_t>(echo - arrivals.begin()) - first_byte + 1) * byte_us;
-    EXPECT_EQ(echo->at_us - arrivals[first_byte].at_us + byte_us, own_us);
+    EXPECT_EQ(carrier->at_us, echoed_us[i]);
+    // Ahead of it on the line at most the window: 8 bytes, with what the
+    // line still carried when the key came ...
+    std::uint64_t ahead_bytes = 0;
+    for (const auto& a : arrivals)
+      if (a.at_us > k.at_us && a.at_us <= arrivals[first_byte].at_us - byte_us) ++ahead_bytes;
+    EXPECT_LE(ahead_bytes, 8u);
+    // ... then the echo's own bytes, with nothing between: a move, a colour
+    // change and the letter.
+    const std::size_t own_bytes =
+        static_cast<std::size_t>(echo - arrivals.begin()) - first_byte + 1;
+    EXPECT_EQ(echo->at_us - arrivals[first_byte].at_us + byte_us, own_bytes * byte_us);
+    EXPECT_LE(own_bytes, 16u);
     latencies_us.push_back(echo->at_us - k.at_us);
   }
-  // The echo's move, colours and letter take 16 bytes, 67 ms of the line:
-  // a key shows within 100 ms but when it comes just after a cell went out.
-  std::sort(latencies_us.begin(), latencies_us.end());
-  EXPECT_LE(latencies_us[latencies_us.size() * 3 / 4], 100'000u);
+  // 24 bytes are 100 ms of the line: every key shows within that.
+  EXPECT_LE(*std::max_element(latencies_us.begin(), latencies_us.end()), 100'000u);
   // The echo is not fast because the line was idle: the shimmer keeps it
   // busy, and yet the door never queues more than a moment of output: its
   // 40 ms window and, past it, one answer to a key (24 bytes).
@@ -261,6 +270,34 @@ TEST(DoorClock, KeysEchoSoonWhileTheScreenAnimatesAt2400Bps) {
   EXPECT_LE(caller->max_queued_us(), 40'000 + 24 * byte_us);
   const AnsiScreen end = caller->screen_at(~std::uint64_t{0});
   EXPECT_EQ(end.row_text(11).substr(19, 6 + typed.size()), "name: " + typed);
+}
+
+// A still form that looks at the keyboard every 30 ms: each key's echo goes
+// out when the program has written it, not with the next frame.
+TEST(DoorClock, AnEchoGoesWhenTheProgramHasWrittenIt) {
+  std::vector<SimulatedCaller::Key> keys = {{3'010'000, "A"}, {3'520'000, "B"}};
+  auto* caller = new SimulatedCaller(2400, keys);
+  std::vector<std::uint64_t> echoed_us;
+  const DoorRun run = run_door(caller, 2400, 60, 0, [&](pc::Machine& m) {
+    pc::Console& con = m.console();
+    con.gotoxy(10, 5);
+    while (m.clock().now_us() < 4'000'000) {
+      while (con.keypressed()) {
+        con.write(con.read_char());
+        echoed_us.push_back(m.clock().now_us());
+      }
+      con.delay(30);
+    }
+  });
+  EXPECT_EQ(run.exit_code, 0) << run.log;
+  ASSERT_EQ(echoed_us.size(), keys.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    auto carrier = std::find_if(
+        caller->writes().begin(), caller->writes().end(),
+        [&](const auto& w) { return w.bytes.find(keys[i].bytes) != std::string::npos; });
+    ASSERT_NE(carrier, caller->writes().end()) << keys[i].bytes;
+    EXPECT_EQ(carrier->at_us, echoed_us[i]) << keys[i].bytes;
+  }
 }
 
 // memberapp's opening page at 2400 bps: the prompt on row 24 shimmers in

@@ -156,53 +156,96 @@ TEST(TerminalWriter, ABudgetSendsTheCursorRowFirstAndTheRestLater) {
   EXPECT_EQ(out, "");
 }
 
-// A slow line's draws: each within its budget but for one move or one
-// cell's colours and glyph, and what the terminal shows in the end is the
-// page, whatever the budget cut (colours, bold and blink as they changed).
-TEST(TerminalWriter, BudgetedBbsDrawsStayWithinTheBudgetAndEndRight) {
-  for (const std::size_t budget : {1u, 9u, 16u, 40u}) {
-    SCOPED_TRACE(budget);
-    Page page;
-    ScreenWriter w({ColorMode::truecolor, false});
-    w.set_unwritten_cell(80, 25);
-    testkit::AnsiScreen screen(80, 25);
-    std::string out = w.clear_sequence();
-    w.cleared();
-    w.draw(page.grid(), 1, 1, out);
-    screen.feed(out);
-    std::size_t longest = 0;
-    for (int step = 0; step < 3; ++step) {
-      for (int i = 0; i < 60; ++i) {
-        const int x = (i * 7 + step * 13) % 80, y = (i * 3 + step) % 25;
-        page.put(x, y, static_cast<std::uint8_t>('A' + (i + step) % 26),
-                 static_cast<std::uint8_t>(0x01 + (i * 37 + step * 11) % 0xFE));
-      }
-      for (int draws = 0;; ++draws) {
-        ASSERT_LT(draws, 2000);
-        out.clear();
-        const bool done = w.draw(page.grid(), 1, 1, out, budget);
-        longest = std::max(longest, out.size());
-        screen.feed(out);
-        if (done) break;
-      }
-    }
-    EXPECT_LE(longest, std::max<std::size_t>(budget, 15));
-    int differ = 0;
-    for (int y = 0; y < 25; ++y)
-      for (int x = 0; x < 80; ++x) {
-        if (x == 79 && y == 24) continue;
-        const Grid g = page.grid();
-        const Cell& c = g.at(x, y);
-        const std::uint8_t attr = static_cast<std::uint8_t>(
-            nearest_16(c.fg) | (nearest_16(c.bg) & 7) << 4 | (c.blink ? 0x80 : 0));
-        const bool blank = c.cp437 == ' ' || c.cp437 == 0;
-        const std::uint8_t seen = blank ? 0x70 : 0xFF;
-        if (screen.ch(x, y) != (blank ? ' ' : c.cp437) ||
-            (screen.attr(x, y) & seen) != (attr & seen))
-          ++differ;
-      }
-    EXPECT_EQ(differ, 0);
+// A budget cuts a cell between its move, its colours and its glyph: what
+// goes ahead of the next draw (an echo) is one sequence at most.
+TEST(TerminalWriter, ABudgetStopsBetweenACellsMoveColoursAndGlyph) {
+  Page page;
+  ScreenWriter w({ColorMode::truecolor, false});
+  std::string out = w.clear_sequence();
+  w.cleared();
+  w.draw(page.grid(), 1, 1, out);
+  page.put(40, 23, 'X', 0x1F);
+  std::vector<std::string> draws;
+  for (bool done = false; !done;) {
+    ASSERT_LT(draws.size(), 10u);
+    out.clear();
+    done = w.draw(page.grid(), 1, 1, out, 8);
+    draws.push_back(out);
   }
+  ASSERT_GE(draws.size(), 3u);
+  EXPECT_EQ(draws[0], "\x1b[24;41H");
+  EXPECT_EQ(draws[1], "\x1b[0;1;37;44m");  // past the budget, as the first
+  EXPECT_EQ(draws[2].substr(0, 1), "X");
+}
+
+// Where the terminal resets to light grey on black, going back to it is
+// the reset alone, and other resets send only the colours that differ.
+TEST(TerminalWriter, Cp437ResetToLightGreyIsTheResetAlone) {
+  Page page;
+  page.put(0, 0, 'A', 0x0F);
+  page.put(1, 0, 'B', 0x07);  // bold goes: the reset alone
+  page.put(2, 0, 'C', 0x0E);
+  page.put(3, 0, 'D', 0x12);  // green on blue
+  WriterOptions o{ColorMode::c16, false};
+  o.reset_to_light_grey = true;
+  ScreenWriter w(o);
+  std::string out = w.clear_sequence();
+  w.cleared();
+  w.draw(page.grid(), 1, 1, out);
+  EXPECT_NE(out.find("\x1b[0;1mA\x1b[0mB\x1b[1;33mC\x1b[0;32;44mD"), std::string::npos) << out;
+}
+
+// A slow line's draws: each within its budget but for one sequence, and
+// what the terminal shows in the end is the page, whatever the budget cut
+// (colours, bold and blink as they changed), with both colours after a
+// reset or, where the terminal resets to light grey, only those that differ.
+TEST(TerminalWriter, BudgetedBbsDrawsStayWithinTheBudgetAndEndRight) {
+  for (const bool light_grey : {false, true})
+    for (const std::size_t budget : {1u, 8u, 9u, 16u, 40u}) {
+      SCOPED_TRACE(std::to_string(budget) + (light_grey ? " light grey" : ""));
+      Page page;
+      WriterOptions o{ColorMode::truecolor, false};
+      o.reset_to_light_grey = light_grey;
+      ScreenWriter w(o);
+      w.set_unwritten_cell(80, 25);
+      testkit::AnsiScreen screen(80, 25);
+      std::string out = w.clear_sequence();
+      w.cleared();
+      w.draw(page.grid(), 1, 1, out);
+      screen.feed(out);
+      std::size_t longest = 0;
+      for (int step = 0; step < 3; ++step) {
+        for (int i = 0; i < 60; ++i) {
+          const int x = (i * 7 + step * 13) % 80, y = (i * 3 + step) % 25;
+          page.put(x, y, static_cast<std::uint8_t>('A' + (i + step) % 26),
+                   static_cast<std::uint8_t>(0x01 + (i * 37 + step * 11) % 0xFE));
+        }
+        for (int draws = 0;; ++draws) {
+          ASSERT_LT(draws, 2000);
+          out.clear();
+          const bool done = w.draw(page.grid(), 1, 1, out, budget);
+          longest = std::max(longest, out.size());
+          screen.feed(out);
+          if (done) break;
+        }
+      }
+      EXPECT_LE(longest, std::max<std::size_t>(budget, 14));
+      int differ = 0;
+      for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 80; ++x) {
+          if (x == 79 && y == 24) continue;
+          const Grid g = page.grid();
+          const Cell& c = g.at(x, y);
+          const std::uint8_t attr = static_cast<std::uint8_t>(
+              nearest_16(c.fg) | (nearest_16(c.bg) & 7) << 4 | (c.blink ? 0x80 : 0));
+          const bool blank = c.cp437 == ' ' || c.cp437 == 0;
+          const std::uint8_t seen = blank ? 0x70 : 0xFF;
+          if (screen.ch(x, y) != (blank ? ' ' : c.cp437) ||
+              (screen.attr(x, y) & seen) != (attr & seen))
+            ++differ;
+        }
+      EXPECT_EQ(differ, 0);
+    }
 }
 
 TEST(TerminalWriter, CursorShownAtItsPlaceAndHidden) {
