@@ -29,7 +29,13 @@ void HeadlessHost::catch_signals() {
 
 void HeadlessHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool) {
   if (!signals) {
-    if (sleep_until) std::this_thread::sleep_until(*sleep_until);
+    if (sleep_until) {
+      // mingw-w64's sleep comes back up to a millisecond early (it sleeps
+      // whole milliseconds, rounded down): the rest is slept, not spun.
+      std::this_thread::sleep_until(*sleep_until);
+      while (WallTime::clock::now() < *sleep_until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return;
   }
   // A signal cuts the sleep short.

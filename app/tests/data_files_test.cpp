@@ -51,7 +51,11 @@ TEST(DataFiles, TheRunningProgramsOwnDirectoryIsTheStart) {
   // the tunes and, in data/ beside bin/, the settings.
   const fs::path dir = data_files::program_dir();
   ASSERT_FALSE(dir.empty());
+#ifdef _WIN32
+  EXPECT_TRUE(fs::exists(dir / "app_tests.exe"));
+#else
   EXPECT_TRUE(fs::exists(dir / "app_tests"));
+#endif
   EXPECT_EQ(data_files::find("QORapp.dat"), dir / "QORapp.dat");
   EXPECT_EQ(data_files::first_dir(), dir);  // the build tree has no share/
   EXPECT_EQ(data_files::locate("settings.conf"), dir.parent_path() / "data" / "settings.conf");

@@ -184,7 +184,9 @@ TEST(Runner, BadCommandLinesGiveOneLineAndExitCode2BeforeAnythingRuns) {
       {{"--keys=" + bad_keys}, bad_keys + ":2:3: unknown key: '<Nope>'"},
       {{"--keys=" + (tmp.path() / "missing.keys").string()}, "cannot read key script"},
       {{"--keys=" + tmp.path().string()}, "cannot read key script"},
+#ifndef _WIN32
       {{"--keys=/dev/zero"}, "cannot read key script /dev/zero: it is larger than 16 MiB"},
+#endif
       {{"--video=cinema"}, "--video"},
       {{"--clock=fast"}, "--clock"},
       {{"--snapshot=shot.jpg"}, "shot.jpg"},

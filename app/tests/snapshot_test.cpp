@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "file_size_limit.h"
 #include "testkit.h"
 
 namespace {
@@ -25,12 +28,8 @@ std::string slurp(const fs::path& p) {
 
 class Snapshot : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("snapshot_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  fs::path dir;
+  testkit::TempDir tmp;
+  const fs::path& dir = tmp.path();
 };
 
 TEST_F(Snapshot, TextPageAsUtf8LinesAndRawBytes) {
@@ -67,7 +66,7 @@ TEST_F(Snapshot, GraphicsPlaneAndPngOfTheRenderedFrame) {
   ASSERT_TRUE(app::write_snapshot(vga, 0, dir / "g.PNG"));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
-  ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "g.PNG").c_str()));
+  ASSERT_TRUE(png_image_begin_read_from_file(&image, (dir / "g.PNG").string().c_str()));
   EXPECT_EQ(image.width, 640u);
   EXPECT_EQ(image.height, 400u);
   image.format = PNG_FORMAT_RGB;
@@ -94,7 +93,7 @@ TEST_F(Snapshot, UnknownTypeAndUnwritablePathAreReported) {
     EXPECT_NE(error.find(name), std::string::npos) << error;
   }
   // A full disk fails the write, not just the create, and leaves nothing.
-  {
+  if (testkit::FileSizeLimit::supported) {
     testkit::FileSizeLimit full(3);
     for (const char* name : {"full.png", "full.txt", "full.bin"}) {
       error.clear();
@@ -106,6 +105,7 @@ TEST_F(Snapshot, UnknownTypeAndUnwritablePathAreReported) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // "file"
 }
 
+#ifndef _WIN32  // symbolic links and FIFOs: the Win32 backend's tests have its own
 // A snapshot replaces a link at its name (the linked file is untouched) and
 // refuses a FIFO there without waiting for a reader.
 TEST_F(Snapshot, LinksAreReplacedAndSpecialFilesRefused) {
@@ -124,5 +124,6 @@ TEST_F(Snapshot, LinksAreReplacedAndSpecialFilesRefused) {
   EXPECT_NE(error.find("a FIFO stands at the name"), std::string::npos) << error;
   alarm(0);
 }
+#endif
 
 }  // namespace

@@ -2,11 +2,11 @@
 // SAUCE record's comments, flags and fonts, .PCB and .ADF, and files made to
 // push the readers' positions past their limits.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include "art/error.h"
 #include "art/formats.h"
 #include "art/vga_look.h"
+#include "environment.h"
 #include "fixture.h"
 
 namespace {
@@ -241,12 +241,12 @@ TEST(ReadingRules, SauceCommentsAndFlagsComeBack) {
 }
 
 TEST(ReadingRules, SauceDateFollowsSourceDateEpoch) {
-  ::setenv("SOURCE_DATE_EPOCH", "804816000", 1);  // 1995-07-04
+  testkit::set_env("SOURCE_DATE_EPOCH", "804816000");  // 1995-07-04
   EXPECT_EQ(artfmt::sauce_today(), "19950704");
-  ::setenv("SOURCE_DATE_EPOCH", "not a number", 1);
+  testkit::set_env("SOURCE_DATE_EPOCH", "not a number");
   EXPECT_EQ(artfmt::sauce_today().size(), 8u);
   EXPECT_NE(artfmt::sauce_today(), "19950704");
-  ::unsetenv("SOURCE_DATE_EPOCH");
+  testkit::unset_env("SOURCE_DATE_EPOCH");
 }
 
 TEST(ReadingRules, PcboardColourCodes) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "board_testing.h"
+#include "file_size_limit.h"
 
 namespace {
 
@@ -134,6 +135,7 @@ TEST(BoardFile, FileErrorsEndTheProgramWithTheRuntimeReport) {
   };
   for (const Case& c : {Case{"a*", false, 123}, Case{"/.", false, 123}, Case{"ZZ", true, 101}}) {
     SCOPED_TRACE(c.abbreviation);
+    if (c.full_disk && !testkit::FileSizeLimit::supported) continue;
     std::vector<std::string> answers(33);
     answers[1] = c.abbreviation;
     testkit::Pc pc(to_first_field + application(answers) + "<Esc>");

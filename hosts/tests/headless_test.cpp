@@ -2,10 +2,11 @@
 #include "hosts/headless.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <unistd.h>  // isatty: mingw-w64 has it too
 
 #include <chrono>
 
+#include "environment.h"
 #include "hosts/factory.h"
 #include "pc/machine.h"
 
@@ -33,8 +34,8 @@ TEST(HostChoice, NoneIsHeadlessAndUnknownNamesAreRefused) {
 TEST(HostChoice, AutoWithoutDisplayOrTerminalIsHeadless) {
   // Under the test runner standard input is not a terminal unless run by hand.
   if (isatty(0) && isatty(1)) GTEST_SKIP() << "run on a terminal";
-  unsetenv("DISPLAY");
-  unsetenv("WAYLAND_DISPLAY");
+  testkit::unset_env("DISPLAY");
+  testkit::unset_env("WAYLAND_DISPLAY");
   std::string error;
   hosts::HostOptions o;
   auto host = hosts::make_host(o, &error);

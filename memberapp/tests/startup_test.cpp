@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 
+#include "file_size_limit.h"
 #include "member_run.h"
 
 namespace membertest {
@@ -109,6 +110,7 @@ TEST(MemberStartup, FileErrorsEndTheProgramWithTheRunTimeReport) {
     int code;
   } cases[] = {{"a/", false, 123}, {"?x", false, 123}, {"ab", true, 101}};
   for (const Case& c : cases) {
+    if (c.full_disk && !testkit::FileSizeLimit::supported) continue;
     Answers a;
     a.form[3] = c.abbreviation;
     testkit::Pc pc(std::string(pc_speaker) + "<Enter> " + application_keys(a, artist) + "<Esc>");

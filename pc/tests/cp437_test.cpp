@@ -1,8 +1,13 @@
-// The CP437 table against the system's own IBM437 converter, and the UTF-8 helpers.
+// The CP437 table against the system's own IBM437 converter (iconv, or
+// Windows' code page 437), and the UTF-8 helpers.
 #include "pc/cp437.h"
 
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <iconv.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -11,8 +16,17 @@ namespace {
 
 namespace cp437 = pc::cp437;
 
+#ifdef _WIN32
+// One byte through Windows' code page 437 to UTF-16; 0 when it fails.
+char32_t system_ibm437(std::uint8_t code) {
+  const char in[1] = {static_cast<char>(code)};
+  wchar_t out[2] = {};
+  if (MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, in, 1, out, 2) != 1) return 0;
+  return static_cast<char32_t>(out[0]);
+}
+#else
 // One byte through iconv(3) from IBM437 to UTF-32 (host order); 0 when it fails.
-char32_t iconv_ibm437(std::uint8_t code) {
+char32_t system_ibm437(std::uint8_t code) {
   iconv_t cd = iconv_open("UTF-32LE", "IBM437");
   if (cd == reinterpret_cast<iconv_t>(-1)) return 0;
   char in[1] = {static_cast<char>(code)};
@@ -26,14 +40,15 @@ char32_t iconv_ibm437(std::uint8_t code) {
   return static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 |
                                static_cast<unsigned>(out[3]) << 24);
 }
+#endif
 
-TEST(Cp437, AgreesWithSystemIconvForEveryPrintableCode) {
-  ASSERT_NE(iconv_ibm437('A'), 0u) << "iconv has no IBM437";
+TEST(Cp437, AgreesWithTheSystemsConverterForEveryPrintableCode) {
+  ASSERT_NE(system_ibm437('A'), 0u) << "the system has no IBM437 converter";
   for (int code = 0x20; code <= 0xFE; ++code) {
     if (code == 0x7F) continue;
     const auto c = static_cast<std::uint8_t>(code);
     EXPECT_EQ(static_cast<std::uint32_t>(cp437::to_unicode(c)),
-              static_cast<std::uint32_t>(iconv_ibm437(c)))
+              static_cast<std::uint32_t>(system_ibm437(c)))
         << "code 0x" << std::hex << code;
   }
 }

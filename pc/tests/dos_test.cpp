@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "file_size_limit.h"
 #include "testkit.h"
 
 namespace {

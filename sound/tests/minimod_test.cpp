@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "environment.h"
 #include "hosts/audio/wav_out.h"
 #include "pc/cp437.h"
 #include "test_mod.h"
@@ -38,11 +39,11 @@ class Blaster {
  public:
   explicit Blaster(const char* value) {
     if (value)
-      ::setenv("BLASTER", value, 1);
+      testkit::set_env("BLASTER", value);
     else
-      ::unsetenv("BLASTER");
+      testkit::unset_env("BLASTER");
   }
-  ~Blaster() { ::unsetenv("BLASTER"); }
+  ~Blaster() { testkit::unset_env("BLASTER"); }
 };
 
 struct Choice {

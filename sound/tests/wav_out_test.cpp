@@ -2,7 +2,7 @@
 #include "hosts/audio/wav_out.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <unistd.h>  // getpid: mingw-w64 has it too
 
 #include "test_mod.h"
 
@@ -24,6 +24,7 @@ std::filesystem::path temp_wav(const char* name) {
          (std::string(name) + "-" + std::to_string(::getpid()) + ".wav");
 }
 
+#ifndef _WIN32
 // The file a recording at `path` is written in until it ends: hidden beside
 // its name.
 std::filesystem::path being_written(const std::filesystem::path& path) {
@@ -32,6 +33,7 @@ std::filesystem::path being_written(const std::filesystem::path& path) {
     if (e.path().filename().string().rfind(prefix, 0) == 0) return e.path();
   return {};
 }
+#endif
 
 TEST(WavOut, HoldsExactlyTheProgramTimesSamples) {
   const auto path = temp_wav("span");
@@ -52,10 +54,13 @@ TEST(WavOut, HoldsExactlyTheProgramTimesSamples) {
     advance(750'000);
     out->stop();
     // Valid as soon as it stops, under its temporary name; the name itself
-    // comes when the recording ends.
+    // comes when the recording ends.  (On Windows the file being written is
+    // the writer's alone, opened unshared, until it takes its name.)
     EXPECT_FALSE(std::filesystem::exists(path));
+#ifndef _WIN32
     const sound_test::Wav mid = sound_test::read_wav(being_written(path));
     EXPECT_EQ(mid.samples.size(), 7500u);
+#endif
     advance(1'000'300);
   }
   const sound_test::Wav wav = sound_test::read_wav(path);
@@ -96,6 +101,7 @@ TEST(WavOut, OneRatePerRecording) {
   EXPECT_EQ(hosts::audio::make_wav_out("/nonexistent-dir/x.wav"), nullptr);
 }
 
+#ifndef _WIN32  // a full device: /dev/full
 // A write that fails ends the recording with its reason, once; a file that
 // cannot be created is refused with its reason.
 TEST(WavOut, AFailedWriteIsReportedWithItsReason) {
@@ -116,5 +122,6 @@ TEST(WavOut, AFailedWriteIsReportedWithItsReason) {
   EXPECT_EQ(hosts::audio::make_wav_out("/nonexistent-dir/x.wav", &error), nullptr);
   EXPECT_EQ(error, "No such file or directory");
 }
+#endif
 
 }  // namespace

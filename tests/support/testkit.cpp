@@ -1,11 +1,8 @@
 // Test support: a headless PC on the virtual clock with a scratch directory.
 #include "testkit.h"
 
-#include <signal.h>
-#include <sys/resource.h>
-
-#include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -17,10 +14,17 @@
 namespace testkit {
 namespace {
 
+// A new directory of a random name in the system's temporary folder: made
+// by this call (create_directory says so), never one that was there.
 std::filesystem::path make_temp_dir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "bbs-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory");
-  return pattern;
+  static std::mt19937_64 random{std::random_device{}()};
+  const std::filesystem::path base = std::filesystem::temp_directory_path();
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::filesystem::path dir = base / ("bbs-test-" + std::to_string(random() % 1000000000));
+    std::error_code ec;
+    if (std::filesystem::create_directory(dir, ec)) return dir;
+  }
+  throw std::runtime_error("cannot make a temporary directory");
 }
 
 std::string cells_utf8(const pc::Vga& vga, int column, int row, int count) {
@@ -85,28 +89,14 @@ pc::TextScreen Pc::text_page() const {
 }
 
 std::string Pc::read_file(const std::string& name) const {
-  std::ifstream in(dir_ / name, std::ios::binary);
+  // The name is UTF-8, as the DOS layer makes the host's names (a path made
+  // of a plain string would take Windows' ANSI code page).
+  const std::u8string utf8(name.begin(), name.end());
+  std::ifstream in(dir_ / std::filesystem::path(utf8), std::ios::binary);
   if (!in) return {};
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
-}
-
-FileSizeLimit::FileSizeLimit(std::uint64_t bytes) {
-  rlimit lim{};
-  getrlimit(RLIMIT_FSIZE, &lim);
-  old_soft_ = lim.rlim_cur;
-  old_handler_ = signal(SIGXFSZ, SIG_IGN);
-  lim.rlim_cur = static_cast<rlim_t>(bytes);
-  if (setrlimit(RLIMIT_FSIZE, &lim) != 0) throw std::runtime_error("cannot limit file sizes");
-}
-
-FileSizeLimit::~FileSizeLimit() {
-  rlimit lim{};
-  getrlimit(RLIMIT_FSIZE, &lim);
-  lim.rlim_cur = static_cast<rlim_t>(old_soft_);
-  setrlimit(RLIMIT_FSIZE, &lim);
-  signal(SIGXFSZ, old_handler_);
 }
 
 TempDir::TempDir() : path_(make_temp_dir()) {}

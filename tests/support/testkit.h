@@ -44,27 +44,12 @@ class Pc {
 
   // A scratch directory, made fresh for this Pc and used as the DOS current directory.
   const std::filesystem::path& dir() const { return dir_; }
-  std::string read_file(const std::string& name) const;  // raw bytes
+  std::string read_file(const std::string& name) const;  // raw bytes; `name` in UTF-8
 
  private:
   hosts::HeadlessHost host_;
   pc::Machine machine_;
   std::filesystem::path dir_;
-};
-
-// A limit on the size of the files this process writes, until scope exit:
-// a write past it fails with EFBIG, as on a full disk, for root too
-// (SIGXFSZ is ignored meanwhile).
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(std::uint64_t bytes);
-  ~FileSizeLimit();
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  std::uint64_t old_soft_ = 0;
-  void (*old_handler_)(int) = nullptr;
 };
 
 // A temporary directory removed at scope exit.

@@ -22,6 +22,7 @@
 
 #include "app_scripts.h"
 #include "faults.h"
+#include "file_size_limit.h"
 #include "process.h"
 #include "programs.h"
 
