@@ -218,24 +218,38 @@ void Machine::pass_time(std::uint64_t deadline_us, bool until_key) {
     // would show the same), and the next frame at all while the host may
     // not have the screen as it is now.  On a virtual clock with live input,
     // frame by frame, as the person on the other side sees it.
+    // A frame wanted within the frame in which the sleep ends anyway is
+    // not woken for: it goes up at the sleep's end (as the next wait begins
+    // when this one ends there, with what the program draws meanwhile).
     if (real) {
       std::optional<std::uint64_t> next = clock_.frame() + 1;
       if (screen_current_) next = host_.next_present_frame(last_presented_frame_);
-      const std::uint64_t wake =
-          next ? Clock::frame_start_us(std::max(*next, clock_.frame() + 1)) : now + max_sleep_us;
-      target = std::min(target, wake);
+      if (next) {
+        const std::uint64_t wanted = std::max(*next, clock_.frame() + 1);
+        if (target >= Clock::frame_start_us(wanted + 1)) target = Clock::frame_start_us(wanted);
+      } else {
+        target = std::min(target, now + max_sleep_us);
+      }
     } else if (host_.has_live_input()) {
       target = std::min(target, Clock::frame_start_us(clock_.frame() + 1));
     }
     if (target == never) end_of_input();  // nothing can ever arrive
     step_to(target, until_key);
+    if (wait_over(deadline_us, until_key)) break;
     if (real ? frame_wanted() : host_.has_live_input()) present_if_due();
     check_quit();
   }
-  // On a real clock the frame the wait ends in goes up only when the host
-  // wants it: the host has the screen as it is, and what the program draws
-  // next goes up as its next wait begins.
-  if (!real || frame_wanted()) present_if_due();
+  // On a real clock the frame the wait ends in goes up as the next wait
+  // begins (or as time is charged), with what the program draws meanwhile:
+  // the frame and the program's next change are one present, one wake.
+  check_quit();
+  if (!real) present_if_due();
+}
+
+bool Machine::wait_over(std::uint64_t deadline_us, bool until_key) {
+  if (!until_key) return clock_.now_us() >= deadline_us;
+  poll_input();
+  return keyboard_.available();
 }
 
 bool Machine::frame_wanted() const {

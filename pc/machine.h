@@ -130,6 +130,8 @@ class Machine {
   // On a real clock: whether the current frame is one to present (the
   // screen changed since the last one, or the host wants it).
   bool frame_wanted() const;
+  // Whether a wait to `deadline_us` (or for a key) is over, input taken in.
+  bool wait_over(std::uint64_t deadline_us, bool until_key);
   // After a charge: a frame that fell due while the DAC held a whole palette
   // is shown (on a real clock once the wall has caught up), so that a fade
   // with no pauses still shows its steps.

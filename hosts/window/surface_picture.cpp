@@ -26,15 +26,15 @@ SDL_Rect picture_place(int w, int h) {
   return dst;
 }
 
-// On X, a small band of rows goes to the display as an image over the
-// connection, without waiting: SDL's own update waits for the server's
-// reply to each one, a second wake-up for every picture.  Large bands
-// (whole pictures) go through SDL's shared memory, which needs that wait.
-constexpr std::size_t direct_band_bytes = 256 * 1024;
+constexpr pc::RowBand all_lines{0, pc::index_height};
 
 bool SurfacePicture::send_direct(SDL_Surface* s, const SDL_Rect& area) {
 #ifdef BBS_HAVE_X11
-  if (static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4 > direct_band_bytes)
+  // SDL's own update waits for the server's reply to each image: a small
+  // band goes over the connection without it.  Large bands go through
+  // SDL's shared memory, which needs that wait.
+  if (static_cast<std::size_t>(area.w) * static_cast<std::size_t>(area.h) * 4 >
+      X11ShmImage::direct_band_bytes)
     return false;
   SDL_SysWMinfo wm;
   SDL_VERSION(&wm.version);
@@ -73,7 +73,16 @@ bool SurfacePicture::send_direct(SDL_Surface* s, const SDL_Rect& area) {
 #endif
 }
 
+SurfacePicture::SurfacePicture(SDL_Window* window) : window_(window) {
+#ifdef BBS_HAVE_XSHM
+  shm_ = X11ShmImage::open(window);
+#endif
+}
+
+SurfacePicture::~SurfacePicture() = default;
+
 bool SurfacePicture::usable() {
+  if (shm_) return true;
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (!s) return false;
   const Uint32 f = s->format->format;
@@ -82,38 +91,93 @@ bool SurfacePicture::usable() {
 
 void SurfacePicture::draw(const pc::FrameInputs& inputs, pc::RenderOptions options,
                           pc::RowBand lines) {
+  if (shm_) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    std::uint32_t* pixels = shm_->pixels(w, h);
+    if (pixels) {
+      const std::uint64_t id = shm_->generation();
+      const bool whole = drawn_generation_ != id;
+      const SDL_Rect area = draw_into(inputs, options, whole ? all_lines : lines, whole, pixels,
+                                      shm_->pitch_px(), w, h);
+      if (area.h > 0) shm_->show(area);
+      drawn_generation_ = id;
+      return;
+    }
+    // No shared memory of that size: SDL's window surface from now on.
+    shm_.reset();
+  }
   SDL_Surface* s = SDL_GetWindowSurface(window_);
   if (!s) return;
-  const bool whole = s != drawn_ || s->w != drawn_w_ || s->h != drawn_h_;
-  const SDL_Rect place = picture_place(s->w, s->h);
-  const pc::RowBand rows =
-      pc::rows_showing(whole ? pc::RowBand{0, pc::index_height} : lines, place.h);
-  if (rows.count == 0) return;
+  // A new surface, or the old one at another size, is drawn whole.
+  const bool whole = s != drawn_surface_ || s->w != drawn_w_ || s->h != drawn_h_;
   if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return;
-  if (whole && (place.w != s->w || place.h != s->h))
-    SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, 0, 0, 0));  // the bars
-  auto* pixels =
-      static_cast<std::uint8_t*>(s->pixels) +
-      static_cast<std::size_t>(place.y + rows.first) * static_cast<std::size_t>(s->pitch) +
-      static_cast<std::size_t>(place.x) * sizeof(std::uint32_t);
-  pc::render_scaled(inputs, options, place.w, place.h, rows,
-                    reinterpret_cast<std::uint32_t*>(pixels),
-                    static_cast<std::size_t>(s->pitch) / sizeof(std::uint32_t));
+  const SDL_Rect area = draw_into(
+      inputs, options, whole ? all_lines : lines, whole, static_cast<std::uint32_t*>(s->pixels),
+      static_cast<std::size_t>(s->pitch) / sizeof(std::uint32_t), s->w, s->h);
   if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  if (area.h == 0) return;
   if (whole) {
     SDL_UpdateWindowSurface(window_);
-    drawn_ = s;
+    drawn_surface_ = s;
     drawn_w_ = s->w;
     drawn_h_ = s->h;
-  } else {
-    const SDL_Rect area{place.x, place.y + rows.first, place.w, rows.count};
-    if (!send_direct(s, area)) SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+  } else if (!send_direct(s, area)) {
+    SDL_UpdateWindowSurfaceRects(window_, &area, 1);
   }
 }
 
+SDL_Rect SurfacePicture::draw_into(const pc::FrameInputs& inputs, pc::RenderOptions options,
+                                   pc::RowBand lines, bool whole, std::uint32_t* pixels,
+                                   std::size_t pitch_px, int w, int h) {
+  const SDL_Rect place = picture_place(w, h);
+  const pc::RowBand rows = pc::rows_showing(lines, place.h);
+  if (rows.count == 0) return {0, 0, 0, 0};
+  if (whole && (place.w != w || place.h != h))  // the bars
+    for (int y = 0; y < h; ++y)
+      std::fill_n(pixels + static_cast<std::size_t>(y) * pitch_px, w, std::uint32_t{0});
+  std::uint32_t* first = pixels + static_cast<std::size_t>(place.y + rows.first) * pitch_px +
+                         static_cast<std::size_t>(place.x);
+  const auto width = static_cast<std::size_t>(place.w);
+  // A band of text small enough to go over the connection goes as only the
+  // part of it that changed (a few cells of a shimmering prompt, not whole
+  // rows): the rows as they were are kept to be compared.  (Mode 13h's
+  // small bands, a scroller's, change from edge to edge.)
+  const bool narrow =
+      !whole && inputs.mode == pc::VideoMode::text80x25 &&
+      width * static_cast<std::size_t>(rows.count) * 4 <= X11ShmImage::direct_band_bytes;
+  if (narrow) {
+    before_.resize(width * static_cast<std::size_t>(rows.count));
+    for (int y = 0; y < rows.count; ++y)
+      std::copy_n(first + static_cast<std::size_t>(y) * pitch_px, width,
+                  before_.data() + static_cast<std::size_t>(y) * width);
+  }
+  pc::render_scaled(inputs, options, place.w, place.h, rows, first, pitch_px);
+  if (whole) return {0, 0, w, h};
+  SDL_Rect area{place.x, place.y + rows.first, place.w, rows.count};
+  if (!narrow) return area;
+  int left = place.w, right = 0, top = rows.count, bottom = 0;
+  for (int y = 0; y < rows.count; ++y) {
+    const std::uint32_t* now = first + static_cast<std::size_t>(y) * pitch_px;
+    const std::uint32_t* was = before_.data() + static_cast<std::size_t>(y) * width;
+    int x0 = 0;
+    while (x0 < place.w && now[x0] == was[x0]) ++x0;
+    if (x0 == place.w) continue;
+    int x1 = place.w;
+    while (now[x1 - 1] == was[x1 - 1]) --x1;
+    left = std::min(left, x0);
+    right = std::max(right, x1);
+    top = std::min(top, y);
+    bottom = y + 1;
+  }
+  if (bottom == 0) return {0, 0, 0, 0};  // the same pixels
+  return {area.x + left, area.y + top, right - left, bottom - top};
+}
+
 void SurfacePicture::redraw(const pc::FrameInputs& inputs, pc::RenderOptions options) {
-  drawn_ = nullptr;
-  draw(inputs, options, {0, pc::index_height});
+  drawn_generation_ = 0;
+  drawn_surface_ = nullptr;
+  draw(inputs, options, all_lines);
 }
 
 }  // namespace hosts::window

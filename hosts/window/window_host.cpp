@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "hosts/audio/sound_device.h"
@@ -35,6 +36,12 @@ int ms_until(pc::Host::WallTime t) {
 // small part of a frame, far below what a key's way to the screen takes.
 constexpr auto look_interval = std::chrono::milliseconds(1);
 
+// A sleep that input does not end (the program is not looking for a key),
+// of up to this long, does not listen to the display: what comes from it
+// (a key, a close, the server's note that it has read a picture) is taken
+// in as the sleep ends.  A display frame's wait is shorter.
+constexpr auto deaf_sleep = std::chrono::milliseconds(20);
+
 class WindowHost final : public pc::Host {
  public:
   explicit WindowHost(const HostOptions& options)
@@ -45,6 +52,7 @@ class WindowHost final : public pc::Host {
     if (audio_) audio_->stop();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    surface_.reset();  // its shared memory goes while the display is open
     if (window_) SDL_DestroyWindow(window_);
     audio_.reset();  // may wait a moment for SDL's device watcher: the window is gone by then
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -120,12 +128,22 @@ class WindowHost final : public pc::Host {
 
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
             bool wake_on_input) override {
+    if (sleep_until && !wake_on_input &&
+        *sleep_until - std::chrono::steady_clock::now() <= deaf_sleep) {
+      // What the display sends meanwhile (the server's note that it has
+      // read a picture) is taken in after the sleep, not in a wake of its own.
+      std::this_thread::sleep_until(*sleep_until);
+      sleep_until.reset();
+    }
     for (;;) {
       const int timeout_ms = sleep_until ? ms_until(*sleep_until) : 0;
       SDL_Event e;
       bool got = false;
       if (timeout_ms > 0) {
-        got = SDL_WaitEventTimeout(&e, timeout_ms);
+        // SDL counts the wait from its own millisecond tick, which may have
+        // just moved on: a millisecond more, so that the wait does not end
+        // short of the deadline and sleep again for the rest of it.
+        got = SDL_WaitEventTimeout(&e, timeout_ms + 1);
         last_look_ = std::chrono::steady_clock::now();
       } else {
         got = look(e);

@@ -156,8 +156,9 @@ TEST(MachineClock, FramesAreShownAtWaitsAndAfterWholePaletteLoads) {
 // On the real clock the screen a program drew goes up as its first wait
 // begins, before the host sleeps; the wait then sleeps to the next frame the
 // host wants presented (the screen holds still meanwhile), or to its
-// deadline when the host wants none, and presents no frame at its end that
-// the host does not want.
+// deadline when the host wants none.  A frame wanted in the frame the wait
+// ends in is not woken for: it goes up as the next wait begins, one wake
+// for it and whatever the program draws in between.
 TEST(MachineClock, RealClockShowsTheFirstScreenThenSleepsToTheFramesTheHostWants) {
   class OrderHost : public hosts::HeadlessHost {
    public:
@@ -190,21 +191,31 @@ TEST(MachineClock, RealClockShowsTheFirstScreenThenSleepsToTheFramesTheHostWants
       {"no frame wanted: one sleep to the deadline",
        [](std::uint64_t) { return std::nullopt; },
        100,
-       {"frame 0", "sleep"}},
+       {"frame 0", "sleep", "next wait", "frame 7"}},
+      // Frame 2 begins at 28.6 ms, frame 3 at 42.9 ms: the wait ends in frame 2.
       {"every frame",
        [](std::uint64_t f) { return std::optional<std::uint64_t>(f + 1); },
        40,
-       {"frame 0", "sleep", "frame 1", "sleep", "frame 2", "sleep"}},
+       {"frame 0", "sleep", "frame 1", "sleep", "next wait", "frame 2"}},
       {"a blink phase at frame 5",
        [](std::uint64_t f) { return f < 5 ? std::optional<std::uint64_t>(5) : std::nullopt; },
        100,
-       {"frame 0", "sleep", "frame 5", "sleep"}},
+       {"frame 0", "sleep", "frame 5", "sleep", "next wait", "frame 7"}},
+      // Frame 5 begins at 71.4 ms, frame 6 at 85.7 ms.
+      {"a blink phase in the frame the wait ends in",
+       [](std::uint64_t f) { return f < 5 ? std::optional<std::uint64_t>(5) : std::nullopt; },
+       80,
+       {"frame 0", "sleep", "next wait", "frame 5"}},
   };
+  // Each wait begins by presenting the frame it begins in, when that has not
+  // gone up yet (100 ms is in frame 7).
   for (const Case& c : cases) {
     OrderHost host(c.wants);
     pc::Machine m(host, pc::ClockKind::real);
     m.vga().b800()[0] = 'A';
     m.delay_ms(c.delay_ms);
+    host.events.push_back("next wait");
+    m.delay_ms(0);
     EXPECT_EQ(host.events, c.events) << c.name;
   }
 }

@@ -136,6 +136,32 @@ void draw_text_page_then_change_a_row(pc::Machine& m) {
   for (std::size_t i = 1; i < cells.size(); i += 2) cells[i] = 0x4E;
 }
 
+// The same with three cells in the middle of a row changed: only the part
+// of the band that changed goes to the display.
+void draw_text_page_then_change_three_cells(pc::Machine& m) {
+  draw_text_page(m);
+  m.delay_ms(100);
+  const std::span<std::uint8_t> cells = pc::TextPage(m.vga().b800()).cells(39, 11, 3);
+  for (std::size_t i = 0; i < cells.size(); i += 2) {
+    cells[i] = 0xDB;
+    cells[i + 1] = 0x2C;
+  }
+}
+
+// The gradient shown, then shown again in other colours, twice: each time
+// every row changes, a band that goes through the memory shared with the X
+// server while the server may still be reading the one before.
+void draw_gradient_then_change_its_colours(pc::Machine& m) {
+  draw_gradient(m);
+  for (int step = 1; step <= 2; ++step) {
+    m.wait_retrace();
+    std::uint8_t rgb[256 * 3];
+    m.bios_read_dac_block(0, 256, rgb);
+    for (std::uint8_t& v : rgb) v = static_cast<std::uint8_t>((v + 21 * step) & 63);
+    m.bios_set_dac_block(0, 256, rgb);
+  }
+}
+
 class KeyFile {
  public:
   explicit KeyFile(const std::string& text)
@@ -167,6 +193,10 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
        nullptr},
       {"8-dot text at 640 x 480, a row changed after it was shown",
        draw_text_page_then_change_a_row, true, nullptr, 1},
+      {"8-dot text at 640 x 480, three cells changed after it was shown",
+       draw_text_page_then_change_three_cells, true, nullptr, 1},
+      {"mode 13h, its colours changed in the next frames", draw_gradient_then_change_its_colours,
+       false, nullptr},
       {"text, 9-dot cells, OpenGL", draw_text_page, false, "opengl"},
       {"mode 13h, OpenGL", draw_gradient, false, "opengl"},
   };
