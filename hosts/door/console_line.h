@@ -1,8 +1,8 @@
 // Whether the door can take its caller on the console it was started in
 // (a local caller on the sysop's own screen): on a POSIX terminal it can;
-// the Windows edition has no console host to draw there yet.  The choice
-// is the build's (hosts/CMakeLists.txt): console_line.cpp or
-// no_console_line.cpp.
+// on the Windows console the door's output (ANSI) is not drawn yet (the
+// console host draws there, for a run that is no door).  The choice is the
+// build's (hosts/CMakeLists.txt): console_line.cpp or no_console_line.cpp.
 #pragma once
 
 #include <string>

@@ -3,9 +3,9 @@
 namespace hosts::door {
 
 std::string console_line_refusal() {
-  return "a local caller on the Windows console needs the console host, which this build "
-         "does not have yet (run the door with the caller's socket, or with standard input "
-         "and output redirected)";
+  return "the door does not take a local caller on the Windows console yet (give it the "
+         "caller's socket, or standard input and output redirected; on the console itself "
+         "run the program with --video=terminal)";
 }
 
 }  // namespace hosts::door
