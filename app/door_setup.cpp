@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "hosts/door/console_line.h"
 #include "hosts/door/door_files.h"
 #include "hosts/door/drop_file.h"
 #include "pc/input_file.h"
@@ -62,8 +63,8 @@ bool stdio_is_a_line() {
 
 // Where a refusal can reach the caller: the socket the drop file names
 // (as far as it can be read), else standard output when it is a line;
-// -1 for nowhere.
-int caller_line(std::string_view text) {
+// no_handle for nowhere.
+platform::Handle caller_line(std::string_view text) {
   const std::size_t first = text.find('\n');
   if (first != std::string_view::npos && text.substr(0, first).starts_with("2")) {
     std::string_view second = text.substr(first + 1);
@@ -72,22 +73,22 @@ int caller_line(std::string_view text) {
     const auto [end, ec] = std::from_chars(second.data(), second.data() + second.size(), fd);
     if (ec == std::errc() && fd >= 0 && is_stream_socket(fd)) return fd;
   }
-  return stdio_is_a_line() ? 1 : -1;
+  return stdio_is_a_line() ? platform::standard_output() : platform::no_handle;
 }
 
 // A refusal: in door.log (when there is one), to the caller (one sentence,
 // shown for a moment before the BBS's screen comes back), and as the
 // UsageError that puts it on standard error.
 [[noreturn]] void refuse(const std::string& log_path, const hosts::door::DropInfo& known,
-                         int line_fd, const std::string& option, const std::string& why) {
+                         platform::Handle line, const std::string& option, const std::string& why) {
   if (!log_path.empty())
     hosts::door::append_log(log_path, hosts::door::log_line(local_now(), known.node, known.handle,
                                                             "refused: " + option + ": " + why));
-  if (line_fd >= 0) {
+  if (line != platform::no_handle) {
     const std::string sentence = "\r\nThis door cannot start: " + why + ".\r\n";
-    platform::ByteChannel line(platform::no_handle, line_fd, is_stream_socket(line_fd));
+    platform::ByteChannel channel(platform::no_handle, line, platform::is_stream_socket(line));
     bool gone = false;
-    const bool sent = line.write_some(sentence, sentence.size(), gone) > 0;
+    const bool sent = channel.write_some(sentence, sentence.size(), gone) > 0;
     if (sent) std::this_thread::sleep_for(std::chrono::milliseconds(refusal_pause_ms));
   }
   throw UsageError(option + ": " + why);
@@ -179,7 +180,7 @@ void set_up_door(RunOptions& o) {
   if (by_socket) {
     const std::string option = "--door-socket=" + std::to_string(given.door_socket);
     if (!is_stream_socket(given.door_socket))
-      refuse(door.log_path, {}, -1, option, "not a connected stream socket");
+      refuse(door.log_path, {}, platform::no_handle, option, "not a connected stream socket");
     door.drop = socket_caller(given, dir);
   } else {
     const std::string option = "--door=" + given.door;
@@ -196,7 +197,7 @@ void set_up_door(RunOptions& o) {
     if (known.telnet && (known.socket_fd < 0 || !is_stream_socket(known.socket_fd))) {
       const std::string handle = std::to_string(known.socket_fd);
       if (!stdio_is_a_line())
-        refuse(door.log_path, known, -1, option,
+        refuse(door.log_path, known, platform::no_handle, option,
                "DOOR32.SYS handle " + handle +
                    " is not an open socket, and standard input and output are not a terminal "
                    "or a socket");
@@ -208,6 +209,12 @@ void set_up_door(RunOptions& o) {
                                     "and output"));
       known.socket_fd = -1;
       if (!given.door_telnet) door.telnet = hosts::DoorTelnet::off;
+    }
+    // A caller on the console the door was started in (a local caller, or
+    // the BBS's console as the line), where this build can serve one.
+    if (known.socket_fd < 0 && platform::on_terminal()) {
+      if (const std::string why = hosts::door::console_line_refusal(); !why.empty())
+        refuse(door.log_path, known, platform::no_handle, option, why);
     }
     door.drop = std::move(known);
   }

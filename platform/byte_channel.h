@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -19,7 +20,7 @@ class ByteChannel {
  public:
   ByteChannel() = default;
   // `socket`: both are one socket (written without SIGPIPE).
-  ByteChannel(Handle in, Handle out, bool socket) : in_(in), out_(out), socket_(socket) {}
+  ByteChannel(Handle in, Handle out, bool socket);
   // Standard input and output.
   static ByteChannel standard();
   // Whether standard input and output are open at all.
@@ -70,6 +71,10 @@ class ByteChannel {
  private:
   Handle in_ = no_handle, out_ = no_handle;
   bool socket_ = false;
+  // What a backend keeps of the channel between calls, shared by its
+  // copies: the Win32 backend's reads and writes under way on a socket.
+  struct Pending;
+  std::shared_ptr<Pending> pending_;
 };
 
 }  // namespace platform

@@ -3,7 +3,7 @@
 // their content:
 //
 // - DOOR32.SYS: 1 comm type (0 local, 1 serial, 2 telnet), 2 the comm handle
-//   (here: an inherited socket descriptor; -1 where the BBS has none to
+//   (here: an inherited socket descriptor or handle; -1 where the BBS has none to
 //   hand over and gives the caller on standard input and output), 3 baud, 6 real name, 7 handle,
 //   9 minutes left, 10 emulation (0 plain, 1 ANSI, more), 11 node.
 // - DOOR.SYS: 1 "COMn:" ("COM0:" local), 2 baud, 4 node, 10 name, 19 minutes
@@ -42,7 +42,9 @@ inline constexpr std::size_t max_drop_name_bytes = 64;
 inline constexpr std::uint32_t max_drop_baud = 4'000'000;
 inline constexpr int max_drop_minutes = 9999;
 inline constexpr int max_drop_node = 9999;
-inline constexpr int max_drop_fd = 65535;
+// A descriptor, or a Windows socket handle: a multiple of 4, above 65535 in
+// a BBS with many handles open (a process holds up to 2^24 of them).
+inline constexpr int max_drop_fd = 67'108'863;
 
 // Reads `text` as either format into `out`; false with the reason in `error`.
 bool parse_drop_file(std::string_view text, DropInfo& out, std::string* error);

@@ -67,7 +67,7 @@ TEST(DropFile, UntrustedValuesAreRefusedWithTheirLine) {
   const Case cases[] = {
       {1, "7", "DOOR32.SYS line 1"},
       {2, "-2", "line 2"},
-      {2, "70000", "line 2"},
+      {2, "67108864", "line 2"},
       {3, "2400x", "not a number"},
       {3, "4000001", "out of range"},
       {7, std::string(65, 'a'), "too long"},

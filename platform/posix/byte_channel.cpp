@@ -30,6 +30,9 @@ Handle standard_output() {
   return STDOUT_FILENO;
 }
 
+ByteChannel::ByteChannel(Handle in, Handle out, bool socket)
+    : in_(in), out_(out), socket_(socket) {}
+
 ByteChannel ByteChannel::standard() {
   return ByteChannel(STDIN_FILENO, STDOUT_FILENO, false);
 }

@@ -46,6 +46,10 @@ bool passed(const Deadline& deadline);
 // system's devices, which stand in every directory (CON, NUL, COM1, ...).
 bool is_device_name(std::string_view name);
 
+// Whether Winsock knows `socket` as a socket of this process (sockets.cpp;
+// Winsock is started on first use).
+bool winsock_knows(Handle socket);
+
 // `dir` and a name in it, for the system's calls.
 std::wstring join(const std::wstring& dir, std::string_view name);
 
