@@ -48,7 +48,10 @@ async function downloads(dir, origin) {
     await until(page, () => window.bbsRun.frames > 0);
     await sleep(1000);
     await page.close();
-    sizes[p] = [...files].reduce((sum, f) => sum + gz(dir, f), 0);
+    const all = [...files];
+    const code = all.filter((f) => /\.(html|js|css|wasm)$/.test(f) && f !== 'sw.js');
+    sizes[p] = all.reduce((sum, f) => sum + gz(dir, f), 0);
+    sizes[`${p}Code`] = code.reduce((sum, f) => sum + gz(dir, f), 0);
   }
   sizes.site = fs.readdirSync(dir).reduce((sum, f) => sum + gz(dir, f), 0);
   return sizes;
@@ -57,6 +60,11 @@ async function downloads(dir, origin) {
   const now = await downloads(site, server.url);
   const was = before ? await downloads(before, serverBefore.url) : null;
   const line = (s) => `${kib(s.intro)} / ${kib(s.memberapp)} / ${kib(s.boardapp)}`;
+  const codeLine = (s) => `${kib(s.introCode)} / ${kib(s.memberappCode)} / ${kib(s.boardappCode)}`;
+  console.log(
+    `download per page, gzip -9, the page's code (page, scripts, style, wasm), intro / memberapp / boardapp: ${codeLine(now)}` +
+      (was ? ` (before: ${codeLine(was)})` : ''),
+  );
   console.log(
     `download per page, gzip -9 (every file the page fetches), intro / memberapp / boardapp: ${line(now)}` +
       (was ? ` (before: ${line(was)})` : ''),
