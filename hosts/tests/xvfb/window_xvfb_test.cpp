@@ -61,7 +61,10 @@ SDL_Window* program_window() {
 }
 
 // Counts the source pixels whose centre, in the 4:3 picture fitted into the
-// window, shows another colour.
+// window, shows another colour.  Where the picture is shrunk (720 columns
+// into 640) some source pixels are not shown at all: a window pixel shows
+// the source pixel under its own centre, so only the source pixels that
+// some window pixel's centre falls in are held to it.
 struct Comparison {
   int mismatches = 0;
   std::string first;
@@ -76,6 +79,9 @@ Comparison compare(const pc::Frame& want, const pc::Frame& shot) {
     for (int x = 0; x < want.width; ++x) {
       const int sx = px + static_cast<int>((x + 0.5) * pw / want.width);
       const int sy = py + static_cast<int>((y + 0.5) * ph / want.height);
+      const int shown_x = static_cast<int>((sx - px + 0.5) * want.width / pw);
+      const int shown_y = static_cast<int>((sy - py + 0.5) * want.height / ph);
+      if (shown_x != x || shown_y != y) continue;  // not shown at this size
       const std::uint32_t got = shot.at(sx, sy), expected = want.at(x, y);
       if (got != expected && c.mismatches++ == 0) {
         char line[128];
@@ -191,6 +197,7 @@ TEST(WindowXvfb, WindowShowsTheRenderersFrame) {
       {"text, 8-dot cells", draw_text_page, true, nullptr},
       {"text, two rows changed after it was shown", draw_text_page_then_change_rows, false,
        nullptr},
+      {"9-dot text at 640 x 480 (its columns shrunk)", draw_text_page, false, nullptr, 1},
       {"8-dot text at 640 x 480, a row changed after it was shown",
        draw_text_page_then_change_a_row, true, nullptr, 1},
       {"8-dot text at 640 x 480, three cells changed after it was shown",
