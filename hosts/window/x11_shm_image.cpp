@@ -6,10 +6,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
-#include <sys/ipc.h>
-#include <sys/shm.h>
 
 #include <cstring>
+
+#include "platform/shared_memory.h"
 
 namespace hosts::window {
 
@@ -75,7 +75,7 @@ void X11ShmImage::release() {
   XFlush(x_->display);
   x_->image->data = nullptr;  // the shared memory, not the image's to free
   XDestroyImage(x_->image);
-  shmdt(x_->shm.shmaddr);
+  platform::detach_shared_segment(x_->shm.shmaddr);
   x_->image = nullptr;
   x_->sent = false;
   width_ = height_ = 0;
@@ -98,20 +98,14 @@ std::uint32_t* X11ShmImage::pixels(int width, int height) {
     XDestroyImage(image);
     return nullptr;
   }
-  shm.shmid =
-      shmget(IPC_PRIVATE,
-             static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height),
-             IPC_CREAT | 0600);
-  if (shm.shmid < 0) {
+  const auto segment = platform::make_shared_segment(
+      static_cast<std::size_t>(image->bytes_per_line) * static_cast<std::size_t>(height));
+  if (!segment) {
     XDestroyImage(image);
     return nullptr;
   }
-  shm.shmaddr = static_cast<char*>(shmat(shm.shmid, nullptr, 0));
-  if (shm.shmaddr == reinterpret_cast<char*>(-1)) {
-    shmctl(shm.shmid, IPC_RMID, nullptr);
-    XDestroyImage(image);
-    return nullptr;
-  }
+  shm.shmid = segment->id;
+  shm.shmaddr = static_cast<char*>(segment->address);
   image->data = shm.shmaddr;
   shm.readOnly = False;
   // A server that cannot reach the memory answers with an error, which is
@@ -123,11 +117,11 @@ std::uint32_t* X11ShmImage::pixels(int width, int height) {
   const Status attached = XShmAttach(display, &shm);
   XSync(display, False);
   XSetErrorHandler(before);
-  shmctl(shm.shmid, IPC_RMID, nullptr);  // freed once both sides let go of it
+  platform::free_shared_segment_when_detached(shm.shmid);  // once both sides let go of it
   if (!attached || attach_failed) {
     image->data = nullptr;
     XDestroyImage(image);
-    shmdt(shm.shmaddr);
+    platform::detach_shared_segment(shm.shmaddr);
     return nullptr;
   }
   x_->image = image;
