@@ -1,13 +1,12 @@
 // The intro program as a user runs it: the built-in show, or --block=FILE.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
 #include "app/snapshot.h"
 #include "build.h"
+#include "program_run.h"
 #include "show_fixture.h"
 
 namespace intro_test {
@@ -18,8 +17,9 @@ std::string slurp(const std::filesystem::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-int run_intro(const std::string& args) {
-  return WEXITSTATUS(std::system((std::string(INTRO_PATH) + " --video=none " + args).c_str()));
+testkit::ProgramRun run_intro(std::vector<std::string> args) {
+  args.insert(args.begin(), "--video=none");
+  return testkit::run_program(INTRO_PATH, args);
 }
 
 TEST(Program, PlaysABlockFileAndEndsWithItsEndScreen) {
@@ -33,11 +33,12 @@ TEST(Program, PlaysABlockFileAndEndsWithItsEndScreen) {
                static_cast<std::uint8_t>(line[i]));
   ASSERT_TRUE(write_block_file(tmp.path() / "own.blk", b, nullptr));
   std::ofstream(tmp.path() / "esc.keys") << "<wait:1000> <Esc>\n";
-  std::string args = "--keys=" + (tmp.path() / "esc.keys").string() +
-                     " --snapshot=" + (tmp.path() / "end.txt").string() +
-                     " --snapshot=" + (tmp.path() / "mid.bin").string() +
-                     "@500 --block=" + (tmp.path() / "own.blk").string();
-  EXPECT_EQ(run_intro(args), 0);
+  const testkit::ProgramRun r =
+      run_intro({"--keys=" + (tmp.path() / "esc.keys").string(),
+                 "--snapshot=" + (tmp.path() / "end.txt").string(),
+                 "--snapshot=" + (tmp.path() / "mid.bin").string() + "@500",
+                 "--block=" + (tmp.path() / "own.blk").string()});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(slurp(tmp.path() / "end.txt").substr(0, 18), line);
   std::string plane = slurp(tmp.path() / "mid.bin");
   ASSERT_EQ(plane.size(), 64000u) << "mode 13h at 500 ms";
@@ -47,14 +48,15 @@ TEST(Program, PlaysABlockFileAndEndsWithItsEndScreen) {
 TEST(Program, BuiltInShowAndAMissingBlockFile) {
   testkit::TempDir tmp;
   std::ofstream(tmp.path() / "esc.keys") << "<wait:2000> <Esc>\n";
-  EXPECT_EQ(run_intro("--keys=" + (tmp.path() / "esc.keys").string() +
-                      " --snapshot=" + (tmp.path() / "mid.bin").string() + "@1000"),
-            0);
+  const testkit::ProgramRun r =
+      run_intro({"--keys=" + (tmp.path() / "esc.keys").string(),
+                 "--snapshot=" + (tmp.path() / "mid.bin").string() + "@1000"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
   std::string plane = slurp(tmp.path() / "mid.bin");
   ASSERT_EQ(plane.size(), 64000u);
   Block def = default_block();
   EXPECT_EQ(static_cast<std::uint8_t>(plane[320 * 100 + 160]), def.pixel(160, 100));
-  EXPECT_EQ(run_intro("--block=" + (tmp.path() / "none.blk").string() + " 2>/dev/null"), 2);
+  EXPECT_EQ(run_intro({"--block=" + (tmp.path() / "none.blk").string()}).exit_code, 2);
 }
 
 // A file of any size but a block's is refused with one line naming both sizes.
@@ -64,10 +66,11 @@ TEST(Program, FilesThatAreNoBlockAreRefusedWithTheirSize) {
   ASSERT_TRUE(app::write_png(frame, tmp.path() / "picture.png"));
   for (const auto& [what, bytes] : files_that_are_no_block(slurp(tmp.path() / "picture.png"))) {
     SCOPED_TRACE(what);
-    const auto file = tmp.path() / "bad.blk", err = tmp.path() / "err.txt";
+    const auto file = tmp.path() / "bad.blk";
     std::ofstream(file, std::ios::binary) << bytes;
-    EXPECT_EQ(run_intro("--block=" + file.string() + " 2>" + err.string()), 2);
-    EXPECT_EQ(slurp(err), "intro: " + no_block_error(file.string(), bytes.size()));
+    const testkit::ProgramRun r = run_intro({"--block=" + file.string()});
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.err, "intro: " + no_block_error(file.string(), bytes.size()));
   }
 }
 

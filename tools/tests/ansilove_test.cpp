@@ -5,8 +5,6 @@
 // differ, so each image is decoded back to cells against its own program's
 // drawing of every character and colour.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -21,6 +19,8 @@
 #include "art/formats.h"
 #include "art/vga_look.h"
 #include "png_io.h"
+#include "program_run.h"
+#include "testkit.h"
 
 namespace {
 
@@ -130,41 +130,48 @@ std::string artworx(const pc::TextScreen& cells) {
   return "\x01" + palette + artfmt::vga_font() + std::string(cells.begin(), cells.end());
 }
 
+// ansilove's path, found on PATH as a shell finds it; empty when it is not there.
+fs::path ansilove_program() {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  for (std::string dir; std::getline(dirs, dir, ':');) {
+    const fs::path candidate = fs::path(dir.empty() ? "." : dir) / "ansilove";
+    if (fs::is_regular_file(candidate)) return candidate;
+  }
+  return {};
+}
+
 class Ansilove : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(std::system("command -v ansilove >/dev/null 2>&1"), 0)
-        << "ansilove is not installed (scripts/setup installs it)";
-    dir_ = fs::temp_directory_path() /
-           ("ansilove_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+#ifdef _WIN32
+    GTEST_SKIP() << "ansilove is a program of the Linux build's system; the Windows build's "
+                    "pictures are held to the Linux build's byte for byte instead";
+#endif
+    ansilove_ = ansilove_program();
+    ASSERT_FALSE(ansilove_.empty()) << "ansilove is not installed (scripts/setup installs it)";
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string path(const std::string& name) const {
+    return (tmp_.path() / name).string();
+  }
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream(path(name), std::ios::binary) << bytes;
-  }
-  static int sh(const std::string& cmd) {
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
   std::string theirs(const std::string& in) const {
     const std::string out = in + ".theirs.png";
     // 80 columns: a .bin is 160 wide to it unless told.
     const std::string ext = fs::path(in).extension().string();
-    const std::string width = ext == ".bin" || ext == ".ans" || ext == ".pcb" ? " -c 80" : "";
-    EXPECT_EQ(sh("ansilove -q -b 9" + width + " -o " + out + " " + in + " >/dev/null 2>&1"), 0)
-        << in;
+    std::vector<std::string> args = {"-q", "-b", "9", "-o", out, in};
+    if (ext == ".bin" || ext == ".ans" || ext == ".pcb") args.insert(args.begin(), {"-c", "80"});
+    const testkit::ProgramRun r = testkit::run_program(ansilove_, args);
+    EXPECT_EQ(r.exit_code, 0) << in << ": " << r.err;
     return out;
   }
-  std::string ours(const std::string& in) const {
+  static std::string ours(const std::string& in) {
     const std::string out = in + ".ours.png";
-    const std::string err = path("stderr.txt");
-    EXPECT_EQ(sh(std::string(SCREENTOOL) + " png " + in + " " + out + " 2>" + err), 0)
-        << std::ifstream(err).rdbuf();
+    const testkit::ProgramRun r = testkit::run_program(SCREENTOOL, {"png", in, out});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
     return out;
   }
 
@@ -203,7 +210,8 @@ class Ansilove : public ::testing::Test {
     return count == 0 ? "" : std::to_string(count) + " cells differ:" + diffs.str();
   }
 
-  fs::path dir_;
+  testkit::TempDir tmp_;
+  fs::path ansilove_;
   std::map<std::string, std::pair<Reader, Reader>> readers_;
 };
 
@@ -219,8 +227,7 @@ TEST_F(Ansilove, ShippedScreensReadTheSame) {
       SCOPED_TRACE(source.filename().string() + ext);
       const std::string art = path(source.stem().string() + ext);
       // A screen that .ANS cannot hold is refused (the round-trip test sees to that).
-      if (sh(std::string(SCREENTOOL) + " export " + source.string() + " " + art + " 2>/dev/null") !=
-          0) {
+      if (testkit::run_program(SCREENTOOL, {"export", source.string(), art}).exit_code != 0) {
         EXPECT_EQ(std::string(ext), ".ans");
         continue;
       }

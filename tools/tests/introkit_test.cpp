@@ -1,9 +1,9 @@
 // introkit: markup, glyph maps, band and dissolve tables, checks, builds and dumps.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
-#include <sys/wait.h>
+#endif
 
-#include <cstdlib>
 #include <fstream>
 #include <set>
 
@@ -19,6 +19,7 @@
 #include "markup.h"
 #include "pc/text_page.h"
 #include "png_io.h"
+#include "program_run.h"
 #include "show_fixture.h"
 
 namespace intro_test {
@@ -38,6 +39,15 @@ std::string error_of(const std::function<void()>& f) {
 void write_file(const std::filesystem::path& p, const std::string& text) {
   std::ofstream out(p, std::ios::binary);
   out << text;
+}
+
+// The tool as a process.
+testkit::ProgramRun introkit_run(const std::vector<std::string>& args) {
+  return testkit::run_program(INTROKIT_PATH, args);
+}
+
+std::string first_line(const std::string& text) {
+  return text.substr(0, text.find('\n'));
 }
 
 TEST(Markup, CommandsAndTextToBytesAndBack) {
@@ -253,11 +263,9 @@ TEST_F(KitFiles, DumpThenBuildGivesTheSameBlock) {
   introkit::dump_block(original, at("parts"));
   std::string error;
   ASSERT_TRUE(write_block_file(at("orig.blk"), original, &error)) << error;
-  std::string cmd = std::string(INTROKIT_PATH) + " build --config " +
-                    at("parts/show.ini").string() + " -o " + at("again.blk").string() + " 2>" +
-                    at("err.txt").string();
-  int status = std::system(cmd.c_str());
-  ASSERT_EQ(WEXITSTATUS(status), 0);
+  const testkit::ProgramRun r = introkit_run(
+      {"build", "--config", at("parts/show.ini").string(), "-o", at("again.blk").string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
   std::ifstream a(at("orig.blk"), std::ios::binary), c(at("again.blk"), std::ios::binary);
   std::string x((std::istreambuf_iterator<char>(a)), {}),
       y((std::istreambuf_iterator<char>(c)), {});
@@ -276,16 +284,14 @@ TEST_F(KitFiles, FilesThatAreNoBlockAreRefusedWithTheirSize) {
     SCOPED_TRACE(what);
     write_file(at("bad.blk"), bytes);
     const std::string bad = at("bad.blk").string();
-    for (const std::string& args :
-         {"build --base " + bad + " -o " + at("out.blk").string(), "check " + bad,
-          "dump " + bad + " -o " + at("parts").string()}) {
-      const std::string cmd =
-          std::string(INTROKIT_PATH) + " " + args + " >/dev/null 2>" + at("err.txt").string();
-      EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2) << args;
-      std::ifstream err(at("err.txt"));
-      EXPECT_EQ(std::string((std::istreambuf_iterator<char>(err)), {}),
-                "introkit: " + no_block_error(bad, bytes.size()))
-          << args;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"build", "--base", bad, "-o", at("out.blk").string()},
+          {"check", bad},
+          {"dump", bad, "-o", at("parts").string()}}) {
+      SCOPED_TRACE(args[0]);
+      const testkit::ProgramRun r = introkit_run(args);
+      EXPECT_EQ(r.exit_code, 2);
+      EXPECT_EQ(r.err, "introkit: " + no_block_error(bad, bytes.size()));
     }
     EXPECT_FALSE(std::filesystem::exists(at("out.blk")));
     EXPECT_FALSE(std::filesystem::exists(at("parts")));
@@ -294,20 +300,16 @@ TEST_F(KitFiles, FilesThatAreNoBlockAreRefusedWithTheirSize) {
   Block b;
   make_test_content(b);
   ASSERT_TRUE(write_block_file(at("good.blk"), b, nullptr));
-  const std::string cmd =
-      std::string(INTROKIT_PATH) + " check " + at("good.blk").string() + " >/dev/null";
-  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+  EXPECT_EQ(introkit_run({"check", at("good.blk").string()}).exit_code, 0);
 }
 
 TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
   write_file(at("bad.txt"), "ok\n{twirl}\n");
-  std::string cmd = std::string(INTROKIT_PATH) + " build --text " + at("bad.txt").string() +
-                    " -o " + at("x.blk").string() + " 2>" + at("err.txt").string();
-  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2);
-  std::ifstream err(at("err.txt"));
-  std::string line;
-  std::getline(err, line);
-  EXPECT_EQ(line, "introkit: " + at("bad.txt").string() + ":2:1: unknown markup {twirl}");
+  testkit::ProgramRun r =
+      introkit_run({"build", "--text", at("bad.txt").string(), "-o", at("x.blk").string()});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(first_line(r.err),
+            "introkit: " + at("bad.txt").string() + ":2:1: unknown markup {twirl}");
   EXPECT_FALSE(std::filesystem::exists(at("x.blk")));
 
   // Every number given is checked, whatever its value.
@@ -317,17 +319,14 @@ TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
       {"--slide-out-step=-40000", "--slide-out-step: not a 16-bit number"},
   };
   for (const auto& [arg, message] : numbers) {
-    cmd = std::string(INTROKIT_PATH) + " build " + arg + " -o " + at("x.blk").string() + " 2>" +
-          at("err.txt").string();
-    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 2) << arg;
-    std::ifstream number_err(at("err.txt"));
-    std::getline(number_err, line);
-    EXPECT_EQ(line, "introkit: " + message) << arg;
+    r = introkit_run({"build", arg, "-o", at("x.blk").string()});
+    EXPECT_EQ(r.exit_code, 2) << arg;
+    EXPECT_EQ(first_line(r.err), "introkit: " + message) << arg;
     EXPECT_FALSE(std::filesystem::exists(at("x.blk"))) << arg;
   }
   // -1 is a 16-bit value like any other, not a step left out.
-  cmd = std::string(INTROKIT_PATH) + " build --slide-in-step=-1 -o " + at("s.blk").string();
-  ASSERT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 0);
+  r = introkit_run({"build", "--slide-in-step=-1", "-o", at("s.blk").string()});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
   Block s;
   ASSERT_TRUE(read_block_file(at("s.blk"), s, nullptr));
   EXPECT_EQ(s.word(data_at::slide_in_step), 0xFFFF);
@@ -336,27 +335,9 @@ TEST_F(KitFiles, ToolExitsWithCode2AndNamesThePlace) {
   init_carried(b);
   b.set_word(data_at::slide_in_step, 7);
   ASSERT_TRUE(write_block_file(at("odd.blk"), b, nullptr));
-  cmd = std::string(INTROKIT_PATH) + " check " + at("odd.blk").string() + " >" +
-        at("out.txt").string();
-  EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1);
-  std::ifstream out(at("out.txt"));
-  std::getline(out, line);
-  EXPECT_EQ(line, at("odd.blk").string() + ": slide_in_step 7 does not divide 400");
-}
-
-// The tool as a process: its exit code and the first line of its errors.
-struct KitRun {
-  int exit_code;
-  std::string first_line;
-};
-
-KitRun run_introkit(const std::string& args, const std::filesystem::path& err) {
-  const std::string cmd = std::string(INTROKIT_PATH) + " " + args + " 2>" + err.string();
-  const int status = std::system(cmd.c_str());
-  std::ifstream in(err);
-  std::string line;
-  std::getline(in, line);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, line};
+  r = introkit_run({"check", at("odd.blk").string()});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(first_line(r.out), at("odd.blk").string() + ": slide_in_step 7 does not divide 400");
 }
 
 // A directory, or an endless device, where a file is read: one line naming
@@ -364,23 +345,28 @@ KitRun run_introkit(const std::string& args, const std::filesystem::path& err) {
 // file where dump writes its directory, too.
 TEST_F(KitFiles, InputsOfTheWrongKindAreOneLineAndExitCode2) {
   std::filesystem::create_directory(at("dir"));
-  const std::string dir = at("dir").string(), fifo = at("fifo").string();
+  const std::string dir = at("dir").string();
+  std::vector<std::pair<std::string, std::string>> inputs = {{dir, "it is a directory"}};
+#ifdef _WIN32
+  // The system's devices stand in every folder; a FIFO is a POSIX file.
+  inputs.push_back({"NUL", "it is a device, not a file"});
+#else
+  const std::string fifo = at("fifo").string();
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  inputs.push_back({"/dev/zero", "it is a device, not a file"});
+  inputs.push_back({fifo, "it is a FIFO, not a file"});
+#endif
   const char* options[] = {"--text",    "--glyphs",      "--end-screen",
                            "--band",    "--dissolve-in", "--dissolve-out",
                            "--picture", "--font",        "--config"};
   for (const char* option : options) {
-    for (const std::string& input : {dir, std::string("/dev/zero"), fifo}) {
+    for (const auto& [input, why] : inputs) {
       SCOPED_TRACE(std::string(option) + " " + input);
-      const KitRun r =
-          run_introkit(std::string("build ") + option + " " + input + " -o " + at("x.blk").string(),
-                       at("err.txt"));
+      const testkit::ProgramRun r =
+          introkit_run({"build", option, input, "-o", at("x.blk").string()});
       EXPECT_EQ(r.exit_code, 2);
-      const std::string why = input == dir    ? "it is a directory"
-                              : input == fifo ? "it is a FIFO, not a file"
-                                              : "it is a device, not a file";
-      EXPECT_EQ(r.first_line.rfind("introkit: " + input + ": cannot read: " + why, 0), 0u)
-          << r.first_line;
+      EXPECT_EQ(first_line(r.err).rfind("introkit: " + input + ": cannot read: " + why, 0), 0u)
+          << r.err;
       EXPECT_FALSE(std::filesystem::exists(at("x.blk")));
     }
   }
@@ -388,30 +374,31 @@ TEST_F(KitFiles, InputsOfTheWrongKindAreOneLineAndExitCode2) {
   init_carried(b);
   ASSERT_TRUE(write_block_file(at("b.blk"), b, nullptr));
   write_file(at("file"), "x");
-  const KitRun dump =
-      run_introkit("dump " + at("b.blk").string() + " -o " + at("file").string(), at("err.txt"));
+  const testkit::ProgramRun dump =
+      introkit_run({"dump", at("b.blk").string(), "-o", at("file").string()});
   EXPECT_EQ(dump.exit_code, 2);
-  EXPECT_EQ(dump.first_line, "introkit: " + at("file").string() + ": not a directory");
+  EXPECT_EQ(first_line(dump.err), "introkit: " + at("file").string() + ": not a directory");
 }
 
 // The band's numbers are checked on the command line: NaN, the infinities
 // and values off the screen are refused with exit code 2.
 TEST_F(KitFiles, BandNumbersOutOfRangeAreRefused) {
-  const char* args[] = {"--band=wave --band-period=0",
-                        "--band=wave --band-period=nan",
-                        "--band=wave --band-amplitude=inf",
-                        "--band=slant --band-rise=1e308",
-                        "--band=slant --band-rise=-inf",
-                        "--band-top=-1",
-                        "--band-width=0",
-                        "--band-left=NaN",
-                        "--seed=-1"};
-  for (const char* arg : args) {
-    SCOPED_TRACE(arg);
-    const KitRun r =
-        run_introkit(std::string("build ") + arg + " -o " + at("x.blk").string(), at("err.txt"));
+  const std::vector<std::string> args[] = {{"--band=wave", "--band-period=0"},
+                                           {"--band=wave", "--band-period=nan"},
+                                           {"--band=wave", "--band-amplitude=inf"},
+                                           {"--band=slant", "--band-rise=1e308"},
+                                           {"--band=slant", "--band-rise=-inf"},
+                                           {"--band-top=-1"},
+                                           {"--band-width=0"},
+                                           {"--band-left=NaN"},
+                                           {"--seed=-1"}};
+  for (std::vector<std::string> arg : args) {
+    SCOPED_TRACE(arg.back());
+    arg.insert(arg.begin(), "build");
+    arg.insert(arg.end(), {"-o", at("x.blk").string()});
+    const testkit::ProgramRun r = introkit_run(arg);
     EXPECT_EQ(r.exit_code, 2);
-    EXPECT_NE(r.first_line.find("is not a number from"), std::string::npos) << r.first_line;
+    EXPECT_NE(first_line(r.err).find("is not a number from"), std::string::npos) << r.err;
     EXPECT_FALSE(std::filesystem::exists(at("x.blk")));
   }
 }
@@ -587,38 +574,34 @@ TEST_F(KitFiles, PictureThatHidesTheFontIsWarnedOf) {
   ASSERT_TRUE(write_block_file(at("default.blk"), default_block(), nullptr));
   write_png("pic.png", 320, 200, 50);
   write_file(at("s.txt"), "HELLO");
-  auto run = [&](const std::string& args, std::string& err) {
-    const std::string cmd = std::string(INTROKIT_PATH) + " " + args + " >" +
-                            at("out.txt").string() + " 2>" + at("err.txt").string();
-    const int status = WEXITSTATUS(std::system(cmd.c_str()));
-    std::ifstream in(at("err.txt")), out(at("out.txt"));
-    err = std::string((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(out)), {}), "") << args;
-    return status;
+  auto run = [&](const std::vector<std::string>& args, std::string& err) {
+    const testkit::ProgramRun r = introkit_run(args);
+    err = r.err;
+    EXPECT_EQ(r.out, "") << args[0];
+    return r.exit_code;
   };
   const std::string black =
       ": the picture's palette leaves the font's colours 100 to 104 black (no pixel of the "
       "picture uses them), so the scroll text does not show";
   std::string err;
-  EXPECT_EQ(
-      run("build --base " + at("default.blk").string() + " --picture " + at("pic.png").string() +
-              " --text " + at("s.txt").string() + " -o " + at("a.blk").string(),
-          err),
-      0);
+  EXPECT_EQ(run({"build", "--base", at("default.blk").string(), "--picture", at("pic.png").string(),
+                 "--text", at("s.txt").string(), "-o", at("a.blk").string()},
+                err),
+            0);
   EXPECT_NE(err.find("introkit: warning: " + at("pic.png").string() + black), std::string::npos)
       << err;
-  EXPECT_EQ(run("check " + at("a.blk").string(), err), 0);
+  EXPECT_EQ(run({"check", at("a.blk").string()}, err), 0);
   EXPECT_NE(err.find("introkit: warning: " + at("a.blk").string() + black), std::string::npos)
       << err;
 
-  EXPECT_EQ(run("build --picture " + at("pic.png").string() + " --text " + at("s.txt").string() +
-                    " -o " + at("b.blk").string(),
+  EXPECT_EQ(run({"build", "--picture", at("pic.png").string(), "--text", at("s.txt").string(), "-o",
+                 at("b.blk").string()},
                 err),
             0);
   EXPECT_EQ(err, "introkit: note: " + at("pic.png").string() +
                      ": no --font: the default font is used, in colours 100 to 104 of the palette "
                      "(no pixel of the picture uses them)\n");
-  EXPECT_EQ(run("check " + at("b.blk").string(), err), 0);
+  EXPECT_EQ(run({"check", at("b.blk").string()}, err), 0);
   EXPECT_EQ(err, "");
 }
 

@@ -1,13 +1,12 @@
 // The module compiler: tune sources in, modules the decoder reads back cell
 // by cell; faults named with their line.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <libopenmpt/libopenmpt_ext.hpp>
 
+#include "program_run.h"
 #include "sound/mixer.h"
 #include "sound/mod_file.h"
 #include "testkit.h"
@@ -148,13 +147,11 @@ TEST(Modc, ExitCodesForTheSourceAndTheOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tune + " -> " + c.out);
-    if (c.out.find("/ro/") != std::string::npos && !can_refuse) continue;
-    const std::string cmd = std::string(MODC_PATH) + " " + at(c.tune.c_str()).string() + " " +
-                            c.out + " 2>" + at("err.txt").string();
-    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), c.code);
-    std::ifstream err(at("err.txt"));
-    const std::string text((std::istreambuf_iterator<char>(err)), {});
-    EXPECT_EQ(text.substr(0, c.err.size()), c.err) << text;
+    if (c.out == (at("ro") / "kept.dat").string() && !can_refuse) continue;
+    const testkit::ProgramRun r =
+        testkit::run_program(MODC_PATH, {at(c.tune.c_str()).string(), c.out});
+    EXPECT_EQ(r.exit_code, c.code);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
   }
   EXPECT_GT(std::filesystem::file_size(at("out.dat")), 1084u);
   EXPECT_FALSE(std::filesystem::exists(at("old.dat")));  // a bad source leaves no module

@@ -3,7 +3,6 @@
 // failure leaves the earlier file and no fragment, and a link at the name is
 // replaced, never written through.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,8 @@
 #include <sstream>
 #include <string>
 
+#include "file_size_limit.h"
+#include "program_run.h"
 #include "testkit.h"
 
 namespace {
@@ -34,22 +35,6 @@ std::set<std::string> names_in(const fs::path& dir) {
   return names;
 }
 
-struct ToolRun {
-  int exit_code;  // -1: ended by a signal
-  std::string err;
-};
-
-// `command` through the shell, with `limit` (sh's 512-byte blocks, 0: none)
-// as the file-size limit.
-ToolRun run(const fs::path& dir, const std::string& command, int limit_blocks = 0) {
-  const std::string err = (dir / "err.txt").string();
-  const std::string limit = limit_blocks ? "ulimit -f " + std::to_string(limit_blocks) + "; " : "";
-  const int status =
-      std::system(("cd " + dir.string() + " && " + limit + command + " 2>" + err).c_str());
-  const bool exited = WIFEXITED(status) && WEXITSTATUS(status) < 128;
-  return {exited ? WEXITSTATUS(status) : -1, read(err)};
-}
-
 const std::string tune = R"(title "probe"
 sample lead "lead" wave=saw sustain=0.5 decay=0.1
 track a lead:
@@ -61,20 +46,32 @@ order one
 
 struct Tool {
   const char* name;
-  std::string command;  // writes out.EXT in the directory
+  const char* program;
+  std::vector<std::string> args;  // write out.EXT in the current folder
   const char* out;
+
+  // The tool run in `dir`, with a limit on the size of the files it writes
+  // (0: none).
+  testkit::ProgramRun run(const fs::path& dir, std::uint64_t limit_bytes = 0) const {
+    testkit::RunOptions options;
+    options.dir = dir;
+    options.file_size_limit_bytes = limit_bytes;
+    return testkit::run_program(program, args, options);
+  }
 };
 
 std::vector<Tool> tools() {
-  const std::string screen = std::string(BBS_TEST_DATA) + "/every_cell.screen";
+  // By its full path (with its drive on Windows): the tools run in another folder.
+  const std::string screen = fs::absolute(BBS_TEST_DATA "/every_cell.screen").string();
   return {
-      {"screentool export .bin", std::string(SCREENTOOL) + " export " + screen + " out.bin",
-       "out.bin"},
-      {"screentool png", std::string(SCREENTOOL) + " png " + screen + " out.png", "out.png"},
-      {"screentool import", std::string(SCREENTOOL) + " import in.bin out.screen --fresh",
+      {"screentool export .bin", SCREENTOOL, {"export", screen, "out.bin"}, "out.bin"},
+      {"screentool png", SCREENTOOL, {"png", screen, "out.png"}, "out.png"},
+      {"screentool import",
+       SCREENTOOL,
+       {"import", "in.bin", "out.screen", "--fresh"},
        "out.screen"},
-      {"introkit build", std::string(INTROKIT_PATH) + " build -o out.blk", "out.blk"},
-      {"modc", std::string(MODC_PATH) + " in.tune out.dat", "out.dat"},
+      {"introkit build", INTROKIT_PATH, {"build", "-o", "out.blk"}, "out.blk"},
+      {"modc", MODC_PATH, {"in.tune", "out.dat"}, "out.dat"},
   };
 }
 
@@ -85,6 +82,10 @@ void make_inputs(const fs::path& dir) {
 }
 
 TEST(ToolOutputs, AFailedWriteKeepsTheEarlierFileAndLeavesNoFragment) {
+  if (!testkit::FileSizeLimit::supported) {
+    GTEST_SKIP()
+        << "this system has no limit on a process's file sizes to stand in for a full disk";
+  }
   for (const Tool& t : tools()) {
     SCOPED_TRACE(t.name);
     testkit::TempDir tmp;
@@ -92,37 +93,50 @@ TEST(ToolOutputs, AFailedWriteKeepsTheEarlierFileAndLeavesNoFragment) {
     write(tmp.path() / t.out, "the earlier file");
     const std::set<std::string> before = names_in(tmp.path());
     // 512 bytes: less than any of the outputs.
-    const ToolRun r = run(tmp.path(), t.command, 1);
+    const testkit::ProgramRun r = t.run(tmp.path(), 512);
     EXPECT_EQ(r.exit_code, 70) << r.err;  // a write error, as every tool reports it
     EXPECT_NE(r.err.find(std::string("cannot write")), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("File too large"), std::string::npos) << r.err;
     EXPECT_EQ(read(tmp.path() / t.out), "the earlier file");
-    std::set<std::string> after = names_in(tmp.path());
-    after.erase("err.txt");
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(names_in(tmp.path()), before);
   }
 }
 
-TEST(ToolOutputs, ALinkAtTheNameIsReplacedNotWrittenThrough) {
-  for (const bool hard : {false, true}) {
-    for (const Tool& t : tools()) {
-      SCOPED_TRACE(std::string(t.name) + (hard ? ", hard link" : ", symbolic link"));
-      testkit::TempDir tmp;
-      make_inputs(tmp.path());
-      write(tmp.path() / "other", "another file");
-      if (hard) {
-        fs::create_hard_link(tmp.path() / "other", tmp.path() / t.out);
-      } else {
-        fs::create_symlink("other", tmp.path() / t.out);
-      }
-      const ToolRun r = run(tmp.path(), t.command);
-      ASSERT_EQ(r.exit_code, 0) << r.err;
-      EXPECT_EQ(read(tmp.path() / "other"), "another file");
-      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tmp.path() / t.out)));
-      EXPECT_EQ(fs::hard_link_count(tmp.path() / t.out), 1u);
-      EXPECT_GT(fs::file_size(tmp.path() / t.out), 512u);
+// Every tool over a link at its output's name: a hard link to another file,
+// or a symbolic link.
+void link_at_the_name_is_replaced(bool hard) {
+  for (const Tool& t : tools()) {
+    SCOPED_TRACE(t.name);
+    testkit::TempDir tmp;
+    make_inputs(tmp.path());
+    write(tmp.path() / "other", "another file");
+    std::error_code made;
+    if (hard) {
+      fs::create_hard_link(tmp.path() / "other", tmp.path() / t.out, made);
+    } else {
+      fs::create_symlink("other", tmp.path() / t.out, made);
     }
+#ifdef _WIN32
+    // Windows makes symbolic links for administrators and in developer mode alone.
+    if (made && !hard)
+      GTEST_SKIP() << "this system makes no symbolic link here: " << made.message();
+#endif
+    ASSERT_FALSE(made) << made.message();
+    const testkit::ProgramRun r = t.run(tmp.path());
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read(tmp.path() / "other"), "another file");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(tmp.path() / t.out)));
+    EXPECT_EQ(fs::hard_link_count(tmp.path() / t.out), 1u);
+    EXPECT_GT(fs::file_size(tmp.path() / t.out), 512u);
   }
+}
+
+TEST(ToolOutputs, AHardLinkAtTheNameIsReplacedNotWrittenThrough) {
+  link_at_the_name_is_replaced(true);
+}
+
+TEST(ToolOutputs, ASymbolicLinkAtTheNameIsReplacedNotWrittenThrough) {
+  link_at_the_name_is_replaced(false);
 }
 
 }  // namespace
