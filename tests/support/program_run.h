@@ -2,7 +2,8 @@
 // starts it, the same on POSIX systems and Windows: its arguments handed
 // over as they are (no shell between, so nothing to quote), its current
 // folder, variables added to its environment, nothing on its standard
-// input, and its standard output and error read back whole.
+// input, and its standard output and error read back whole, as text (a
+// Windows program's CR LF line ends are read as '\n').
 #pragma once
 
 #include <cstdint>

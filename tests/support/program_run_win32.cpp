@@ -1,6 +1,6 @@
 // Test support: a program as a process on Windows (CreateProcessW), its
 // arguments on one command line quoted as the C run-time splits it again,
-// its output through files in a scratch folder.
+// its output through files in a scratch folder and read back as text.
 #include <cwchar>
 #include <fstream>
 #include <sstream>
@@ -15,11 +15,20 @@ namespace {
 
 using platform::win32::widen;
 
-std::string whole_file(const std::filesystem::path& p) {
+// What the program wrote to a stream in text mode, its line ends read back as
+// '\n' (the C run-time writes CR LF for each).
+std::string text_of(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
-  return s.str();
+  std::string text = s.str();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    text[kept++] = text[i];
+  }
+  text.resize(kept);
+  return text;
 }
 
 // One argument as the C run-time's parser reads it back: in quotes when it
@@ -116,8 +125,8 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
     CloseHandle(pi.hProcess);
     r.exit_code = static_cast<int>(code);
   }
-  r.out = whole_file(out_path);
-  r.err = whole_file(err_path);
+  r.out = text_of(out_path);
+  r.err = text_of(err_path);
   return r;
 }
 

@@ -409,9 +409,10 @@ TEST_F(KitFiles, DumpNamesThePartBuildWouldRefuse) {
   init_carried(b);
   b.set_word(data_at::glyph_width, 300);  // wider than a glyph map can say
   EXPECT_EQ(error_of([&] { introkit::dump_block(b, at("parts")); }),
-            at("parts/glyphs.map").string() + ": not written: build would refuse it (" +
-                at("parts/glyphs.map").string() + ":2: \"300\" is not a number from 1 to 255)");
-  EXPECT_FALSE(std::filesystem::exists(at("parts/glyphs.map")));
+            (at("parts") / "glyphs.map").string() + ": not written: build would refuse it (" +
+                (at("parts") / "glyphs.map").string() +
+                ":2: \"300\" is not a number from 1 to 255)");
+  EXPECT_FALSE(std::filesystem::exists(at("parts") / "glyphs.map"));
 }
 
 std::string joined(const std::vector<introkit::Advice>& advice) {

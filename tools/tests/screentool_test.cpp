@@ -219,9 +219,10 @@ TEST_F(ScreenTool, InputsOfTheWrongKindAreRefusedAtOnce) {
        path("d.bin") + ": cannot read the file: it is a directory"},
   };
 #ifdef _WIN32
-  // The system's devices stand in every folder; a FIFO is a POSIX file.
-  cases.push_back({{"import", "NUL", path("a.screen")},
-                   "NUL: cannot read the file: it is a device, not a file"});
+  // The system's devices stand in every folder, whatever the extension; a
+  // FIFO is a POSIX file.
+  cases.push_back({{"import", path("NUL.bin"), path("a.screen")},
+                   path("NUL.bin") + ": cannot read the file: it is a device, not a file"});
 #else
   fs::create_symlink("/dev/zero", path("zero.bin"));
   ASSERT_EQ(mkfifo(path("fifo.ans").c_str(), 0600), 0);

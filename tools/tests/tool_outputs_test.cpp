@@ -12,6 +12,7 @@
 
 #include "file_size_limit.h"
 #include "program_run.h"
+#include "symlink.h"
 #include "testkit.h"
 
 namespace {
@@ -110,18 +111,13 @@ void link_at_the_name_is_replaced(bool hard) {
     testkit::TempDir tmp;
     make_inputs(tmp.path());
     write(tmp.path() / "other", "another file");
-    std::error_code made;
     if (hard) {
-      fs::create_hard_link(tmp.path() / "other", tmp.path() / t.out, made);
-    } else {
-      fs::create_symlink("other", tmp.path() / t.out, made);
+      fs::create_hard_link(tmp.path() / "other", tmp.path() / t.out);
+    } else if (const std::string why = testkit::make_symlink("other", tmp.path() / t.out);
+               !why.empty()) {
+      // Windows makes them for administrators and in developer mode alone.
+      GTEST_SKIP() << "this system makes no symbolic link here: " << why;
     }
-#ifdef _WIN32
-    // Windows makes symbolic links for administrators and in developer mode alone.
-    if (made && !hard)
-      GTEST_SKIP() << "this system makes no symbolic link here: " << made.message();
-#endif
-    ASSERT_FALSE(made) << made.message();
     const testkit::ProgramRun r = t.run(tmp.path());
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read(tmp.path() / "other"), "another file");
