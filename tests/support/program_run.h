@@ -30,7 +30,8 @@ struct ProgramRun {
 
 // Runs `program` (a path, as CMake's $<TARGET_FILE:...> gives it, with the
 // system's suffix for programs) with `args` (UTF-8) and waits for its end.
-// Throws std::runtime_error when it cannot be started.
+// Throws std::runtime_error when it cannot be started.  Threads may run
+// programs at the same time.
 ProgramRun run_program(const std::filesystem::path& program, const std::vector<std::string>& args,
                        const RunOptions& options = {});
 

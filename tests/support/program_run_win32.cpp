@@ -1,8 +1,10 @@
 // Test support: a program as a process on Windows (CreateProcessW), its
 // arguments on one command line quoted as the C run-time splits it again,
-// its output through files in a scratch folder and read back as text.
+// its output through files in a scratch folder and read back as text.  Safe
+// to call from several threads at once.
 #include <cwchar>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 
@@ -95,36 +97,41 @@ ProgramRun run_program(const std::filesystem::path& program, const std::vector<s
   }
   TempDir io;
   const std::filesystem::path out_path = io.path() / "stdout", err_path = io.path() / "stderr";
-  ProgramRun r;
+  std::wstring command_line = quoted(program.wstring());
+  for (const std::string& a : args) command_line += L" " + quoted(widen(a));
+  std::wstring environment = environment_with(options.env);
+  const std::wstring dir = options.dir.wstring();
+  PROCESS_INFORMATION pi{};
   {
+    // A program started meanwhile by another thread would inherit these
+    // handles too (and hold the files open): they exist only while this
+    // thread starts its program.
+    static std::mutex starting;
+    const std::lock_guard lock(starting);
     const Handles h{inheritable(L"NUL", false), inheritable(out_path.wstring(), true),
                     inheritable(err_path.wstring(), true)};
     if (h.in == INVALID_HANDLE_VALUE || h.out == INVALID_HANDLE_VALUE ||
         h.err == INVALID_HANDLE_VALUE) {
       throw std::runtime_error("cannot make the files for a program's output");
     }
-    std::wstring command_line = quoted(program.wstring());
-    for (const std::string& a : args) command_line += L" " + quoted(widen(a));
-    std::wstring environment = environment_with(options.env);
-    const std::wstring dir = options.dir.wstring();
     STARTUPINFOW si{};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = h.in, si.hStdOutput = h.out, si.hStdError = h.err;
-    PROCESS_INFORMATION pi{};
     if (!CreateProcessW(program.wstring().c_str(), command_line.data(), nullptr, nullptr, TRUE,
                         CREATE_UNICODE_ENVIRONMENT, environment.data(),
                         dir.empty() ? nullptr : dir.c_str(), &si, &pi)) {
       throw std::runtime_error(program.string() + ": cannot be started (error " +
                                std::to_string(GetLastError()) + ")");
     }
-    CloseHandle(pi.hThread);
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 0;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hProcess);
-    r.exit_code = static_cast<int>(code);
   }
+  CloseHandle(pi.hThread);
+  WaitForSingleObject(pi.hProcess, INFINITE);
+  DWORD code = 0;
+  GetExitCodeProcess(pi.hProcess, &code);
+  CloseHandle(pi.hProcess);
+  ProgramRun r;
+  r.exit_code = static_cast<int>(code);
   r.out = text_of(out_path);
   r.err = text_of(err_path);
   return r;

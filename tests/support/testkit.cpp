@@ -17,7 +17,7 @@ namespace {
 // A new directory of a random name in the system's temporary folder: made
 // by this call (create_directory says so), never one that was there.
 std::filesystem::path make_temp_dir() {
-  static std::mt19937_64 random{std::random_device{}()};
+  thread_local std::mt19937_64 random{std::random_device{}()};  // threads may make them at once
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
     const std::filesystem::path dir = base / ("bbs-test-" + std::to_string(random() % 1000000000));

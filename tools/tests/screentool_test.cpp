@@ -6,10 +6,12 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "program_run.h"
@@ -19,22 +21,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
+testkit::ProgramRun run(const std::vector<std::string>& args) {
+  testkit::RunOptions options;
+  options.env = {{"SOURCE_DATE_EPOCH", "804816000"}};
+  return testkit::run_program(SCREENTOOL, args, options);
+}
+
+std::string read(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 class ScreenTool : public ::testing::Test {
  protected:
   std::string path(const std::string& name) const { return (tmp_.path() / name).string(); }
-
-  static testkit::ProgramRun run(const std::vector<std::string>& args) {
-    testkit::RunOptions options;
-    options.env = {{"SOURCE_DATE_EPOCH", "804816000"}};
-    return testkit::run_program(SCREENTOOL, args, options);
-  }
-
-  static std::string read(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   void write(const std::string& name, const std::string& text) const {
     std::ofstream(path(name), std::ios::binary) << text;
   }
@@ -62,39 +64,74 @@ TEST_F(ScreenTool, ImportOfAnExportIsTheSameSource) {
   EXPECT_EQ(read(path("c.bin")).substr(0, 4000), read(path("a.bin")).substr(0, 4000));
 }
 
+// One source through each format in `dir`: exported, imported into a fresh
+// source, exported again, imported over the source; what went wrong, in
+// words (empty when nothing did).
+std::vector<std::string> round_trip(const fs::path& source, const fs::path& dir) {
+  std::vector<std::string> problems;
+  try {
+    fs::create_directory(dir);
+    const std::string original = read(source.string());
+    const std::string copy = (dir / source.filename()).string();
+    for (const std::string ext : {".xb", ".bin", ".ans"}) {
+      const auto problem = [&](const std::string& step, const std::string& what) {
+        problems.push_back(ext + ": " + step + ": " + what);
+      };
+      std::ofstream(copy, std::ios::binary) << original;
+      const std::string art = (dir / ("art" + ext)).string();
+      const testkit::ProgramRun out = run({"export", copy, art});
+      if (out.exit_code != 0 && ext == ".ans" &&
+          out.err.find("is a control code in .ANS files") != std::string::npos) {
+        continue;
+      }
+      if (out.exit_code != 0) {
+        problem("export", out.err);
+        continue;
+      }
+      const testkit::ProgramRun in = run({"import", art, copy, "--fresh"});
+      if (in.exit_code != 0 || !in.err.empty()) problem("import --fresh", in.err);
+      const std::string again = (dir / ("again" + ext)).string();
+      const testkit::ProgramRun out_again = run({"export", copy, again});
+      if (out_again.exit_code != 0) problem("export again", out_again.err);
+      if (read(again) != read(art)) {
+        problem("export, import, export", "not the same bytes");
+      }
+      std::ofstream(copy, std::ios::binary) << original;
+      const testkit::ProgramRun over = run({"import", art, copy});
+      if (over.exit_code != 0) problem("import over the source", over.err);
+      if (read(copy) != original) {
+        problem("import over the source", "changed it:\n" + read(copy));
+      }
+    }
+  } catch (const std::exception& e) {
+    problems.push_back(e.what());
+  }
+  return problems;
+}
+
 // Every shipped screen source comes back to the byte from each format that
 // holds its characters, and exports again to the same bytes; one that .ANS
-// cannot hold is refused on export.
+// cannot hold is refused on export.  The sources go through a few at a time
+// (each step is a process, and one takes tens of milliseconds to start under
+// Wine).
 TEST_F(ScreenTool, ShippedSourcesSurviveAnUnchangedRoundTrip) {
   std::vector<fs::path> sources;
   for (const auto& e : fs::recursive_directory_iterator(BBS_CONTENT_DIR "/screens"))
     if (e.path().extension() == ".screen") sources.push_back(e.path());
   sources.push_back(BBS_CONTENT_DIR "/intro/end_screen.screen");
   ASSERT_GE(sources.size(), 18u);
-  for (const fs::path& source : sources) {
-    const std::string original = read(source.string());
-    for (const char* ext : {".xb", ".bin", ".ans"}) {
-      SCOPED_TRACE(source.string() + " through " + ext);
-      const std::string copy = path(source.filename().string());
-      write(source.filename().string(), original);
-      const std::string art = path("art") + ext;
-      const testkit::ProgramRun out = run({"export", copy, art});
-      if (out.exit_code != 0 && std::string(ext) == ".ans" &&
-          out.err.find("is a control code in .ANS files") != std::string::npos) {
-        continue;
-      }
-      ASSERT_EQ(out.exit_code, 0) << out.err;
-      const testkit::ProgramRun in = run({"import", art, copy, "--fresh"});
-      ASSERT_EQ(in.exit_code, 0) << in.err;
-      EXPECT_EQ(in.err, "");
-      const std::string again = path("again") + ext;
-      ASSERT_EQ(run({"export", copy, again}).exit_code, 0);
-      EXPECT_TRUE(read(again) == read(art)) << "export, import, export";
-      write(source.filename().string(), original);
-      ASSERT_EQ(run({"import", art, copy}).exit_code, 0);
-      EXPECT_TRUE(read(copy) == original) << read(copy);
-    }
+  std::vector<std::vector<std::string>> problems(sources.size());
+  std::atomic<std::size_t> next{0};
+  std::vector<std::thread> workers;
+  for (unsigned w = 0; w < std::clamp(std::thread::hardware_concurrency(), 1u, 4u); ++w) {
+    workers.emplace_back([&] {
+      for (std::size_t i = next++; i < sources.size(); i = next++)
+        problems[i] = round_trip(sources[i], path(std::to_string(i)));
+    });
   }
+  for (std::thread& t : workers) t.join();
+  for (std::size_t i = 0; i < sources.size(); ++i)
+    EXPECT_EQ(problems[i], std::vector<std::string>{}) << sources[i].string();
 }
 
 TEST_F(ScreenTool, Utf8AnsImportsWithANote) {
