@@ -267,6 +267,7 @@ function bbs2dView(canvas, picture) {
   // and the image the colours are written into (the canvas's own size, or
   // the dots' size on `flat` when drawImage scales it).
   let layout = null; // { width, height, across, down, image, pixels, flat }
+  let words = null; // the dots four at a time, to compare rows
 
   function lay(width, height) {
     const across = width / picture.width;
@@ -319,15 +320,32 @@ function bbs2dView(canvas, picture) {
     const { pixels, flat } = layout;
     const dots = picture.dots;
     const columns = picture.width;
-    if (!flat && layout.across === 2) {
-      for (let i = first * columns, o = i * 2, last = end * columns; i < last; i++, o += 2) {
-        const c = palette[dots[i]];
-        pixels[o] = c;
-        pixels[o + 1] = c;
+    const repeat = flat ? 1 : layout.across; // 1 or 2
+    const pitch = columns * repeat; // pixels a row
+    // A row of dots as the one above it (mode 13h's scan lines come in
+    // pairs, text has runs of blank lines) is a copy of that row's pixels.
+    if (!words || words.buffer !== dots.buffer) words = new Uint32Array(dots.buffer);
+    const rowWords = columns >> 2;
+    for (let y = first; y < end; y++) {
+      if (y > first) {
+        let w = y * rowWords;
+        const last = w + rowWords;
+        while (w < last && words[w] === words[w - rowWords]) w++;
+        if (w === last) {
+          pixels.copyWithin(y * pitch, (y - 1) * pitch, y * pitch);
+          continue;
+        }
       }
-    } else {
-      for (let i = first * columns, last = end * columns; i < last; i++)
-        pixels[i] = palette[dots[i]];
+      const last = (y + 1) * columns;
+      if (repeat === 2) {
+        for (let i = y * columns, o = y * pitch; i < last; i++, o += 2) {
+          const c = palette[dots[i]];
+          pixels[o] = c;
+          pixels[o + 1] = c;
+        }
+      } else {
+        for (let i = y * columns; i < last; i++) pixels[i] = palette[dots[i]];
+      }
     }
     if (!flat) {
       context.putImageData(layout.image, 0, 0, 0, first, layout.width, end - first);
