@@ -40,6 +40,10 @@ bool input_is_terminal() {
   return isatty(STDIN_FILENO);
 }
 
+bool output_is_terminal() {
+  return isatty(STDOUT_FILENO);
+}
+
 bool on_terminal() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO);
 }

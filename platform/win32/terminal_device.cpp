@@ -42,6 +42,10 @@ bool input_is_terminal() {
   return is_console(in_handle());
 }
 
+bool output_is_terminal() {
+  return is_console(out_handle());
+}
+
 bool on_terminal() {
   return is_console(in_handle()) && is_console(out_handle());
 }
