@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/handle.h"
+#include "platform/signals.h"
 
 namespace platform::backend {
 
@@ -25,5 +26,11 @@ bool names_a_stream(const std::filesystem::path& path);
 // Opens the stream at `path` for writing, never waiting: its handle, with
 // `seekable` set when it is a file after all; no_handle with the reason.
 Handle open_stream(const std::filesystem::path& path, bool* seekable, std::string* error);
+
+// signals.cpp
+// Takes the system's events as `policy` says, into signals_common.h's latch.
+void catch_events(const SignalPolicy& policy);
+// Gives them back their earlier handling.
+void release_events();
 
 }  // namespace platform::backend

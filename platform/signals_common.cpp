@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "platform/backend.h"
+
 namespace platform {
 namespace {
 
@@ -64,6 +66,23 @@ void resume_device() {
 
 SignalCatch::~SignalCatch() {
   stop();
+}
+
+bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
+  if (started_) return true;
+  const bool have_wake = wake_.open(error);
+  signal_latch::arm(policy, have_wake ? &wake_ : nullptr);
+  backend::catch_events(policy);
+  started_ = true;
+  return have_wake;
+}
+
+void SignalCatch::stop() {
+  if (!started_) return;
+  started_ = false;
+  backend::release_events();
+  signal_latch::disarm();
+  wake_.close();
 }
 
 bool SignalCatch::take(SignalEvent event) {

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/signals_common.h"
 
 namespace platform {
@@ -94,10 +95,7 @@ void install(int sig, void (*handler)(int), bool restart) {
 
 }  // namespace
 
-bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
-  if (started_) return true;
-  const bool have_wake = wake_.open(error);
-  signal_latch::arm(policy, have_wake ? &wake_ : nullptr);
+void backend::catch_events(const SignalPolicy& policy) {
   for (int sig : ending_signals()) install(sig, on_ending, false);
   if (policy.resize) install(SIGWINCH, on_resize, true);
   if (policy.restore) {
@@ -105,17 +103,11 @@ bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
     install(SIGCONT, on_continue, true);
     for (int sig : crash_signals) install(sig, on_crash, true);
   }
-  started_ = true;
-  return have_wake;
 }
 
-void SignalCatch::stop() {
-  if (!started_) return;
-  started_ = false;
+void backend::release_events() {
   for (int sig : installed) sigaction(sig, &old_actions[sig], nullptr);
   installed.clear();
-  signal_latch::disarm();
-  wake_.close();
 }
 
 void ignore_write_signals() {

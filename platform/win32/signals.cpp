@@ -15,6 +15,7 @@
 #include <csignal>
 #include <iterator>
 
+#include "platform/backend.h"
 #include "platform/signals_common.h"
 #include "platform/win32/win32.h"
 
@@ -61,10 +62,7 @@ void on_crash_signal(int signal_number) {
 
 }  // namespace
 
-bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
-  if (started_) return true;
-  const bool have_wake = wake_.open(error);
-  signal_latch::arm(policy, have_wake ? &wake_ : nullptr);
+void backend::catch_events(const SignalPolicy& policy) {
   if (!handler_installed.exchange(true)) SetConsoleCtrlHandler(on_control, TRUE);
   if (policy.restore) {
     old_filter = SetUnhandledExceptionFilter(on_crash);
@@ -72,13 +70,9 @@ bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
       old_crt[i] = std::signal(crash_signals[i], on_crash_signal);
     filter_installed = true;
   }
-  started_ = true;
-  return have_wake;
 }
 
-void SignalCatch::stop() {
-  if (!started_) return;
-  started_ = false;
+void backend::release_events() {
   if (handler_installed.exchange(false)) SetConsoleCtrlHandler(on_control, FALSE);
   if (filter_installed) {
     SetUnhandledExceptionFilter(old_filter);
@@ -86,8 +80,6 @@ void SignalCatch::stop() {
       std::signal(crash_signals[i], old_crt[i] == SIG_ERR ? SIG_DFL : old_crt[i]);
   }
   filter_installed = false;
-  signal_latch::disarm();
-  wake_.close();
 }
 
 // A write to a pipe nobody reads fails where it is made (ERROR_NO_DATA):
