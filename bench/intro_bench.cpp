@@ -5,6 +5,7 @@
 // and all together as one frame.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <memory>
 
 #include "hosts/headless.h"
@@ -84,6 +85,21 @@ void BM_IntroRender(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_IntroRender)->Unit(benchmark::kMicrosecond);
+
+// Beside the render, in the same run: the machine's own fastest write of a
+// frame of the same size (memset, the processor's string stores), a floor
+// no loop storing looked-up colours reaches.
+void BM_FrameWriteFloor(benchmark::State& state) {
+  pc::Frame frame;
+  frame.pixels.resize(640 * 400);
+  int fill = 0;
+  for (auto _ : state) {
+    std::memset(frame.pixels.data(), ++fill & 0xFF, frame.pixels.size() * sizeof frame.pixels[0]);
+    benchmark::DoNotOptimize(frame.pixels.data());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_FrameWriteFloor)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

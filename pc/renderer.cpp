@@ -62,13 +62,14 @@ std::uint32_t line_offset(const FrameInputs& in, int s) {
 // The 320 DAC indices of the line that begins at `offset`: straight from
 // the window when the line lies in it, else gathered into `spare` in runs
 // (memory past the window reads 0, offsets wrap at 256 KiB).
-const std::uint8_t* line_indices(const FrameInputs& in, std::uint32_t offset, std::uint8_t* spare) {
-  if (offset + index_width <= Segment::size) return in.memory.data() + offset;
+const std::uint8_t* line_indices(const std::uint8_t* memory, std::uint32_t offset,
+                                 std::uint8_t* spare) {
+  if (offset + index_width <= Segment::size) return memory + offset;
   int done = 0;
   while (done < index_width) {
     if (offset < Segment::size) {
       const int n = std::min<int>(index_width - done, static_cast<int>(Segment::size - offset));
-      std::memcpy(spare + done, in.memory.data() + offset, static_cast<std::size_t>(n));
+      std::memcpy(spare + done, memory + offset, static_cast<std::size_t>(n));
       done += n;
       offset += static_cast<std::uint32_t>(n);
     } else {
@@ -92,11 +93,13 @@ std::array<std::uint32_t, 256> index_colours() {
 
 // Paints one scan line of a frame's picture at a time, its dots as colours:
 // 320 a line in mode 13h (each two dots wide on the picture), 720 or 640 in
-// text mode.
+// text mode.  `memory` is what the inputs' memory holds (the inputs' own
+// copy, or the VGA's memory itself).
 class Painter {
  public:
-  Painter(const FrameInputs& in, RenderOptions options)
+  Painter(const FrameInputs& in, const std::uint8_t* memory, RenderOptions options)
       : in_(in),
+        memory_(memory),
         graphics_(in.mode == VideoMode::graphics320x200),
         cell_width_(options.eight_dot_cells ? 8 : 9),
         dac_(options.dac_indices ? index_colours() : dac_colours(in.dac)) {
@@ -122,22 +125,33 @@ class Painter {
   }
 
   // Mode 13h at the picture's width: line s's dots, each twice, into each
-  // of the `count` (1 or 2) rows of `out`.
+  // of the `count` (1 or 2) rows of `out`.  The line's indices are read four
+  // at a time and each colour pair goes out as one 16-byte store: the loop
+  // is bound by loads and stores, not by arithmetic.
   void paint_doubled(int s, std::uint32_t* const out[2], int count) const {
-    const std::uint8_t* idx = line_indices(in_, line_offset(in_, s), spare_.data());
+    const std::uint8_t* idx = line_indices(memory_, line_offset(in_, s), spare_.data());
     const std::uint64_t* pair = pair_.data();
     std::uint32_t* a = out[0];
     std::uint32_t* b = out[count > 1 ? 1 : 0];
-    for (int x = 0; x < index_width; x += 2, a += 4, b += 4) {
-      const std::uint64_t c[2] = {pair[idx[x]], pair[idx[x + 1]]};
+    const auto put = [&](std::uint64_t left, std::uint64_t right) {
+      const std::uint64_t c[2] = {left, right};
       std::memcpy(a, c, sizeof c);
       std::memcpy(b, c, sizeof c);
+      a += 4;
+      b += 4;
+    };
+    static_assert(index_width % 4 == 0);
+    for (int x = 0; x < index_width; x += 4) {
+      std::uint8_t four[4];
+      std::memcpy(four, idx + x, sizeof four);
+      put(pair[four[0]], pair[four[1]]);
+      put(pair[four[2]], pair[four[3]]);
     }
   }
 
   void paint(int s, std::uint32_t* out) const {
     if (graphics_) {
-      const std::uint8_t* idx = line_indices(in_, line_offset(in_, s), spare_.data());
+      const std::uint8_t* idx = line_indices(memory_, line_offset(in_, s), spare_.data());
       for (int x = 0; x < index_width; ++x) out[x] = dac_[idx[x]];
     } else {
       paint_text(s, out);
@@ -147,7 +161,7 @@ class Painter {
  private:
   void paint_text(int s, std::uint32_t* out) const {
     const int row = s / cell_height, line = s % cell_height;
-    const std::uint8_t* cells = in_.memory.data() + static_cast<std::size_t>(row) * text_row_bytes;
+    const std::uint8_t* cells = memory_ + static_cast<std::size_t>(row) * text_row_bytes;
     const std::uint8_t* glyphs = font8x16() + line;
     const bool cursor_line = cursor_on_ && row == in_.cursor_row && line >= in_.cursor_start_line &&
                              line <= in_.cursor_end_line;
@@ -163,14 +177,16 @@ class Painter {
   }
 
   const FrameInputs& in_;
+  const std::uint8_t* memory_;
   bool graphics_;
   int cell_width_;
   std::array<std::uint32_t, 256> dac_;
-  std::array<std::uint64_t, 256> pair_{};  // a colour twice, two dots in one store
-  std::array<std::uint32_t, 256> fg_{}, bg_{};
-  std::array<bool, 256> hidden_{};
+  // Each is filled by the constructor for the mode that uses it.
+  std::array<std::uint64_t, 256> pair_;  // a colour twice, two dots in one store
+  std::array<std::uint32_t, 256> fg_, bg_;
+  std::array<bool, 256> hidden_;
   bool cursor_on_ = false;
-  mutable std::array<std::uint8_t, index_width> spare_{};
+  mutable std::array<std::uint8_t, index_width> spare_;  // a wrapped line's indices
 };
 
 // --- scaling ---------------------------------------------------------------
@@ -215,8 +231,8 @@ std::optional<RowBand> changed_graphics_lines(const FrameInputs& a, const FrameI
   const bool any_colour = std::find(colour.begin(), colour.end(), true) != colour.end();
   std::array<std::uint8_t, index_width> spare_a{}, spare_b{};
   return band_of(picture_lines, [&](int s) {
-    const std::uint8_t* pa = line_indices(a, line_offset(a, s), spare_a.data());
-    const std::uint8_t* pb = line_indices(b, line_offset(b, s), spare_b.data());
+    const std::uint8_t* pa = line_indices(a.memory.data(), line_offset(a, s), spare_a.data());
+    const std::uint8_t* pb = line_indices(b.memory.data(), line_offset(b, s), spare_b.data());
     if (std::memcmp(pa, pb, index_width) != 0) return true;
     if (any_colour)
       for (int x = 0; x < index_width; ++x)
@@ -302,15 +318,31 @@ RowBand rows_showing(RowBand lines, int height) {
   return {first, end - first};
 }
 
-void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, int height,
-                   RowBand rows, std::uint32_t* out, std::size_t pitch_px) {
+namespace {
+
+void draw_scaled(const FrameInputs& inputs, const std::uint8_t* memory, RenderOptions options,
+                 int width, int height, RowBand rows, std::uint32_t* out, std::size_t pitch_px) {
   if (width <= 0 || height <= 0) return;
-  const Painter painter(inputs, options);
+  const Painter painter(inputs, memory, options);
   const int dots = painter.dots();
+  const bool own = width == dots, doubled = width == 2 * dots;
+  const int end = std::min(height, rows.first + rows.count);
+  if (doubled && painter.graphics() && height == picture_lines) {
+    // Mode 13h at its own size, the case every frame of the intro takes:
+    // row y is scan line y, and two lines showing the same memory row are
+    // painted in one pass.
+    for (int y = std::max(0, rows.first); y < end;) {
+      const int count = y + 1 < end && painter.key(y + 1) == painter.key(y) ? 2 : 1;
+      std::uint32_t* const pair[2] = {out, out + pitch_px};
+      painter.paint_doubled(y, pair, count);
+      y += count;
+      out += static_cast<std::size_t>(count) * pitch_px;
+    }
+    return;
+  }
   thread_local std::vector<std::uint32_t> line;
   thread_local std::vector<int> column;
   line.resize(static_cast<std::size_t>(dots));
-  const bool own = width == dots, doubled = width == 2 * dots;
   if (!own && !doubled) {
     // Mode 13h's dots are two of the picture's each.
     const Nearest dot(painter.width(), width);
@@ -321,7 +353,6 @@ void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, 
   const Nearest line_at(picture_lines, height);
   const std::uint32_t* previous = nullptr;
   std::uint32_t previous_key = 0;
-  const int end = std::min(height, rows.first + rows.count);
   for (int y = std::max(0, rows.first); y < end; ++y, out += pitch_px) {
     const int s = line_at.at(y);
     const std::uint32_t key = painter.key(s);
@@ -355,9 +386,60 @@ void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, 
   }
 }
 
+// Everything but the memory: what frame_inputs() takes from the VGA state
+// besides the copy of its memory, which the text mode's blink test reads
+// from `memory`.
+void frame_state(const Vga& vga, std::uint64_t frame, const std::uint8_t* memory,
+                 FrameInputs& out) {
+  const bool text = vga.mode() != VideoMode::graphics320x200;
+  out.mode = text ? VideoMode::text80x25 : VideoMode::graphics320x200;
+  out.dac = vga.dac();
+  if (!text) {
+    out.attribute_palette = {};
+    out.blink_enabled = out.cursor_visible = out.any_cell_blinks = false;
+    out.cursor_column = out.cursor_row = out.cursor_start_line = out.cursor_end_line = 0;
+    out.cursor_phase_on = out.blink_phase_on = true;
+    out.start_address = vga.start_address();
+    out.line_compare = vga.line_compare();
+    return;
+  }
+  for (int i = 0; i < 16; ++i) out.attribute_palette[i] = vga.attribute_palette(i);
+  out.blink_enabled = vga.blink_enabled();
+  out.cursor_visible = vga.cursor_visible();
+  out.cursor_column = vga.cursor_column();
+  out.cursor_row = vga.cursor_row();
+  out.cursor_start_line = vga.cursor_start_line();
+  out.cursor_end_line = vga.cursor_end_line();
+  out.cursor_phase_on = !out.cursor_visible || even_phase(frame, cursor_phase_frames);
+  out.any_cell_blinks = false;
+  if (out.blink_enabled)
+    for (int i = 1; i < text_page_bytes && !out.any_cell_blinks; i += 2)
+      out.any_cell_blinks = (memory[i] & 0x80) != 0;
+  out.blink_phase_on = !out.any_cell_blinks || even_phase(frame, blink_phase_frames);
+  out.start_address = out.line_compare = 0;
+}
+
+const std::uint8_t* shown_memory(const Vga& vga) {
+  return vga.mode() == VideoMode::graphics320x200 ? vga.a000().data() : vga.b800().data();
+}
+
+}  // namespace
+
+void render_scaled(const FrameInputs& inputs, RenderOptions options, int width, int height,
+                   RowBand rows, std::uint32_t* out, std::size_t pitch_px) {
+  draw_scaled(inputs, inputs.memory.data(), options, width, height, rows, out, pitch_px);
+}
+
 std::array<std::uint32_t, 256> dac_colours(const Palette& dac) {
-  std::array<std::uint32_t, 256> c{};
-  for (std::size_t i = 0; i < 256; ++i) c[i] = dac_colour(dac, static_cast<int>(i));
+  // widen6 of every 6-bit value, looked up: a palette is taken each frame.
+  static constexpr std::array<std::uint32_t, 64> wide = [] {
+    std::array<std::uint32_t, 64> w{};
+    for (std::uint8_t v = 0; v < 64; ++v) w[v] = widen6(v);
+    return w;
+  }();
+  std::array<std::uint32_t, 256> c;
+  for (std::size_t i = 0; i < 256; ++i)
+    c[i] = wide[dac[i * 3] & 63] << 16 | wide[dac[i * 3 + 1] & 63] << 8 | wide[dac[i * 3 + 2] & 63];
   return c;
 }
 
@@ -370,41 +452,18 @@ void render_indices(const FrameInputs& in, std::vector<std::uint8_t>& out) {
     if (s > 0 && offset == line_offset(in, s - 1)) {
       std::memcpy(px, px - index_width, index_width);
     } else {
-      const std::uint8_t* src = line_indices(in, offset, spare.data());
+      const std::uint8_t* src = line_indices(in.memory.data(), offset, spare.data());
       std::memcpy(px, src, index_width);
     }
   }
 }
 
 void frame_inputs(const Vga& vga, std::uint64_t frame, FrameInputs& out) {
-  const bool text = vga.mode() != VideoMode::graphics320x200;
-  out.mode = text ? VideoMode::text80x25 : VideoMode::graphics320x200;
-  out.dac = vga.dac();
-  if (!text) {
-    out.memory.assign(vga.a000().data(), vga.a000().data() + Segment::size);
-    out.attribute_palette = {};
-    out.blink_enabled = out.cursor_visible = out.any_cell_blinks = false;
-    out.cursor_column = out.cursor_row = out.cursor_start_line = out.cursor_end_line = 0;
-    out.cursor_phase_on = out.blink_phase_on = true;
-    out.start_address = vga.start_address();
-    out.line_compare = vga.line_compare();
-    return;
-  }
-  out.memory.assign(vga.b800().data(), vga.b800().data() + text_page_bytes);
-  for (int i = 0; i < 16; ++i) out.attribute_palette[i] = vga.attribute_palette(i);
-  out.blink_enabled = vga.blink_enabled();
-  out.cursor_visible = vga.cursor_visible();
-  out.cursor_column = vga.cursor_column();
-  out.cursor_row = vga.cursor_row();
-  out.cursor_start_line = vga.cursor_start_line();
-  out.cursor_end_line = vga.cursor_end_line();
-  out.cursor_phase_on = !out.cursor_visible || even_phase(frame, cursor_phase_frames);
-  out.any_cell_blinks = false;
-  if (out.blink_enabled)
-    for (int i = 1; i < text_page_bytes && !out.any_cell_blinks; i += 2)
-      out.any_cell_blinks = (out.memory[i] & 0x80) != 0;
-  out.blink_phase_on = !out.any_cell_blinks || even_phase(frame, blink_phase_frames);
-  out.start_address = out.line_compare = 0;
+  const std::uint8_t* memory = shown_memory(vga);
+  out.memory.assign(memory, memory + (vga.mode() == VideoMode::graphics320x200
+                                          ? Segment::size
+                                          : static_cast<std::size_t>(text_page_bytes)));
+  frame_state(vga, frame, memory, out);
 }
 
 FrameInputs frame_inputs(const Vga& vga, std::uint64_t frame) {
@@ -420,18 +479,30 @@ std::optional<std::uint64_t> next_change_frame(const FrameInputs& inputs, std::u
   return std::nullopt;
 }
 
-void render(const FrameInputs& inputs, Frame& out, RenderOptions options) {
+namespace {
+
+void draw(const FrameInputs& inputs, const std::uint8_t* memory, Frame& out,
+          RenderOptions options) {
   const bool graphics = inputs.mode == VideoMode::graphics320x200;
   out.width = graphics ? 640 : text_columns * (options.eight_dot_cells ? 8 : 9);
   out.height = picture_lines;
   // Every dot is written: no need to clear the frame first.
   out.pixels.resize(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height));
-  render_scaled(inputs, options, out.width, out.height, {0, out.height}, out.pixels.data(),
-                static_cast<std::size_t>(out.width));
+  draw_scaled(inputs, memory, options, out.width, out.height, {0, out.height}, out.pixels.data(),
+              static_cast<std::size_t>(out.width));
+}
+
+}  // namespace
+
+void render(const FrameInputs& inputs, Frame& out, RenderOptions options) {
+  draw(inputs, inputs.memory.data(), out, options);
 }
 
 void render(const Vga& vga, std::uint64_t frame, Frame& out, RenderOptions options) {
-  render(frame_inputs(vga, frame), out, options);
+  // Drawn from the VGA's memory itself: no copy of it is needed.
+  FrameInputs state;
+  frame_state(vga, frame, shown_memory(vga), state);
+  draw(state, shown_memory(vga), out, options);
 }
 
 Frame render(const Vga& vga, std::uint64_t frame, RenderOptions options) {

@@ -109,7 +109,7 @@ RowBand rows_showing(RowBand lines, int height);
 // The font: 256 glyphs of 16 rows, one byte a row, bit 7 leftmost.
 const std::uint8_t* font8x16();
 
-inline std::uint8_t widen6(std::uint8_t v) {
+constexpr std::uint8_t widen6(std::uint8_t v) {
   return static_cast<std::uint8_t>((v * 255 + 31) / 63);
 }
 
