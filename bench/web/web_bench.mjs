@@ -6,7 +6,9 @@
 //
 // With BBS_SITE_BEFORE (another build of the site) the CPU figures are
 // measured for both sites in interleaved rounds and printed side by side,
-// which keeps a busy machine's noise out of the comparison.
+// which keeps a busy machine's noise out of the comparison.  The show's and
+// the prompt's figures have a floor beside them, measured in the same
+// rounds: what the browser takes to show a canvas as large, redrawn as often.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -19,7 +21,40 @@ const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
 const kib = (n) => `${(n / 1024).toFixed(0)} KiB`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-const server = await serve({ '/': site + '/' });
+// The floor: an empty page whose one canvas, as large as the program's and
+// in a box as large, is redrawn `hz` times a second (at the display's
+// refresh for 60) over `rows` of its rows: what the browser itself takes to
+// show such a picture, whatever draws it.
+const floorPage = `<!doctype html><meta charset="utf-8"><body style="margin: 0; background: #000">
+<canvas style="position: absolute; left: 0; top: 0"></canvas><script>
+const q = new URLSearchParams(location.search);
+const hz = Number(q.get('hz')), rows = Number(q.get('rows'));
+const canvas = document.querySelector('canvas');
+canvas.width = Number(q.get('w'));
+canvas.height = Number(q.get('h'));
+Object.assign(canvas.style, { width: q.get('cssw') + 'px', height: q.get('cssh') + 'px' });
+const context = canvas.getContext('2d', { alpha: false });
+const image = context.createImageData(canvas.width, canvas.height);
+const pixels = new Uint32Array(image.data.buffer);
+window.bbsRun = { frames: 0, draws: 0, sleeps: 0 };
+function draw() {
+  bbsRun.draws++;
+  pixels.fill(0xff000000 | ((bbsRun.draws * 40503) & 0xffffff));
+  context.putImageData(image, 0, 0, 0, 0, canvas.width, rows);
+}
+function refresh() {
+  draw();
+  requestAnimationFrame(refresh);
+}
+if (hz >= 60) requestAnimationFrame(refresh);
+else setInterval(() => requestAnimationFrame(draw), 1000 / hz);
+</script>`;
+const server = await serve(
+  { '/': site + '/' },
+  {
+    '/floor.html': (req, res) => res.writeHead(200, { 'Content-Type': 'text/html' }).end(floorPage),
+  },
+);
 const serverBefore = before ? await serve({ '/': before + '/' }) : null;
 const browser = await launch();
 
@@ -126,6 +161,7 @@ async function measure(page, ms) {
     frames: window.bbsRun.frames,
     draws: window.bbsRun.draws,
     late: window.bbsRun.late,
+    sleeps: window.bbsRun.sleeps,
   }));
   const c0 = browserCpu();
   const t0 = performance.now();
@@ -136,6 +172,7 @@ async function measure(page, ms) {
     frames: window.bbsRun.frames,
     draws: window.bbsRun.draws,
     late: window.bbsRun.late,
+    sleeps: window.bbsRun.sleeps,
   }));
   const took = cpuBetween(c0, c1);
   const share = (k) => (100 * took[k]) / seconds;
@@ -146,13 +183,17 @@ async function measure(page, ms) {
     frames: (r1.frames - r0.frames) / seconds,
     draws: r1.draws === undefined ? null : (r1.draws - r0.draws) / seconds,
     late: r1.late === undefined ? null : r1.late - r0.late,
+    sleeps: r1.sleeps === undefined ? null : (r1.sleeps - r0.sleeps) / seconds,
   };
 }
 
 // The scenes: the default show playing, and memberapp's device prompt, as
 // the page draws by default (headless: the 2D canvas, there being no GPU);
 // and the show with WebGL on the CPU (SwiftShader), which a page chooses
-// only when told to.
+// only when told to.  Beside the first and the last, their floor: the
+// empty page with a canvas as the program's, redrawn whole at each refresh
+// (the show changes its every dot, its palette cycling), or one text row's
+// band at the cursor's blink (8.75 a second).
 const scenes = [
   [
     'while the show plays (intro)',
@@ -162,6 +203,7 @@ const scenes = [
       await sleep(2000);
       return page;
     },
+    { hz: 60, rows: null },
   ],
   [
     'while the show plays, WebGL on the CPU (intro.html?draw=webgl)',
@@ -180,22 +222,41 @@ const scenes = [
       await sleep(1000);
       return page;
     },
+    { hz: 8.75, rows: 16 },
   ],
 ];
 const rounds = 3;
 const windowMs = 8000;
-for (const [label, setUp] of scenes) {
+// The program's canvas as laid out: its size in pixels and its box's in CSS pixels.
+const canvasBox = (page) =>
+  page.evaluate(() => {
+    const c = document.querySelector('canvas');
+    const box = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, cssw: box.width, cssh: box.height };
+  });
+for (const [label, setUp, floor] of scenes) {
   const sites = before ? [serverBefore.url, server.url] : [server.url];
   const results = sites.map(() => []);
+  const floors = [];
   for (let round = 0; round < rounds; round++) {
+    let box = null;
     for (const [i, origin] of sites.entries()) {
       const page = await setUp(origin);
+      if (floor && origin === server.url) box = await canvasBox(page);
       results[i].push(await measure(page, windowMs));
+      await page.close();
+    }
+    if (floor) {
+      const q = new URLSearchParams({ ...box, hz: floor.hz, rows: floor.rows ?? box.h });
+      const page = await open(`floor.html?${q}`);
+      await sleep(1000);
+      floors.push(await measure(page, windowMs));
       await page.close();
     }
   }
   const summary = (rs) => {
     const m = (k) => median(rs.map((r) => r[k]));
+    const wakes = rs[0].sleeps === null ? '' : `, ${m('sleeps').toFixed(1)} program wakes/s`;
     const late = Math.max(...rs.map((r) => r.late));
     const draws =
       rs[0].draws === null
@@ -203,12 +264,22 @@ for (const [label, setUp] of scenes) {
         : `, ${m('draws').toFixed(1)} draws/s, ${late} pictures undrawn for longer than a refresh`;
     return (
       `renderer ${m('renderer').toFixed(1)} %, GPU process ${m('gpu').toFixed(1)} %, ` +
-      `all processes ${m('all').toFixed(1)} % (${m('frames').toFixed(1)} frames/s${draws})`
+      `all processes ${m('all').toFixed(1)} % (${m('frames').toFixed(1)} frames/s${draws}${wakes})`
+    );
+  };
+  const floorLine = () => {
+    const m = (k) => median(floors.map((r) => r[k]));
+    const what = floor.rows ? `${floor.rows} rows of it` : 'all of it';
+    return (
+      `renderer ${m('renderer').toFixed(1)} %, GPU process ${m('gpu').toFixed(1)} %, ` +
+      `all processes ${m('all').toFixed(1)} % (an empty page with a canvas as large, ` +
+      `${what} redrawn ${m('draws').toFixed(1)} times a second)`
     );
   };
   console.log(`CPU of a core ${label}, median of ${rounds} x ${windowMs / 1000} s:`);
   if (before) console.log(`  before: ${summary(results[0])}`);
   console.log(`  ${before ? 'now:    ' : ''}${summary(results.at(-1))}`);
+  if (floor) console.log(`  ${before ? 'floor:  ' : 'floor: '}${floorLine()}`);
 }
 
 for (const p of ['intro', 'memberapp']) {

@@ -136,5 +136,52 @@ TEST(WebPicture, ReportsTheRowsAndColoursThatChanged) {
   EXPECT_EQ(looked_up(picture), rendered(pc::frame_inputs(vga, 0)));
 }
 
+// Text is drawn again only where the inputs changed: after each of these
+// steps the picture kept is still the renderer's, and the rows reported
+// are the ones that changed.
+TEST(WebPicture, TextRedrawnInPartsStaysTheRenderersPicture) {
+  pc::Vga vga = text_screen();       // a cursor at column 5, row 3; blinking cells
+  write_text(vga, 5, 3, "x", 0x1F);  // where the cursor shows, and will
+  write_text(vga, 70, 20, "y", 0x1F);
+  IndexedPicture picture;
+  picture.update(pc::frame_inputs(vga, 0));
+  struct Step {
+    const char* what;
+    std::uint64_t frame;
+    void (*change)(pc::Vga&);
+    pc::RowBand rows;  // count -1: not checked
+  };
+  const Step steps[] = {
+      {"the cursor's phase off", 8, [](pc::Vga&) {}, {3 * 16 + 6, 10}},
+      {"the cursor's phase on, the blinking cells' off", 16, [](pc::Vga&) {}, {0, -1}},
+      {"the cursor's phase off again", 24, [](pc::Vga&) {}, {3 * 16 + 6, 10}},
+      {"the cursor moved in its off phase", 24, [](pc::Vga& v) { v.set_cursor(70, 20); }, {0, 0}},
+      {"the cursor on where it moved", 32, [](pc::Vga&) {}, {0, -1}},
+      {"a cell written", 32, [](pc::Vga& v) { write_text(v, 0, 12, "A", 0x07); }, {12 * 16, 16}},
+      {"the cursor moved back",
+       32,
+       [](pc::Vga& v) { v.set_cursor(5, 3); },
+       {3 * 16 + 6, 20 * 16 - 3 * 16 + 10}},
+      {"nothing changed", 32, [](pc::Vga&) {}, {0, 0}},
+      {"mode 13h and back",
+       32,
+       [](pc::Vga& v) {
+         v.set_mode(0x13);
+         v.set_mode(3);
+         write_text(v, 10, 5, "back", 0x1E);
+       },
+       {0, 400}},
+  };
+  for (const Step& step : steps) {
+    step.change(vga);
+    const pc::FrameInputs inputs = pc::frame_inputs(vga, step.frame);
+    const IndexedPicture::Change c = picture.update(inputs);
+    if (step.rows.count >= 0) {
+      EXPECT_EQ(c.rows, step.rows) << step.what;
+    }
+    EXPECT_EQ(looked_up(picture), rendered(inputs)) << step.what;
+  }
+}
+
 }  // namespace
 }  // namespace hosts::web

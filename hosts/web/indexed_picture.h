@@ -35,13 +35,18 @@ class IndexedPicture {
   const std::array<std::uint8_t, 256 * 4>& colours() const { return colours_; }
 
  private:
+  // Draws the text picture's lines `lines` into dots_; returns the rows
+  // among them that changed.
+  pc::RowBand redraw_text(const pc::FrameInputs& inputs, pc::RowBand lines, int width);
+
   bool valid_ = false;
   bool graphics_ = false;
   int width_ = 0;
-  pc::FrameInputs drawn_;  // the inputs of dots_ (their DAC aside)
-  pc::Palette dac_{};      // the DAC of colours_
+  pc::FrameInputs drawn_;     // the inputs of dots_ (their DAC aside)
+  pc::FrameInputs compared_;  // the new inputs, compared with drawn_
+  pc::Palette dac_{};         // the DAC of colours_
   std::vector<std::uint8_t> dots_, next_;
-  std::vector<std::uint32_t> wide_;  // text mode's indices as the renderer writes them
+  std::vector<std::uint32_t> wide_;  // text lines' indices as the renderer writes them
   std::array<std::uint8_t, 256 * 4> colours_{};
 };
 

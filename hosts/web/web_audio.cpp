@@ -1,5 +1,8 @@
 #include "hosts/web/web_audio.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "hosts/web/page.h"
 
 namespace hosts::web {
@@ -28,6 +31,11 @@ void WebAudioOut::top_up() {
     source_->render(chunk_.data(), chunk_.size());
     page_audio_queue(chunk_.data(), static_cast<int>(chunk_.size()));
   }
+}
+
+int WebAudioOut::refill_in_ms() const {
+  if (!source_) return std::numeric_limits<int>::max();
+  return std::max(1, page_audio_queued_ms() - refill_at_ms);
 }
 
 }  // namespace hosts::web

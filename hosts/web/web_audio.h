@@ -23,6 +23,10 @@ class WebAudioOut final : public pc::AudioOut {
   void stop() override;
   // Renders and queues what the audio clock will need next.
   void top_up();
+  // Milliseconds until top_up() is next needed (the queue is down to
+  // `refill_at_ms`); a large figure while no tune plays.
+  int refill_in_ms() const;
+  static constexpr int refill_at_ms = ahead_ms - 3 * chunk_ms;
 
  private:
   pc::AudioSource* source_ = nullptr;

@@ -9,6 +9,7 @@
 #include "hosts/web/page.h"
 #include "pc/exit_codes.h"
 #include "pc/machine.h"
+#include "pc/renderer.h"
 
 namespace hosts::web {
 namespace {
@@ -47,6 +48,10 @@ void WebHost::present(const pc::Machine& machine, std::uint64_t frame) {
             picture_.picture_width(), emscripten_get_now() - start_ms);
 }
 
+std::optional<std::uint64_t> WebHost::next_present_frame(std::uint64_t frame) const {
+  return pc::next_change_frame(shown_.inputs(), frame);
+}
+
 void WebHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) {
   for (;;) {
     const bool delivered = keys_.feed(machine).any();
@@ -55,7 +60,8 @@ void WebHost::pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bo
     if (delivered && wake_on_input) return;
     const int ms = sleep_until ? ms_until(*sleep_until) : 0;
     if (ms <= 0) return;
-    page_sleep(ms, wake_on_input);
+    // A long wait is broken only where a tune needs its queue topped up.
+    page_sleep(std::min(ms, audio_.refill_in_ms()), wake_on_input);
   }
 }
 

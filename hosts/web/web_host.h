@@ -23,6 +23,9 @@ class WebHost final : public pc::Host {
 
   void present(const pc::Machine& machine, std::uint64_t frame) override;
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until, bool wake_on_input) override;
+  // The page shows the blink phases as they are drawn into the picture:
+  // while the program waits, only the frames at which one moves are wanted.
+  std::optional<std::uint64_t> next_present_frame(std::uint64_t frame) const override;
   pc::AudioOut* audio() override { return &audio_; }
   bool has_live_input() const override { return live_input_; }
   void finish(pc::Machine& machine, int exit_code) override;

@@ -11,8 +11,9 @@
 // neighbour), then one smooth step to the box's size, so that every column
 // and row of letters is drawn alike and only their edges are blended.
 // Without WebGL on a GPU (or with ?draw=2d) a 2D canvas does the same: the colours
-// looked up here, the dots repeated by drawImage, the smooth step left to
-// the browser's scaling of the canvas to its box.
+// looked up here and written, dots repeated, into the changed rows of the
+// canvas, the smooth step left to the browser's scaling of the canvas to
+// its box.
 'use strict';
 /* exported bbsScreen */
 
@@ -252,59 +253,135 @@ function bbsGlView(canvas, picture, software) {
   };
 }
 
-// The 2D canvas view: the dots through the colours into an image at the
-// dots' size, repeated a whole number of times onto the canvas.
+// The 2D canvas view: the dots through the colours straight into the
+// canvas, each repeated a whole number of times, and only the band of rows
+// that changed (the browser then composites no more than that band).  Where
+// a dot is repeated more than twice (a large box), an image at the dots'
+// size is scaled onto the canvas by drawImage instead, still band by band.
 function bbs2dView(canvas, picture) {
   const context = canvas.getContext('2d', { alpha: false });
   if (!context) return null;
-  const flat = document.createElement('canvas');
-  const flatContext = flat.getContext('2d', { alpha: false });
-  let image = null;
-  let pixels = null; // image's data as one 32-bit word a dot
   const pending = bbsPending();
   const palette = new Uint32Array(picture.colours.buffer); // R, G, B, A in memory order
+  // How the canvas is drawn: its size, each dot's repeat across and down,
+  // and the image the colours are written into (the canvas's own size, or
+  // the dots' size on `flat` when drawImage scales it).
+  let layout = null; // { width, height, across, down, image, pixels, flat }
+  let words = null; // the dots four at a time, to compare rows
 
-  function upload() {
-    if (pending.resized || !image) {
+  function lay(width, height) {
+    const across = width / picture.width;
+    const down = height / picture.height;
+    if (
+      layout &&
+      !pending.resized &&
+      layout.width === width &&
+      layout.height === height &&
+      layout.across === across
+    )
+      return;
+    const direct = down === 1 && across <= 2;
+    canvas.width = width;
+    canvas.height = height;
+    let flat = null;
+    let image;
+    if (direct) {
+      image = context.createImageData(width, height);
+    } else {
+      flat = document.createElement('canvas');
       flat.width = picture.width;
       flat.height = picture.height;
-      image = flatContext.createImageData(picture.width, picture.height);
-      pixels = new Uint32Array(image.data.buffer);
-      pending.first = 0;
-      pending.end = picture.height;
-    } else if (pending.colours) {
+      flat.context = flat.getContext('2d', { alpha: false });
+      image = flat.context.createImageData(picture.width, picture.height);
+    }
+    layout = {
+      width,
+      height,
+      across,
+      down,
+      image,
+      pixels: new Uint32Array(image.data.buffer),
+      flat,
+    };
+    pending.first = 0;
+    pending.end = picture.height;
+    pending.resized = false;
+  }
+  // Brings the canvas up to the picture.
+  function upload() {
+    if (pending.colours) {
       pending.first = 0;
       pending.end = picture.height;
     }
     const { first, end } = pending;
-    if (first < end) {
-      const dots = picture.dots;
-      for (let i = first * picture.width, last = end * picture.width; i < last; i++)
-        pixels[i] = palette[dots[i]];
-      flatContext.putImageData(image, 0, 0, 0, first, picture.width, end - first);
-    }
     pending.first = pending.end = 0;
-    pending.colours = pending.resized = false;
+    pending.colours = false;
+    if (first >= end) return;
+    const { pixels, flat } = layout;
+    const dots = picture.dots;
+    const columns = picture.width;
+    const repeat = flat ? 1 : layout.across; // 1 or 2
+    const pitch = columns * repeat; // pixels a row
+    // A row of dots as the one above it (mode 13h's scan lines come in
+    // pairs, text has runs of blank lines) is a copy of that row's pixels.
+    if (!words || words.buffer !== dots.buffer) words = new Uint32Array(dots.buffer);
+    const rowWords = columns >> 2;
+    for (let y = first; y < end; y++) {
+      if (y > first) {
+        let w = y * rowWords;
+        const last = w + rowWords;
+        while (w < last && words[w] === words[w - rowWords]) w++;
+        if (w === last) {
+          pixels.copyWithin(y * pitch, (y - 1) * pitch, y * pitch);
+          continue;
+        }
+      }
+      const last = (y + 1) * columns;
+      if (repeat === 2) {
+        for (let i = y * columns, o = y * pitch; i < last; i++, o += 2) {
+          const c = palette[dots[i]];
+          pixels[o] = c;
+          pixels[o + 1] = c;
+        }
+      } else {
+        for (let i = y * columns; i < last; i++) pixels[i] = palette[dots[i]];
+      }
+    }
+    if (!flat) {
+      context.putImageData(layout.image, 0, 0, 0, first, layout.width, end - first);
+      return;
+    }
+    flat.context.putImageData(layout.image, 0, 0, 0, first, columns, end - first);
+    context.imageSmoothingEnabled = false;
+    const { down, width } = layout;
+    context.drawImage(
+      flat,
+      0,
+      first,
+      columns,
+      end - first,
+      0,
+      first * down,
+      width,
+      (end - first) * down,
+    );
   }
   return {
     kind: '2d',
     pending,
     draw(width, height) {
+      lay(
+        bbsWhole(width, picture.shownWidth) * picture.shownWidth,
+        bbsWhole(height, picture.height) * picture.height,
+      );
       upload();
-      const w = bbsWhole(width, picture.shownWidth) * picture.shownWidth;
-      const h = bbsWhole(height, picture.height) * picture.height;
-      if (canvas.width !== w || canvas.height !== h) {
-        canvas.width = w;
-        canvas.height = h;
-      }
-      context.imageSmoothingEnabled = false;
-      context.drawImage(flat, 0, 0, w, h);
     },
     picture() {
+      if (!layout || pending.resized) lay(picture.shownWidth, picture.height);
       upload();
       const c = new OffscreenCanvas(picture.shownWidth, picture.height).getContext('2d');
       c.imageSmoothingEnabled = false;
-      c.drawImage(flat, 0, 0, picture.shownWidth, picture.height);
+      c.drawImage(canvas, 0, 0, picture.shownWidth, picture.height);
       const data = c.getImageData(0, 0, picture.shownWidth, picture.height).data;
       return { width: picture.shownWidth, height: picture.height, data };
     },

@@ -102,6 +102,7 @@ function bbsPage(name, options) {
       drawMs: 0,
       passed: 0, // pictures replaced before a refresh drew them
       late: 0, // of those, pictures there for longer than a refresh
+      sleeps: 0, // waits the program handed back to the browser
       samples: 0,
       samplesPlayed: 0,
       keysQueued: 0,
@@ -164,6 +165,7 @@ function bbsPage(name, options) {
       },
       sleep(ms, wakeOnInput, wakeUp) {
         if (!this.alive) return;
+        run.sleeps++;
         let done = false;
         const fire = () => {
           if (done) return;

@@ -304,15 +304,17 @@ test('music plays with a sound device and not with "no sound"; Ctrl+Break ends w
     await readyForKey(page);
     if (sound) {
       // At the prompt only the cursor's blink changes the screen: each blink
-      // is drawn, once, and nothing else.
-      const counts = () => page.evaluate(() => [window.bbsRun.frames, window.bbsRun.draws]);
+      // is drawn, once, and nothing else; the program wakes only for it.
+      const counts = () =>
+        page.evaluate(() => [window.bbsRun.frames, window.bbsRun.draws, window.bbsRun.sleeps]);
       await new Promise((r) => setTimeout(r, 300));
       const before = await counts();
       await new Promise((r) => setTimeout(r, 1500));
       const after = await counts();
-      const [frames, draws] = [after[0] - before[0], after[1] - before[1]];
+      const [frames, draws, wakes] = after.map((n, i) => n - before[i]);
       assert.ok(frames >= 8 && frames <= 16, `${frames} pictures in 1.5 s at the prompt`);
       assert.ok(Math.abs(draws - frames) <= 1, `${draws} draws for ${frames} pictures`);
+      assert.ok(wakes <= frames + 1, `${wakes} wakes of the program for ${frames} pictures`);
     }
     await page.keyboard.press(device);
     await new Promise((r) => setTimeout(r, 1500));
