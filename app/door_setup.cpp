@@ -210,9 +210,10 @@ void set_up_door(RunOptions& o) {
       known.socket_fd = -1;
       if (!given.door_telnet) door.telnet = hosts::DoorTelnet::off;
     }
-    // A caller on the console the door was started in (a local caller, or
-    // the BBS's console as the line), where this build can serve one.
-    if (known.socket_fd < 0 && platform::on_terminal()) {
+    // A caller on standard input and output (a local caller at the console
+    // the door was started in, or the BBS's console or pipes as the line),
+    // where this build can serve one there.
+    if (known.socket_fd < 0) {
       if (const std::string why = hosts::door::console_line_refusal(); !why.empty())
         refuse(door.log_path, known, platform::no_handle, option, why);
     }

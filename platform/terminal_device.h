@@ -17,8 +17,9 @@ struct TerminalSize {
   int width_px = 0, height_px = 0;  // 0 when the terminal does not say
 };
 
-// Whether standard input is a terminal, and standard output one too.
+// Whether standard input is a terminal, standard output is one, and both.
 bool input_is_terminal();
+bool output_is_terminal();
 bool on_terminal();
 // Whether standard error is a terminal (for a progress line).
 bool error_is_terminal();

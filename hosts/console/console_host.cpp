@@ -8,6 +8,11 @@
 // normal end the final page stays on the console with the cursor where the
 // program left it, as DOS left it; on every way out the console's modes,
 // code page, colours and cursor are put back.
+//
+// The same host takes a door's caller at the console the door was started
+// in (a local caller), under the door's rules (hosts/door/door_session.h):
+// the caller's minutes and idle time with their notices on the bottom row,
+// the console closing as the caller gone, the run's line in door.log.
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -22,6 +27,8 @@
 #include "hosts/audio/sound_device.h"
 #include "hosts/console/console_cells.h"
 #include "hosts/console/console_keys.h"
+#include "hosts/door/console_line.h"
+#include "hosts/door/door_session.h"
 #include "hosts/factory.h"
 #include "hosts/key_feed.h"
 #include "hosts/shown_state.h"
@@ -48,16 +55,19 @@ constexpr std::int64_t size_look_ms = 250;
 
 class ConsoleHost final : public pc::Host {
  public:
-  explicit ConsoleHost(const HostOptions& options)
+  // `door`: the rules of a door's caller at this console (none: no door).
+  ConsoleHost(const HostOptions& options, std::unique_ptr<door::DoorSession> door)
       : live_input_(options.live_input),
         ask_virtual_terminal_(options.colors == TerminalColors::automatic ||
                               options.colors == TerminalColors::truecolor),
-        typeahead_(options.live_input) {}
+        typeahead_(options.live_input),
+        door_(std::move(door)) {}
 
   bool open(std::string* error) {
     // The catch goes in before the console is changed, so that no event
     // can end the process between the two and leave the console raw.
     platform::SignalPolicy policy;
+    policy.hangup_apart = door_ != nullptr;  // the console closed: the door's caller gone
     policy.restore = &platform::ConsoleDevice::restore;
     signals_.start(policy, nullptr);  // without a wake, a wait still ends at its deadline
     if (!device_.open(ask_virtual_terminal_, error)) {
@@ -71,6 +81,7 @@ class ConsoleHost final : public pc::Host {
     writer_ = ansi::ScreenWriter(writer);
     device_.update_size();
     start_afresh();
+    start_ = std::chrono::steady_clock::now();
     return true;
   }
 
@@ -84,19 +95,20 @@ class ConsoleHost final : public pc::Host {
   void pump(pc::Machine& machine, std::optional<WallTime> sleep_until,
             bool wake_on_input) override {
     for (;;) {
+      if (door_ended(machine)) return;
       if (typeahead_.feed(machine).any() && wake_on_input) return;
       const bool quit_before = take_events(machine) || machine.break_requested();
       const int timeout_ms =
-          quit_before
-              ? 0
-              : ansi::input_timeout_ms(ms_left(sleep_until), too_small_,
-                                       too_small_ ? std::optional(size_look_ms) : std::nullopt);
+          quit_before ? 0
+                      : ansi::input_timeout_ms(ms_left(sleep_until), too_small_, next_look_ms());
       const platform::ConsoleInput input =
           device_.wait_input(&signals_.wake(), platform::after_ms(timeout_ms));
       if (input.resized) resized_ = true;
       keys_.clear();
       for (const platform::ConsoleKeyEvent& k : input.keys) keystrokes_of(k, keys_);
+      if (door_ && !keys_.empty()) door_->key_came(run_ms());
       for (const Keystroke& k : keys_) typeahead_.add(k);
+      if (door_ended(machine)) return;
       ansi::WaitTurn turn;
       turn.delivered = typeahead_.feed(machine).any();
       turn.holding = too_small_;
@@ -137,12 +149,14 @@ class ConsoleHost final : public pc::Host {
     return audio_ && audio_->available() ? audio_.get() : nullptr;
   }
 
-  void finish(pc::Machine& machine, int /*exit_code*/) override {
+  void finish(pc::Machine& machine, int exit_code) override {
     if (audio_) audio_->stop();
     const pc::Vga& vga = machine.vga();
     if (vga.mode() == pc::VideoMode::text80x25 && !too_small_) {
-      // The final page, whole and in the blink's on phase, stays.
+      // The final page, whole and in the blink's on phase, stays (with a
+      // door's last notice).
       text_cells(vga, true, cells_);
+      add_notice(cells_);
       write_changes(cells_, shown_cells_, 80, 0, 0);
       device_.set_cursor(std::clamp(vga.cursor_column(), 0, 79),
                          std::clamp(vga.cursor_row(), 0, 24), true, 25);
@@ -153,9 +167,57 @@ class ConsoleHost final : public pc::Host {
     }
     device_.close();
     signals_.stop();
+    if (door_) door_->write_log(machine, exit_code, "on the console", typeahead_.dropped());
   }
 
  private:
+  std::uint64_t run_ms() const {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start_)
+                                          .count());
+  }
+
+  // Whether the door's run ends: the console closed (the caller gone) or
+  // the caller's time up; a warning that comes or goes is drawn.  A
+  // Ctrl+C is the caller's Ctrl+Break, as on a caller's line.
+  bool door_ended(pc::Machine& machine) {
+    if (!door_) return false;
+    if (!door_->ending()) {
+      door_->look(run_ms(), signals_.take(platform::SignalEvent::hangup), false);
+      if (door_->take_notice_changed()) {
+        shown_.forget();
+        draw(machine.vga());
+      }
+    }
+    if (!door_->ending()) return false;
+    machine.request_break();
+    return true;
+  }
+
+  // The next look that no input brings: at the console's size while it is
+  // too small, at the next change of a door caller's time.
+  std::optional<std::int64_t> next_look_ms() const {
+    std::optional<std::int64_t> ms;
+    if (too_small_) ms = size_look_ms;
+    if (door_) {
+      if (const std::uint64_t next = door_->next_change_ms(run_ms())) {
+        const auto next_ms = static_cast<std::int64_t>(std::min<std::uint64_t>(next, 60'000));
+        ms = ms ? std::min(*ms, next_ms) : next_ms;
+      }
+    }
+    return ms;
+  }
+
+  // A door's notice across the bottom row of the page.
+  void add_notice(std::vector<ConsoleCell>& page) const {
+    if (!door_) return;
+    const std::string_view text = door_->notice();
+    const int start = door::notice_column(80, text.size());
+    for (std::size_t i = 0; i < text.size() && start + static_cast<int>(i) < 80; ++i)
+      page[24 * 80 + start + i] = ConsoleCell{
+          static_cast<char16_t>(static_cast<unsigned char>(text[i])), door::notice_attribute};
+  }
+
   // After a clear of the whole console: nothing of what was shown is kept.
   void start_afresh() {
     device_.clear(blank_attribute);
@@ -208,6 +270,7 @@ class ConsoleHost final : public pc::Host {
     }
     if (text) {
       text_cells(vga, shown_.inputs().blink_phase_on, cells_);
+      add_notice(cells_);
       write_changes(cells_, shown_cells_, 80, 0, 0);
       place_cursor(vga);
       return;
@@ -282,6 +345,8 @@ class ConsoleHost final : public pc::Host {
   bool too_small_ = false;
   bool last_graphics_ = false;
   bool resized_ = false;
+  std::unique_ptr<door::DoorSession> door_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 }  // namespace
@@ -295,7 +360,15 @@ std::unique_ptr<pc::Host> make_terminal_host(const HostOptions& options, std::st
     if (error) *error = "the terminal host needs a console on standard input and output";
     return nullptr;
   }
-  auto host = std::make_unique<ConsoleHost>(options);
+  auto host = std::make_unique<ConsoleHost>(options, nullptr);
+  if (!host->open(error)) return nullptr;
+  return host;
+}
+
+std::unique_ptr<pc::Host> door::make_console_line_host(const HostOptions& options,
+                                                       std::string* error) {
+  auto host =
+      std::make_unique<ConsoleHost>(options, std::make_unique<door::DoorSession>(options.door));
   if (!host->open(error)) return nullptr;
   return host;
 }

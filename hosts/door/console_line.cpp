@@ -3,7 +3,16 @@
 namespace hosts::door {
 
 std::string console_line_refusal() {
-  return {};  // the terminal is the caller's line, as a pty is
+  return {};  // a terminal is the caller's line, as a pty is; pipes are one too
+}
+
+bool caller_on_console() {
+  return false;
+}
+
+std::unique_ptr<pc::Host> make_console_line_host(const HostOptions&, std::string* error) {
+  if (error) *error = "a terminal is a byte line here: the door's channel serves it";
+  return nullptr;
 }
 
 }  // namespace hosts::door

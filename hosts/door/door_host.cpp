@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
-#include <filesystem>
 #include <vector>
 
 #include "hosts/ansi/key_decoder.h"
@@ -11,10 +9,10 @@
 #include "hosts/ansi/screen_writer.h"
 #include "hosts/ansi/wait_steps.h"
 #include "hosts/door/channel.h"
-#include "hosts/door/door_files.h"
+#include "hosts/door/console_line.h"
+#include "hosts/door/door_session.h"
 #include "hosts/door/pacing.h"
 #include "hosts/door/telnet.h"
-#include "hosts/door/time_limits.h"
 #include "hosts/door/view.h"
 #include "hosts/key_feed.h"
 #include "hosts/outside_size.h"
@@ -35,24 +33,17 @@ std::uint64_t steady_us() {
                                         .count());
 }
 
-std::tm local_now() {
-  const std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  return tm;
-}
-
-// A line across the bottom of the caller's screen, white on red.
-void overlay(Grid& grid, const std::string& text) {
+// A notice across the bottom of the caller's screen.
+void overlay(Grid& grid, std::string_view text) {
   if (grid.height == 0 || grid.graphics) return;
   const int y = grid.height - 1;
-  const int start = std::max(0, (grid.width - static_cast<int>(text.size())) / 2);
+  const int start = notice_column(grid.width, text.size());
   for (int i = 0; i < static_cast<int>(text.size()) && start + i < grid.width; ++i) {
     Cell& c = grid.at(start + i, y);
     c.cp437 = static_cast<std::uint8_t>(text[static_cast<std::size_t>(i)]);
     c.glyph = c.cp437;
-    c.fg_index = 15;
-    c.bg_index = 4;
+    c.fg_index = notice_attribute & 0x0F;
+    c.bg_index = notice_attribute >> 4;
     c.fg = pc::text_colours[c.fg_index];
     c.bg = pc::text_colours[c.bg_index];
     c.blink = false;
@@ -106,6 +97,7 @@ class DoorHost final : public pc::Host {
   // On `link`, with time from `clock_us` (none: the steady clock).
   DoorHost(const HostOptions& options, std::unique_ptr<Link> link, DoorClock clock_us)
       : door_(options.door),
+        session_(options.door),
         link_(std::move(link)),
         clock_us_(std::move(clock_us)),
         live_input_(options.live_input),
@@ -113,10 +105,7 @@ class DoorHost final : public pc::Host {
         pacer_(options.door.drop.baud),
         writer_(bbs_writer(options.door.charset, pacer_)),
         decoder_(bbs_decoder(options.door.charset)),
-        typeahead_(options.live_input, typeahead_keys) {
-    limits_.session_ms = static_cast<std::uint64_t>(door_.drop.minutes_left) * 60'000;
-    limits_.idle_ms = static_cast<std::uint64_t>(door_.idle_minutes) * 60'000;
-  }
+        typeahead_(options.live_input, typeahead_keys) {}
 
   bool open(std::string* error) {
     if (!link_) {
@@ -189,7 +178,8 @@ class DoorHost final : public pc::Host {
       link_->flush(final_flush_ms);
     }
     link_->close();
-    write_log(machine, exit_code);
+    session_.write_log(machine, exit_code, std::to_string(link_->bytes_sent()) + " bytes sent",
+                       typeahead_.dropped());
   }
 
  private:
@@ -209,14 +199,8 @@ class DoorHost final : public pc::Host {
       on = starts_negotiation(unread_);
       why = on ? "the caller's client negotiated" : "input without telnet commands";
     }
-    note(std::string("telnet ") + (on ? "on" : "off") + " (" + why + ")");
+    session_.note(std::string("telnet ") + (on ? "on" : "off") + " (" + why + ")");
     return on;
-  }
-
-  // A line in door.log before the run's own.
-  void note(const std::string& text) {
-    if (!door_.log_path.empty())
-      append_log(door_.log_path, log_line(local_now(), door_.drop.node, door_.drop.handle, text));
   }
 
   // Every byte for the caller goes out here (255 doubled on a telnet line).
@@ -274,7 +258,7 @@ class DoorHost final : public pc::Host {
       at_most(retry_at_us_ > now ? static_cast<std::int64_t>((retry_at_us_ - now + 999) / 1000)
                                  : 1);
     }
-    if (const std::uint64_t next = time_to_next_state(limits_, now_ms(), last_key_ms_))
+    if (const std::uint64_t next = session_.next_change_ms(now_ms()))
       at_most(static_cast<std::int64_t>(next));
     return t;
   }
@@ -294,7 +278,7 @@ class DoorHost final : public pc::Host {
     const std::uint64_t wall_ms = now_us() / 1000;
     if (!data.empty()) decoder_.feed(data, wall_ms, keys_);
     decoder_.tick(wall_ms, keys_);
-    if (!keys_.empty()) last_key_ms_ = now_ms();
+    if (!keys_.empty()) session_.key_came(now_ms());
   }
 
   void resize(pc::Machine& machine, WindowSize size) {
@@ -309,44 +293,20 @@ class DoorHost final : public pc::Host {
   // Whether the run is ending: the connection lost, a signal, or the
   // caller's time up.  The first reason is the one kept.
   bool ended(pc::Machine& machine) {
-    if (end_reason_.empty()) {
-      const TimeState state = time_state(limits_, now_ms(), last_key_ms_);
-      if (link_->lost()) {
-        end_reason_ = "connection lost";
-      } else if (link_->take_quit()) {
-        end_reason_ = "ended by a signal";
-      } else if (state == TimeState::end_session) {
-        end_reason_ = "time limit";
-        say(" Your time is up. ");
-      } else if (state == TimeState::end_idle) {
-        end_reason_ = "idle timeout";
-        say(" No key for " + std::to_string(door_.idle_minutes) + " minutes: goodbye. ");
-      } else if (state != shown_state_) {
-        shown_state_ = state;
-        pending_ = true;  // the warning line comes or goes
-      }
+    if (!session_.ending()) {
+      const bool lost = link_->lost();
+      session_.look(now_ms(), lost, !lost && link_->take_quit());
+      if (session_.take_notice_changed()) pending_ = true;  // the warning line comes or goes
     }
-    if (end_reason_.empty()) return false;
+    if (!session_.ending()) return false;
     machine.request_break();
     return true;
-  }
-
-  // A last line for the caller at the end of a run.
-  void say(const std::string& text) {
-    message_ = text;
-    shown_state_ = TimeState::ok;
   }
 
   void compose(const pc::Vga& vga) {
     build_text_grid(vga, page_);
     build_view(page_, size_.columns, size_.rows, view_);
-    if (!message_.empty()) {
-      overlay(view_, message_);
-    } else if (shown_state_ == TimeState::warn_session) {
-      overlay(view_, " One minute left: the door closes when your time is up. ");
-    } else if (shown_state_ == TimeState::warn_idle) {
-      overlay(view_, " No key for a while: the door closes in a minute. Type to stay. ");
-    }
+    if (const std::string_view notice = session_.notice(); !notice.empty()) overlay(view_, notice);
   }
 
   void draw(const pc::Machine& machine) {
@@ -422,48 +382,14 @@ class DoorHost final : public pc::Host {
     return fed.any();
   }
 
-  // What the run left in its folder, for the log; an empty folder goes.
-  void write_log(pc::Machine& machine, int exit_code) {
-    std::string outcome;
-    std::error_code ec;
-    const std::filesystem::path dir = door_.run_dir;
-    std::vector<std::string> names;
-    if (!dir.empty()) {
-      for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-        names.push_back(e.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& n : names) {
-      outcome += outcome.empty() ? "wrote " : ", ";
-      outcome += (dir.filename() / n).string();
-    }
-    if (names.empty()) {
-      outcome = "no file";
-      if (!dir.empty()) std::filesystem::remove(dir, ec);
-    }
-    outcome += " (" + (end_reason_.empty() ? "exit " + std::to_string(exit_code) : end_reason_) +
-               ", " + std::to_string(link_->bytes_sent()) + " bytes sent" +
-               (typeahead_.dropped() ? ", " + std::to_string(typeahead_.dropped()) + " keys dropped"
-                                     : "") +
-               ")";
-    if (door_.log_path.empty()) return;
-    // A line that cannot be written goes to standard error instead, after
-    // the run (the caller's connection is closed by then).
-    const std::string line = log_line(local_now(), door_.drop.node, door_.drop.handle, outcome);
-    const std::string why = append_log(door_.log_path, line);
-    if (!why.empty())
-      machine.notes.push_back(door_.log_path + ": cannot write the log line (" + why +
-                              "): " + line);
-  }
-
   DoorOptions door_;
+  DoorSession session_;
   std::unique_ptr<Link> link_;
   DoorClock clock_us_;
   bool live_input_;
   bool telnet_ = false;
   CallerInput input_;
   Pacer pacer_;
-  TimeLimits limits_;
   ScreenWriter writer_;
   KeyDecoder decoder_;
   ShownState shown_;
@@ -471,17 +397,13 @@ class DoorHost final : public pc::Host {
   WindowSize size_;
   std::uint64_t frame_ = 0;
   std::uint64_t start_us_ = 0;
-  std::uint64_t last_key_ms_ = 0;
   bool pending_ = false;  // changes not yet sent
   bool last_graphics_ = false;
-  TimeState shown_state_ = TimeState::ok;
-  std::string message_;
   std::uint64_t key_handed_us_ = 0;
   std::uint64_t held_until_us_ = 0;  // frames wait for the answer to a key
   bool answer_due_ = false;          // the next frame may carry it
   std::uint64_t retry_at_us_ = 0;    // when the line has room for what is left
-  std::string end_reason_;
-  std::string unread_;  // input read while presenting, decoded at the next pump
+  std::string unread_;               // input read while presenting, decoded at the next pump
   std::vector<Keystroke> keys_;
   KeyFeed typeahead_;
 };
@@ -489,6 +411,10 @@ class DoorHost final : public pc::Host {
 }  // namespace
 
 std::unique_ptr<pc::Host> make_door_host(const HostOptions& options, std::string* error) {
+  // A caller at the console the door was started in, where that console is
+  // no byte line: the console's own host under the door's rules.
+  if (options.door.drop.socket_fd < 0 && door::caller_on_console())
+    return door::make_console_line_host(options, error);
   return make_door_host(options, nullptr, nullptr, error);
 }
 

@@ -8,7 +8,10 @@
 // used (the caller cannot hear this machine).  A lost connection, the end
 // of the caller's minutes or an idle caller end the run as Ctrl+Break does.
 // The run's folder in the door directory keeps what the program wrote, and
-// a line in door.log says who came and what came of it.
+// a line in door.log says who came and what came of it (those rules are
+// door_session.h's).  A caller at a console that is no byte line (the
+// Windows console) is the console host's, under the same rules
+// (console_line.h).
 #pragma once
 
 #include <cstdint>

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "hosts/door/door_files.h"
+#include "hosts/door/door_session.h"
 #include "hosts/door/drop_file.h"
 #include "hosts/door/pacing.h"
 #include "hosts/door/telnet.h"
 #include "hosts/door/time_limits.h"
 #include "hosts/door/view.h"
+#include "hosts/headless.h"
+#include "pc/machine.h"
+#include "testkit.h"
 
 namespace hosts::door {
 namespace {
@@ -257,6 +265,80 @@ TEST(DoorFiles, HandlesCannotNamePaths) {
   t.tm_year = 126, t.tm_mon = 11, t.tm_mday = 25, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 7;
   EXPECT_EQ(run_folder_name(t, 3, "J. Doe"), "20261225-090507-n3-J_Doe");
   EXPECT_EQ(log_line(t, 3, "J\"D\x1b", "no file"), "2026-12-25 09:05:07 node 3 \"J?D?\" no file");
+}
+
+// The rules a door keeps whatever carries the caller (a line, the console).
+TEST(DoorSession, TheFirstReasonToEndIsKeptAndTheTimesEndLeavesALastNotice) {
+  DoorOptions o;
+  o.drop.minutes_left = 10;
+  o.idle_minutes = 5;
+  const std::string idle_warning =
+      " No key for a while: the door closes in a minute. Type to stay. ";
+  DoorSession s(o);
+  s.look(0, false, false);
+  EXPECT_FALSE(s.ending());
+  EXPECT_FALSE(s.take_notice_changed());
+  EXPECT_EQ(s.next_change_ms(0), 4 * 60'000u);
+  s.look(4 * 60'000, false, false);  // the idle warning comes, once
+  EXPECT_TRUE(s.take_notice_changed());
+  EXPECT_FALSE(s.take_notice_changed());
+  EXPECT_EQ(s.notice(), idle_warning);
+  EXPECT_EQ(notice_column(80, idle_warning.size()), 8);
+  s.key_came(4 * 60'000 + 1);  // and goes with a key
+  s.look(4 * 60'000 + 1, false, false);
+  EXPECT_TRUE(s.take_notice_changed());
+  EXPECT_EQ(s.notice(), "");
+  EXPECT_EQ(s.next_change_ms(4 * 60'000 + 1), 4 * 60'000u);
+  s.look(10 * 60'000, false, false);
+  EXPECT_TRUE(s.ending());
+  EXPECT_EQ(s.end_reason(), "time limit");
+  EXPECT_EQ(s.notice(), " Your time is up. ");
+  s.look(10 * 60'000 + 1, true, true);
+  EXPECT_EQ(s.end_reason(), "time limit");
+
+  DoorSession gone(o);
+  gone.look(60'000, true, true);  // a lost line before an ending event
+  EXPECT_EQ(gone.end_reason(), "connection lost");
+  EXPECT_EQ(gone.notice(), "");
+  DoorSession asked(o);
+  asked.look(10 * 60'000, false, true);  // an ending event before the time
+  EXPECT_EQ(asked.end_reason(), "ended by a signal");
+}
+
+TEST(DoorSession, TheLogLineNamesWhatTheRunLeftAndWhatCarriedTheCaller) {
+  testkit::TempDir dir;
+  const std::filesystem::path run = dir.path() / "20261225-090507-n3-Sysop";
+  std::filesystem::create_directory(run);
+  std::ofstream(run / "B.app") << "b";
+  std::ofstream(run / "A.app.partial") << "a";
+  DoorOptions o;
+  o.drop.minutes_left = 10;
+  o.drop.node = 3;
+  o.drop.handle = "Sysop";
+  o.run_dir = run.string();
+  o.log_path = (dir.path() / "door.log").string();
+  hosts::HeadlessHost host;
+  pc::Machine machine(host, pc::ClockKind::virtual_time);
+  DoorSession(o).write_log(machine, 255, "on the console", 0);
+  DoorSession lost(o);
+  lost.look(0, true, false);
+  std::filesystem::remove_all(run);
+  std::filesystem::create_directory(run);
+  lost.write_log(machine, 255, "12 bytes sent", 3);
+  EXPECT_FALSE(std::filesystem::exists(run));  // an empty folder goes
+  std::string log((std::istreambuf_iterator<char>(std::ifstream(o.log_path).rdbuf())), {});
+  const std::string folder = run.filename().string();
+  const std::string in = (std::filesystem::path(folder) / "").string();  // the system's separator
+  ASSERT_EQ(std::count(log.begin(), log.end(), '\n'), 2) << log;
+  EXPECT_NE(log.find(" node 3 \"Sysop\" wrote " + in + "A.app.partial, " + in +
+                     "B.app (exit 255, on the console)\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(
+      log.find(" node 3 \"Sysop\" no file (connection lost, 12 bytes sent, 3 keys dropped)\n"),
+      std::string::npos)
+      << log;
+  EXPECT_TRUE(machine.notes.empty());
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <cstring>
+
+#include "platform/counter_file_common.h"
 
 namespace platform {
 
@@ -17,17 +18,15 @@ int next_count(const std::filesystem::path& path, int max, std::string* why) {
     if (fd >= 0) ::close(fd);
     return 0;
   }
-  char buf[16] = {};
-  const ssize_t got = ::pread(fd, buf, sizeof buf - 1, 0);
-  int last = 0;
-  if (got > 0) std::from_chars(buf, buf + got, last);
-  const int next = last >= 0 && last < max ? last + 1 : 1;
-  const std::string text = std::to_string(next) + "\n";
+  char buf[count_bytes];
+  const ssize_t got = ::pread(fd, buf, sizeof buf, 0);
+  const NextCount next = count_after({buf, got > 0 ? static_cast<std::size_t>(got) : 0}, max);
+  const std::string& text = next.text;
   const bool ok = ::pwrite(fd, text.data(), text.size(), 0) == static_cast<ssize_t>(text.size()) &&
                   ::ftruncate(fd, static_cast<off_t>(text.size())) == 0;
   if (!ok && why) *why = std::strerror(errno);
   ::close(fd);  // and the lock with it
-  return ok ? next : 0;
+  return ok ? next.value : 0;
 }
 
 }  // namespace platform

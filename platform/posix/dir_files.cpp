@@ -6,29 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstring>
+#include <utility>
 
+#include "platform/dir_files_common.h"
 #include "platform/posix/read_fd.h"
 
 namespace platform {
 namespace {
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return upper(x) == upper(y); });
-}
-
 int fd_of(Handle h) {
   return static_cast<int>(h);
-}
-
-FileError from_errno(int err) {
-  return {err, std::strerror(err)};
 }
 
 // What stands at a name that is not a plain file or a link, in words.
@@ -40,21 +28,6 @@ const char* kind_of(mode_t mode) {
   return "something other than a file stands at the name";
 }
 
-// A name no DOS file can have (it begins with a dot) and no other run picks.
-std::string temp_name_for(const std::string& name) {
-  static std::atomic<unsigned> counter{0};
-  const auto ticks =
-      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const unsigned long long mix =
-      ticks ^ (static_cast<unsigned long long>(getpid()) << 20) ^ (counter++ * 0x9E3779B9ULL);
-  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string tag;
-  unsigned long long v = mix;
-  for (int i = 0; i < 8; ++i, v /= 36) tag += digits[v % 36];
-  // Long names are cut so the temporary name stays within the system's limit.
-  return "." + name.substr(0, 200) + "." + tag + ".tmp";
-}
-
 }  // namespace
 
 HeldDir::HeldDir(const std::filesystem::path& path) : path_(path) {
@@ -63,26 +36,6 @@ HeldDir::HeldDir(const std::filesystem::path& path) : path_(path) {
     open_errno_ = errno;
     handle_ = no_handle;
   }
-}
-
-HeldDir::HeldDir(HeldDir&& other) noexcept
-    : handle_(other.handle_), open_errno_(other.open_errno_), path_(std::move(other.path_)) {
-  other.handle_ = no_handle;
-}
-
-HeldDir& HeldDir::operator=(HeldDir&& other) noexcept {
-  if (this != &other) {
-    if (is_open()) ::close(fd_of(handle_));
-    handle_ = other.handle_;
-    open_errno_ = other.open_errno_;
-    path_ = std::move(other.path_);
-    other.handle_ = no_handle;
-  }
-  return *this;
-}
-
-HeldDir::~HeldDir() {
-  if (is_open()) ::close(fd_of(handle_));
 }
 
 std::string HeldDir::match_ignoring_case(std::string_view name) const {
@@ -100,14 +53,10 @@ std::string HeldDir::match_ignoring_case(std::string_view name) const {
     ::close(list_fd);
     return exact;
   }
-  std::string match;
-  while (dirent* e = readdir(d)) {
-    std::string_view entry = e->d_name;
-    if (same_ignoring_case(entry, exact) && (match.empty() || entry < match))
-      match = std::string(entry);
-  }
+  CaseMatch match(exact);
+  while (dirent* e = readdir(d)) match.consider(e->d_name);
   closedir(d);
-  return match.empty() ? exact : match;
+  return match.result();
 }
 
 bool HeldDir::has(const std::string& name) const {
@@ -131,19 +80,9 @@ ReadOutcome HeldDir::read_file(const std::string& name, std::size_t max_bytes,
   return outcome;
 }
 
-NewFile::~NewFile() {
-  discard();
-  if (dir_ != no_handle) ::close(fd_of(dir_));
-}
-
-void NewFile::close_handle() {
-  if (handle_ != no_handle) ::close(fd_of(handle_));
-  handle_ = no_handle;
-}
-
 FileError NewFile::create(const HeldDir& dir, std::string name) {
-  if (!dir.is_open()) return from_errno(dir.open_errno() ? dir.open_errno() : EBADF);
-  if (is_open() || !temp_name_.empty()) return from_errno(EBUSY);
+  if (!dir.is_open()) return file_error(dir.open_errno() ? dir.open_errno() : EBADF);
+  if (is_open() || !temp_name_.empty()) return file_error(EBUSY);
 
   // What stands at the name now, never followed.
   struct stat st {};
@@ -151,23 +90,23 @@ FileError NewFile::create(const HeldDir& dir, std::string name) {
   mode_t mode = 0;
   const int held = fd_of(dir.handle_);
   if (fstatat(held, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
-    if (S_ISDIR(st.st_mode)) return from_errno(EISDIR);
+    if (S_ISDIR(st.st_mode)) return file_error(EISDIR);
     if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return {EACCES, kind_of(st.st_mode)};
     if (S_ISREG(st.st_mode) && st.st_nlink == 1) {
       if (faccessat(held, name.c_str(), W_OK, AT_EACCESS | AT_SYMLINK_NOFOLLOW) != 0 &&
           errno == EACCES)
-        return from_errno(EACCES);
+        return file_error(EACCES);
       keep_mode = true;
       mode = st.st_mode & 0777;
     }
   } else if (errno != ENOENT) {
-    return from_errno(errno);
+    return file_error(errno);
   }
 
   if (dir_ != no_handle) ::close(fd_of(dir_));  // from the file made before
   dir_ = no_handle;
   const int dir_fd = fcntl(held, F_DUPFD_CLOEXEC, 0);
-  if (dir_fd < 0) return from_errno(errno);
+  if (dir_fd < 0) return file_error(errno);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp = temp_name_for(name);
     const int fd =
@@ -176,7 +115,7 @@ FileError NewFile::create(const HeldDir& dir, std::string name) {
       if (errno == EEXIST) continue;
       const int err = errno;
       ::close(dir_fd);
-      return from_errno(err);
+      return file_error(err);
     }
     if (keep_mode) fchmod(fd, mode);
     dir_ = dir_fd;
@@ -186,7 +125,7 @@ FileError NewFile::create(const HeldDir& dir, std::string name) {
     return {};
   }
   ::close(dir_fd);
-  return from_errno(EEXIST);
+  return file_error(EEXIST);
 }
 
 std::FILE* NewFile::open_stream() {
@@ -208,14 +147,14 @@ int NewFile::write(const void* data, std::size_t n) {
 }
 
 FileError NewFile::commit() {
-  if (temp_name_.empty()) return from_errno(EBADF);
+  if (temp_name_.empty()) return file_error(EBADF);
   if (handle_ != no_handle) {
     const int fd = fd_of(handle_);
     handle_ = no_handle;
-    if (::close(fd) != 0 && errno != EINTR) return from_errno(errno);
+    if (::close(fd) != 0 && errno != EINTR) return file_error(errno);
   }
   const int dir = fd_of(dir_);
-  if (renameat(dir, temp_name_.c_str(), dir, name_.c_str()) != 0) return from_errno(errno);
+  if (renameat(dir, temp_name_.c_str(), dir, name_.c_str()) != 0) return file_error(errno);
   temp_name_.clear();
   return {};
 }
@@ -241,17 +180,6 @@ void NewFile::discard() {
   close_handle();
   if (!temp_name_.empty()) unlinkat(fd_of(dir_), temp_name_.c_str(), 0);
   temp_name_.clear();
-}
-
-std::string write_new_file(const std::filesystem::path& path, const void* data, std::size_t n) {
-  const HeldDir dir(path.parent_path());
-  NewFile file;
-  if (FileError e = file.create(dir, path.filename().string()))
-    return "cannot create " + path.string() + ": " + e.reason;
-  if (const int err = file.write(data, n))
-    return "cannot write " + path.string() + ": " + std::strerror(err);
-  if (FileError e = file.commit()) return "cannot write " + path.string() + ": " + e.reason;
-  return {};
 }
 
 int make_private_dir(const std::filesystem::path& path) {

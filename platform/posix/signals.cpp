@@ -1,14 +1,16 @@
 // The events of signals.h as POSIX signals.  The handlers only set flags,
-// write to the wake's pipe and call the device's restore and resume, all of
-// which a handler may do.
+// write to the wake's pipe and call the device's restore and resume (through
+// signals_common.h), all of which a handler may do.
 #include "platform/signals.h"
 
 #include <signal.h>
 
-#include <atomic>
 #include <cerrno>
 #include <iterator>
 #include <vector>
+
+#include "platform/backend.h"
+#include "platform/signals_common.h"
 
 namespace platform {
 namespace {
@@ -34,28 +36,8 @@ const std::vector<int>& ending_signals() {
   return all;
 }
 
-// State the handlers reach; one catch per process.
-std::atomic<bool> noted{false};  // an ending signal, ever
-std::atomic<bool> taken{false};  // one since the catch started
-std::atomic<bool> flags[4];      // by SignalEvent
-std::atomic<Wake*> wake_of_catch{nullptr};
-std::atomic<bool> hangup_apart{false};
-std::atomic<void (*)()> restore_hook{nullptr};
-std::atomic<void (*)()> resume_hook{nullptr};
-static_assert(std::atomic<bool>::is_always_lock_free);
-static_assert(std::atomic<Wake*>::is_always_lock_free);
-static_assert(std::atomic<void (*)()>::is_always_lock_free);
 struct sigaction old_actions[NSIG];
 std::vector<int> installed;
-
-void raise_flag(SignalEvent event) {
-  flags[static_cast<int>(event)].store(true);
-  if (Wake* w = wake_of_catch.load()) w->signal();
-}
-
-void restore_device() {
-  if (auto restore = restore_hook.load()) restore();
-}
 
 // Ends the process by the signal's own default action.
 void die_by(int sig) {
@@ -68,19 +50,13 @@ void die_by(int sig) {
 
 void on_ending(int sig) {
   const int saved_errno = errno;
-  noted.store(true);
-  if (taken.exchange(true)) {
-    restore_device();
-    die_by(sig);
-  } else {
-    raise_flag(sig == SIGHUP && hangup_apart.load() ? SignalEvent::hangup : SignalEvent::end);
-  }
+  if (signal_latch::ending(sig == SIGHUP)) die_by(sig);
   errno = saved_errno;
 }
 
 void on_resize(int) {
   const int saved_errno = errno;
-  raise_flag(SignalEvent::resize);
+  signal_latch::note(SignalEvent::resize);
   errno = saved_errno;
 }
 
@@ -88,7 +64,7 @@ void on_resize(int) {
 // while the process sleeps ...
 void on_stop(int) {
   const int saved_errno = errno;
-  restore_device();
+  signal_latch::restore_device();
   raise(SIGSTOP);
   errno = saved_errno;
 }
@@ -96,13 +72,13 @@ void on_stop(int) {
 // ... and taken again when it goes on (after any stop).
 void on_continue(int) {
   const int saved_errno = errno;
-  if (auto resume = resume_hook.load()) resume();
-  raise_flag(SignalEvent::resumed);
+  signal_latch::resume_device();
+  signal_latch::note(SignalEvent::resumed);
   errno = saved_errno;
 }
 
 void on_crash(int sig) {
-  restore_device();
+  signal_latch::restore_device();
   die_by(sig);
 }
 
@@ -119,19 +95,7 @@ void install(int sig, void (*handler)(int), bool restart) {
 
 }  // namespace
 
-SignalCatch::~SignalCatch() {
-  stop();
-}
-
-bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
-  if (started_) return true;
-  const bool have_wake = wake_.open(error);
-  for (auto& f : flags) f.store(false);
-  taken.store(false);
-  hangup_apart.store(policy.hangup_apart);
-  restore_hook.store(policy.restore);
-  resume_hook.store(policy.resume);
-  wake_of_catch.store(have_wake ? &wake_ : nullptr);
+void backend::catch_events(const SignalPolicy& policy) {
   for (int sig : ending_signals()) install(sig, on_ending, false);
   if (policy.resize) install(SIGWINCH, on_resize, true);
   if (policy.restore) {
@@ -139,23 +103,11 @@ bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
     install(SIGCONT, on_continue, true);
     for (int sig : crash_signals) install(sig, on_crash, true);
   }
-  started_ = true;
-  return have_wake;
 }
 
-void SignalCatch::stop() {
-  if (!started_) return;
-  started_ = false;
+void backend::release_events() {
   for (int sig : installed) sigaction(sig, &old_actions[sig], nullptr);
   installed.clear();
-  wake_of_catch.store(nullptr);
-  restore_hook.store(nullptr);
-  resume_hook.store(nullptr);
-  wake_.close();
-}
-
-bool SignalCatch::take(SignalEvent event) {
-  return flags[static_cast<int>(event)].exchange(false);
 }
 
 void ignore_write_signals() {
@@ -164,10 +116,6 @@ void ignore_write_signals() {
   sigemptyset(&sa.sa_mask);
   sigaction(SIGPIPE, &sa, nullptr);
   sigaction(SIGXFSZ, &sa, nullptr);
-}
-
-bool ending_signal_noted() {
-  return noted.load(std::memory_order_relaxed);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
-// The terminal through termios.  The state lives at file scope: the signal
-// handlers reach it, and there is one terminal per process.
+// The terminal through termios.  The state lives at file scope (what both
+// backends keep, in terminal_device_common.h): the signal handlers reach
+// it, and there is one terminal per process.
 #include "platform/terminal_device.h"
 
 #include <fcntl.h>
@@ -7,10 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "platform/terminal_device_common.h"
 
 namespace platform {
 
@@ -18,11 +19,9 @@ namespace {
 
 struct termios saved_termios;
 struct termios raw_termios;
-bool have_saved = false;
-bool raw = false;
-bool drop_input = true;
-char leave_bytes[512];
-std::size_t leave_length = 0;
+using terminal_state::drop_input;
+using terminal_state::have_saved;
+using terminal_state::raw;
 // The terminal's output: a file description of our own, opened without
 // blocking, so a terminal that stops reading never holds a write (and the
 // shell's own description of the terminal keeps its flags).
@@ -38,6 +37,10 @@ int open_output() {
 
 bool input_is_terminal() {
   return isatty(STDIN_FILENO);
+}
+
+bool output_is_terminal() {
+  return isatty(STDOUT_FILENO);
 }
 
 bool on_terminal() {
@@ -83,27 +86,17 @@ bool TerminalDevice::make_raw() {
   return raw;
 }
 
-void TerminalDevice::set_leave_bytes(std::string_view bytes) {
-  // The handlers see no leave bytes while they are rewritten.
-  leave_length = 0;
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  const std::size_t n = std::min(bytes.size(), sizeof leave_bytes);
-  std::memcpy(leave_bytes, bytes.data(), n);
-  std::atomic_signal_fence(std::memory_order_seq_cst);
-  leave_length = n;
-}
-
 // Puts the terminal back.  A terminal that has stopped reading takes no
 // more: what waits for it is dropped, so the leave bytes go out first and
 // the settings are put back without waiting for output to drain.
 void TerminalDevice::restore() {
   bool stuck = false;
-  if (leave_length) {
-    ssize_t n = ::write(out_fd, leave_bytes, leave_length);
-    if (n != static_cast<ssize_t>(leave_length)) {
+  if (const std::string_view leave = terminal_state::leave_bytes(); !leave.empty()) {
+    ssize_t n = ::write(out_fd, leave.data(), leave.size());
+    if (n != static_cast<ssize_t>(leave.size())) {
       stuck = true;
       tcflush(out_fd, TCOFLUSH);
-      n = ::write(out_fd, leave_bytes, leave_length);
+      n = ::write(out_fd, leave.data(), leave.size());
     }
     (void)n;
   }
@@ -120,14 +113,6 @@ void TerminalDevice::restore() {
 
 void TerminalDevice::resume() {
   if (have_saved && raw) tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw_termios);
-}
-
-void TerminalDevice::close() {
-  if (!have_saved) return;
-  restore();
-  have_saved = false;
-  raw = false;
-  leave_length = 0;
 }
 
 Handle TerminalDevice::output() const {

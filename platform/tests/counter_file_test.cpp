@@ -40,8 +40,8 @@ TEST(CounterFile, EachTakerGetsTheNextNumber) {
     int max, next;
   };
   const Case cases[] = {
-      {std::nullopt, 9999, 1}, {"", 9999, 1},    {"7\n", 9999, 8},
-      {"9999\n", 9999, 1},     {"x\n", 9999, 1}, {"12\n", 5, 1},
+      {std::nullopt, 9999, 1}, {"", 9999, 1},  {"7\n", 9999, 8},  {"9999\n", 9999, 1},
+      {"x\n", 9999, 1},        {"12\n", 5, 1}, {"-3\n", 9999, 1},
   };
   for (const Case& c : cases) {
     TempDir dir;

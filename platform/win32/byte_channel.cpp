@@ -82,10 +82,10 @@ ByteChannel::ByteChannel(Handle in, Handle out, bool socket) : in_(in), out_(out
 }
 
 Handle standard_input() {
-  return win32::from_handle(GetStdHandle(STD_INPUT_HANDLE));
+  return win32::from_handle(win32::in_handle());
 }
 Handle standard_output() {
-  return win32::from_handle(GetStdHandle(STD_OUTPUT_HANDLE));
+  return win32::from_handle(win32::out_handle());
 }
 
 ByteChannel ByteChannel::standard() {

@@ -16,12 +16,8 @@ namespace platform {
 
 namespace {
 
-HANDLE in_handle() {
-  return GetStdHandle(STD_INPUT_HANDLE);
-}
-HANDLE out_handle() {
-  return GetStdHandle(STD_OUTPUT_HANDLE);
-}
+using win32::in_handle;
+using win32::out_handle;
 
 struct Saved {
   DWORD in_mode = 0, out_mode = 0;

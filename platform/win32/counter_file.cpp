@@ -1,8 +1,8 @@
 #include "platform/counter_file.h"
 
-#include <charconv>
 #include <cstring>
 
+#include "platform/counter_file_common.h"
 #include "platform/win32/win32.h"
 
 namespace platform {
@@ -25,13 +25,11 @@ int next_count(const std::filesystem::path& path, int max, std::string* why) {
   OVERLAPPED whole{};
   if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
     return fail(win32::last_errno());
-  char buf[16] = {};
+  char buf[count_bytes];
   DWORD got = 0;
-  int last = 0;
-  if (ReadFile(h, buf, sizeof buf - 1, &got, nullptr) && got > 0)
-    std::from_chars(buf, buf + got, last);
-  const int next = last >= 0 && last < max ? last + 1 : 1;
-  const std::string text = std::to_string(next) + "\n";
+  if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) got = 0;
+  const NextCount next = count_after({buf, got}, max);
+  const std::string& text = next.text;
   DWORD put = 0;
   LARGE_INTEGER start{};
   const bool ok = SetFilePointerEx(h, start, nullptr, FILE_BEGIN) &&
@@ -44,7 +42,7 @@ int next_count(const std::filesystem::path& path, int max, std::string* why) {
     if (why) *why = std::strerror(err);
     return 0;
   }
-  return next;
+  return next.value;
 }
 
 }  // namespace platform

@@ -12,11 +12,10 @@
 #include <io.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
-#include <cstring>
+#include <utility>
 
+#include "platform/dir_files_common.h"
 #include "platform/win32/read_handle.h"
 #include "platform/win32/win32.h"
 
@@ -43,18 +42,8 @@ using win32::is_device_name;
 
 using win32::handle_of;
 
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [&](char x, char y) { return upper(x) == upper(y); });
-}
-
-FileError from_errno(int err) {
-  return {err, std::strerror(err)};
-}
-
 FileError last_error() {
-  return from_errno(win32::last_errno());
+  return file_error(win32::last_errno());
 }
 
 // The directory's path now, from its handle; empty when the system cannot
@@ -112,46 +101,11 @@ Entry entry_at(const std::wstring& path, int* err) {
   return e;
 }
 
-// A name no DOS file can have (it begins with a dot) and no other run picks.
-std::string temp_name_for(const std::string& name) {
-  static std::atomic<unsigned> counter{0};
-  const auto ticks =
-      static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-  const unsigned long long mix = ticks ^
-                                 (static_cast<unsigned long long>(GetCurrentProcessId()) << 20) ^
-                                 (counter++ * 0x9E3779B9ULL);
-  static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-  std::string tag;
-  unsigned long long v = mix;
-  for (int i = 0; i < 8; ++i, v /= 36) tag += digits[v % 36];
-  return "." + name.substr(0, 200) + "." + tag + ".tmp";
-}
-
 }  // namespace
 
 HeldDir::HeldDir(const std::filesystem::path& path) : path_(path) {
   handle_ = open_dir(path.empty() ? std::wstring(L".") : path.wstring());
   if (handle_ == no_handle) open_errno_ = win32::last_errno();
-}
-
-HeldDir::HeldDir(HeldDir&& other) noexcept
-    : handle_(other.handle_), open_errno_(other.open_errno_), path_(std::move(other.path_)) {
-  other.handle_ = no_handle;
-}
-
-HeldDir& HeldDir::operator=(HeldDir&& other) noexcept {
-  if (this != &other) {
-    if (is_open()) CloseHandle(handle_of(handle_));
-    handle_ = other.handle_;
-    open_errno_ = other.open_errno_;
-    path_ = std::move(other.path_);
-    other.handle_ = no_handle;
-  }
-  return *this;
-}
-
-HeldDir::~HeldDir() {
-  if (is_open()) CloseHandle(handle_of(handle_));
 }
 
 std::string HeldDir::match_ignoring_case(std::string_view name) const {
@@ -162,15 +116,12 @@ std::string HeldDir::match_ignoring_case(std::string_view name) const {
   WIN32_FIND_DATAW found;
   HANDLE find = FindFirstFileW(win32::join(dir, "*").c_str(), &found);
   if (find == INVALID_HANDLE_VALUE) return exact;
-  std::string match;
-  bool exact_there = false;
+  CaseMatch match(exact);
   do {
-    const std::string entry = win32::narrow(found.cFileName);
-    if (entry == exact) exact_there = true;
-    if (same_ignoring_case(entry, exact) && (match.empty() || entry < match)) match = entry;
+    match.consider(win32::narrow(found.cFileName));
   } while (FindNextFileW(find, &found));
   FindClose(find);
-  return exact_there || match.empty() ? exact : match;
+  return match.result();
 }
 
 bool HeldDir::has(const std::string& name) const {
@@ -196,29 +147,19 @@ ReadOutcome HeldDir::read_file(const std::string& name, std::size_t max_bytes,
   return outcome;
 }
 
-NewFile::~NewFile() {
-  discard();
-  if (dir_ != no_handle) CloseHandle(handle_of(dir_));
-}
-
-void NewFile::close_handle() {
-  if (handle_ != no_handle) CloseHandle(handle_of(handle_));
-  handle_ = no_handle;
-}
-
 FileError NewFile::create(const HeldDir& dir, std::string name) {
-  if (!dir.is_open()) return from_errno(dir.open_errno() ? dir.open_errno() : EBADF);
-  if (is_open() || !temp_name_.empty()) return from_errno(EBUSY);
+  if (!dir.is_open()) return file_error(dir.open_errno() ? dir.open_errno() : EBADF);
+  if (is_open() || !temp_name_.empty()) return file_error(EBUSY);
   if (is_device_name(name)) return {EACCES, "a device stands at the name"};
 
   const std::wstring dir_path = path_of(dir.handle_);
   if (dir_path.empty()) return last_error();
   int err = 0;
   const Entry at_name = entry_at(win32::join(dir_path, name), &err);
-  if (err) return from_errno(err);
-  if (at_name.directory) return from_errno(EISDIR);
+  if (err) return file_error(err);
+  if (at_name.directory) return file_error(EISDIR);
   if (at_name.exists && !at_name.link && at_name.links == 1 && at_name.read_only)
-    return from_errno(EACCES);
+    return file_error(EACCES);
 
   if (dir_ != no_handle) CloseHandle(handle_of(dir_));  // from the file made before
   dir_ = open_dir(dir_path);
@@ -236,7 +177,7 @@ FileError NewFile::create(const HeldDir& dir, std::string name) {
     temp_name_ = std::move(temp);
     return {};
   }
-  return from_errno(EEXIST);
+  return file_error(EEXIST);
 }
 
 std::FILE* NewFile::open_stream() {
@@ -271,7 +212,7 @@ int NewFile::write(const void* data, std::size_t n) {
 }
 
 FileError NewFile::commit() {
-  if (temp_name_.empty()) return from_errno(EBADF);
+  if (temp_name_.empty()) return file_error(EBADF);
   if (handle_ != no_handle) {
     const HANDLE h = handle_of(handle_);
     handle_ = no_handle;
@@ -316,17 +257,6 @@ void NewFile::discard() {
     if (!dir.empty()) DeleteFileW(win32::join(dir, temp_name_).c_str());
   }
   temp_name_.clear();
-}
-
-std::string write_new_file(const std::filesystem::path& path, const void* data, std::size_t n) {
-  const HeldDir dir(path.parent_path());
-  NewFile file;
-  if (FileError e = file.create(dir, win32::narrow(path.filename().wstring())))
-    return "cannot create " + path.string() + ": " + e.reason;
-  if (const int err = file.write(data, n))
-    return "cannot write " + path.string() + ": " + std::strerror(err);
-  if (FileError e = file.commit()) return "cannot write " + path.string() + ": " + e.reason;
-  return {};
 }
 
 int make_private_dir(const std::filesystem::path& path) {

@@ -1,48 +1,30 @@
-// Output files by handle: a file is made under a temporary name and takes
-// its name when complete.  A named pipe (\\.\pipe\...) or device is a
-// stream; a pipe nobody has opened is refused (the system says so at once).
+// Output files by handle: the stream's open, the file's writes
+// (output_file_common.cpp has the rest).  A named pipe (\\.\pipe\...) or
+// device is a stream; a pipe nobody has opened is refused (the system says
+// so at once).
 #include "platform/output_file.h"
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
+#include "platform/backend.h"
 #include "platform/win32/win32.h"
 
 namespace platform {
 
 using win32::handle_of;
 
-OutputFile::~OutputFile() {
-  close();
-}
+namespace backend {
 
-namespace {
-
-// Whether `path` names what takes a stream: a pipe or a device (a name
-// under \\.\ as pipes have, or a device's name in any folder).
+// A pipe or a device: a name under \\.\ as pipes have, or a device's name
+// in any folder.
 bool names_a_stream(const std::filesystem::path& path) {
   const std::wstring& w = path.native();
   if (w.rfind(L"\\\\.\\", 0) == 0 || w.rfind(L"//./", 0) == 0) return true;
   return win32::is_device_name(path.filename().string());
 }
 
-}  // namespace
-
-bool OutputFile::open(const std::filesystem::path& path, std::string* error) {
-  close();
-  if (!names_a_stream(path)) {
-    auto file = std::make_unique<NewFile>();
-    const HeldDir dir(path.parent_path());
-    if (const FileError e = file->create(dir, win32::narrow(path.filename().native()))) {
-      if (error) *error = e.reason;
-      return false;
-    }
-    handle_ = file->handle_;
-    seekable_ = true;
-    file_ = std::move(file);
-    return true;
-  }
+Handle open_stream(const std::filesystem::path& path, bool* seekable, std::string* error) {
   HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -51,12 +33,13 @@ bool OutputFile::open(const std::filesystem::path& path, std::string* error) {
       *error = e == ERROR_PIPE_BUSY || e == ERROR_PIPE_NOT_CONNECTED
                    ? std::string("it is a FIFO that nothing reads")
                    : std::string(std::strerror(win32::errno_of(e)));
-    return false;
+    return no_handle;
   }
-  handle_ = win32::from_handle(h);
-  seekable_ = GetFileType(h) == FILE_TYPE_DISK;
-  return true;
+  *seekable = GetFileType(h) == FILE_TYPE_DISK;
+  return win32::from_handle(h);
 }
+
+}  // namespace backend
 
 long OutputFile::write_at(std::uint64_t offset, const void* data, std::size_t n) {
   OVERLAPPED at{};
@@ -77,29 +60,6 @@ bool OutputFile::truncate(std::uint64_t size) {
     return true;
   errno = win32::last_errno();
   return false;
-}
-
-int OutputFile::close() {
-  const Handle handle = std::exchange(handle_, no_handle);
-  if (handle == no_handle) return 0;
-  if (file_) {
-    const FileError e = file_->commit();  // closes it
-    file_.reset();
-    return e.err;
-  }
-  return CloseHandle(handle_of(handle)) ? 0 : win32::last_errno();
-}
-
-std::string OutputFile::close_unfinished() {
-  if (handle_ == no_handle) return {};
-  if (!file_) {
-    close();
-    return {};
-  }
-  handle_ = no_handle;
-  std::string kept = file_->keep_partial();
-  file_.reset();
-  return kept;
 }
 
 int append_to_file(const std::filesystem::path& path, std::string_view bytes) {

@@ -15,6 +15,8 @@
 #include <csignal>
 #include <iterator>
 
+#include "platform/backend.h"
+#include "platform/signals_common.h"
 #include "platform/win32/win32.h"
 
 namespace platform {
@@ -22,12 +24,6 @@ namespace {
 
 constexpr DWORD close_wait_ms = 4000;  // the system gives 5 s
 
-std::atomic<bool> noted{false};  // an ending event, ever
-std::atomic<bool> taken{false};  // one since the catch started
-std::atomic<bool> flags[4];      // by SignalEvent
-std::atomic<Wake*> wake_of_catch{nullptr};
-std::atomic<bool> hangup_apart{false};
-std::atomic<void (*)()> restore_hook{nullptr};
 std::atomic<bool> handler_installed{false};
 LPTOP_LEVEL_EXCEPTION_FILTER old_filter = nullptr;
 bool filter_installed = false;
@@ -35,26 +31,14 @@ constexpr int crash_signals[] = {SIGABRT, SIGSEGV, SIGILL, SIGFPE};
 using CrtHandler = void (*)(int);
 CrtHandler old_crt[std::size(crash_signals)] = {};
 
-void raise_flag(SignalEvent event) {
-  flags[static_cast<int>(event)].store(true);
-  if (Wake* w = wake_of_catch.load()) w->signal();
-}
-
-void restore_device() {
-  if (auto restore = restore_hook.load()) restore();
-}
+using signal_latch::restore_device;
 
 BOOL WINAPI on_control(DWORD event) {
   const bool closing =
       event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
   if (!closing && event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  noted.store(true);
-  if (taken.exchange(true)) {
-    // A second one: the system's own handling ends the process at once.
-    restore_device();
-    return FALSE;
-  }
-  raise_flag(closing && hangup_apart.load() ? SignalEvent::hangup : SignalEvent::end);
+  // A second one: the system's own handling ends the process at once.
+  if (signal_latch::ending(closing)) return FALSE;
   if (closing) {
     // Returning ends the process: the run is given the time it needs to end
     // (its end ends this thread too).
@@ -78,18 +62,7 @@ void on_crash_signal(int signal_number) {
 
 }  // namespace
 
-SignalCatch::~SignalCatch() {
-  stop();
-}
-
-bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
-  if (started_) return true;
-  const bool have_wake = wake_.open(error);
-  for (auto& f : flags) f.store(false);
-  taken.store(false);
-  hangup_apart.store(policy.hangup_apart);
-  restore_hook.store(policy.restore);
-  wake_of_catch.store(have_wake ? &wake_ : nullptr);
+void backend::catch_events(const SignalPolicy& policy) {
   if (!handler_installed.exchange(true)) SetConsoleCtrlHandler(on_control, TRUE);
   if (policy.restore) {
     old_filter = SetUnhandledExceptionFilter(on_crash);
@@ -97,13 +70,9 @@ bool SignalCatch::start(const SignalPolicy& policy, std::string* error) {
       old_crt[i] = std::signal(crash_signals[i], on_crash_signal);
     filter_installed = true;
   }
-  started_ = true;
-  return have_wake;
 }
 
-void SignalCatch::stop() {
-  if (!started_) return;
-  started_ = false;
+void backend::release_events() {
   if (handler_installed.exchange(false)) SetConsoleCtrlHandler(on_control, FALSE);
   if (filter_installed) {
     SetUnhandledExceptionFilter(old_filter);
@@ -111,21 +80,10 @@ void SignalCatch::stop() {
       std::signal(crash_signals[i], old_crt[i] == SIG_ERR ? SIG_DFL : old_crt[i]);
   }
   filter_installed = false;
-  wake_of_catch.store(nullptr);
-  restore_hook.store(nullptr);
-  wake_.close();
-}
-
-bool SignalCatch::take(SignalEvent event) {
-  return flags[static_cast<int>(event)].exchange(false);
 }
 
 // A write to a pipe nobody reads fails where it is made (ERROR_NO_DATA):
 // there is nothing to ignore.
 void ignore_write_signals() {}
-
-bool ending_signal_noted() {
-  return noted.load(std::memory_order_relaxed);
-}
 
 }  // namespace platform

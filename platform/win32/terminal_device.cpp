@@ -1,26 +1,20 @@
 // The terminal as the Windows console: its input and output modes and its
 // code pages saved and put back; raw is no line editing, no echo, Ctrl+C as
 // a key-less break (to the control handler), and virtual-terminal input and
-// output where the console has them.  The state lives at file scope: the
-// control handler reaches it, and there is one console per process.
+// output where the console has them.  The state lives at file scope (what
+// both backends keep, in terminal_device_common.h): the control handler
+// reaches it, and there is one console per process.
 #include "platform/terminal_device.h"
 
-#include <algorithm>
-#include <atomic>
-#include <cstring>
-
+#include "platform/terminal_device_common.h"
 #include "platform/win32/win32.h"
 
 namespace platform {
 
 namespace {
 
-HANDLE in_handle() {
-  return GetStdHandle(STD_INPUT_HANDLE);
-}
-HANDLE out_handle() {
-  return GetStdHandle(STD_OUTPUT_HANDLE);
-}
+using win32::in_handle;
+using win32::out_handle;
 
 bool is_console(HANDLE h) {
   DWORD mode = 0;
@@ -30,16 +24,18 @@ bool is_console(HANDLE h) {
 DWORD saved_in_mode = 0, saved_out_mode = 0;
 UINT saved_in_cp = 0, saved_out_cp = 0;
 DWORD raw_in_mode = 0, raw_out_mode = 0;
-bool have_saved = false;
-bool raw = false;
-bool drop_input = true;
-char leave_bytes[512];
-std::size_t leave_length = 0;
+using terminal_state::drop_input;
+using terminal_state::have_saved;
+using terminal_state::raw;
 
 }  // namespace
 
 bool input_is_terminal() {
   return is_console(in_handle());
+}
+
+bool output_is_terminal() {
+  return is_console(out_handle());
 }
 
 bool on_terminal() {
@@ -96,19 +92,10 @@ bool TerminalDevice::make_raw() {
   return raw;
 }
 
-void TerminalDevice::set_leave_bytes(std::string_view bytes) {
-  leave_length = 0;
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  const std::size_t n = std::min(bytes.size(), sizeof leave_bytes);
-  std::memcpy(leave_bytes, bytes.data(), n);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-  leave_length = n;
-}
-
 void TerminalDevice::restore() {
-  if (leave_length) {
+  if (const std::string_view leave = terminal_state::leave_bytes(); !leave.empty()) {
     DWORD put = 0;
-    WriteFile(out_handle(), leave_bytes, static_cast<DWORD>(leave_length), &put, nullptr);
+    WriteFile(out_handle(), leave.data(), static_cast<DWORD>(leave.size()), &put, nullptr);
   }
   if (!have_saved || !raw) return;
   if (drop_input) FlushConsoleInputBuffer(in_handle());
@@ -122,14 +109,6 @@ void TerminalDevice::resume() {
   if (!have_saved || !raw) return;
   SetConsoleMode(in_handle(), raw_in_mode);
   SetConsoleMode(out_handle(), raw_out_mode);
-}
-
-void TerminalDevice::close() {
-  if (!have_saved) return;
-  restore();
-  have_saved = false;
-  raw = false;
-  leave_length = 0;
 }
 
 Handle TerminalDevice::output() const {

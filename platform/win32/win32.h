@@ -27,6 +27,15 @@ inline Handle from_handle(HANDLE h) {
   return reinterpret_cast<Handle>(h);
 }
 
+// The process's standard input and output (a console's, when it has one),
+// as they are now.
+inline HANDLE in_handle() {
+  return GetStdHandle(STD_INPUT_HANDLE);
+}
+inline HANDLE out_handle() {
+  return GetStdHandle(STD_OUTPUT_HANDLE);
+}
+
 // UTF-8 to UTF-16 and back; bytes that are not UTF-8 become U+FFFD.
 std::wstring widen(std::string_view utf8);
 std::string narrow(std::wstring_view utf16);

@@ -1,0 +1,20 @@
+// What the shared files of platform/ ask of the system, by handle.
+#include "platform/backend.h"
+
+#include "platform/win32/win32.h"
+
+namespace platform::backend {
+
+int close_handle(Handle h) {
+  return CloseHandle(win32::handle_of(h)) ? 0 : win32::last_errno();
+}
+
+std::string file_name_of(const std::filesystem::path& path) {
+  return win32::narrow(path.filename().native());
+}
+
+unsigned long long process_id() {
+  return static_cast<unsigned long long>(GetCurrentProcessId());
+}
+
+}  // namespace platform::backend
