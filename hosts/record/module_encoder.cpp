@@ -1,6 +1,6 @@
 // A build whose recorder is a module of its own (encoder_module.h): the
 // module is looked for beside the program (the build's tree, the Windows
-// folder) and then in the installed tree's lib/PROJECT/, and loaded on the
+// folder) and then in the installed tree's lib/PROJECT/modules/, and loaded on the
 // first recording.
 #include <filesystem>
 #include <vector>

@@ -33,8 +33,9 @@ for prog in memberapp boardapp; do
   grep -q "^ExecStart=$prog --door-socket=3 " "$p/lib/systemd/system/bbsport-$prog@.service" ||
     fail "bbsport-$prog@.service does not start $prog on the connection"
 done
-stray=$(cd "$p" && find . -type f ! -path './bin/*' ! -path './share/*' ! -path './lib/systemd/system/*')
-[ -z "$stray" ] || fail "installed outside bin/, share/ and lib/systemd/system/: $stray"
+stray=$(cd "$p" && find . -type f ! -path './bin/*' ! -path './share/*' ! -path './lib/systemd/system/*' \
+  ! -path './lib/bbsport/modules/*')
+[ -z "$stray" ] || fail "installed outside bin/, share/, lib/systemd/system/ and lib/bbsport/modules/: $stray"
 for prog in "${programs[@]}"; do
   entry=$p/share/applications/$prog.desktop
   grep -qx "Exec=$prog --video=window" "$entry" || fail "$prog.desktop does not start $prog in the window"
@@ -81,4 +82,13 @@ echo '<wait:3000>' >show.keys
 intro --video=none --block="$p/share/bbsport/default.blk" --keys=show.keys --snapshot=show.png@1500 \
   >/dev/null 2>&1 || true
 [ -s show.png ] || fail "intro did not play the installed default show"
+
+# A build that records: the installed programs find the recorder's module.
+if [ -e "$build/bin/libbbsport-record.so" ]; then
+  [ -f "$p/lib/bbsport/modules/libbbsport-record.so" ] || fail "the recorder's module is not installed"
+  echo '<wait:300> <Esc>' >rec.keys
+  intro --video=none --clock=virtual --keys=rec.keys --record=rec.mkv >/dev/null 2>rec.err ||
+    fail "intro could not record from the install: $(cat rec.err)"
+  [ -s rec.mkv ] || fail "intro recorded nothing from the install"
+fi
 echo "install test: ok"

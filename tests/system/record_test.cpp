@@ -172,7 +172,8 @@ TEST_F(Recording, AFailedWriteEndsTheRunAndLeavesNoFile) {
 }
 
 // The encoder is a module beside the program: a program copied away from it
-// says where it looked and records nothing; beside it again, it records.
+// says where it looked and records nothing; with the module where an
+// installed tree keeps it, it records.
 TEST_F(Recording, AProgramWithoutItsEncoderModuleSaysSoAndLeavesNoFile) {
   ScratchDir dir;
   const fs::path alone = dir.path() / "alone", bin = alone / "bin";
@@ -186,14 +187,14 @@ TEST_F(Recording, AProgramWithoutItsEncoderModuleSaysSoAndLeavesNoFile) {
   ProcessResult r = run_process(spec);
   EXPECT_EQ(r.exit_code, 2) << r.err;
   EXPECT_NE(r.err.find("is not installed (looked in " + bin.string() + " and " +
-                       (alone / "lib" / "bbsport").string() + ")"),
+                       (alone / "lib" / "bbsport" / "modules").string() + ")"),
             std::string::npos)
       << r.err;
   EXPECT_FALSE(fs::exists(alone / "v.mkv"));
   // Where an installed tree keeps it.
   const fs::path module = fs::path(intro).parent_path() / "libbbsport-record.so";
-  fs::create_directories(alone / "lib" / "bbsport");
-  fs::copy_file(module, alone / "lib" / "bbsport" / module.filename());
+  fs::create_directories(alone / "lib" / "bbsport" / "modules");
+  fs::copy_file(module, alone / "lib" / "bbsport" / "modules" / module.filename());
   r = run_process(spec);
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_GT(fs::file_size(alone / "v.mkv"), 1000u);
