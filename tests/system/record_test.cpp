@@ -171,5 +171,33 @@ TEST_F(Recording, AFailedWriteEndsTheRunAndLeavesNoFile) {
   }
 }
 
+// The encoder is a module beside the program: a program copied away from it
+// says where it looked and records nothing; beside it again, it records.
+TEST_F(Recording, AProgramWithoutItsEncoderModuleSaysSoAndLeavesNoFile) {
+  ScratchDir dir;
+  const fs::path alone = dir.path() / "alone", bin = alone / "bin";
+  fs::create_directories(bin);
+  fs::copy_file(intro, bin / "intro");
+  write_file(dir.path() / "keys", "<wait:300> <Esc>");
+  ProcessSpec spec;
+  spec.argv = {(bin / "intro").string(), "--video=none", "--clock=virtual",
+               "--keys=" + (dir.path() / "keys").string(), "--record=v.mkv"};
+  spec.dir = alone;
+  ProcessResult r = run_process(spec);
+  EXPECT_EQ(r.exit_code, 2) << r.err;
+  EXPECT_NE(r.err.find("is not installed (looked in " + bin.string() + " and " +
+                       (alone / "lib" / "bbsport").string() + ")"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(alone / "v.mkv"));
+  // Where an installed tree keeps it.
+  const fs::path module = fs::path(intro).parent_path() / "libbbsport-record.so";
+  fs::create_directories(alone / "lib" / "bbsport");
+  fs::copy_file(module, alone / "lib" / "bbsport" / module.filename());
+  r = run_process(spec);
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_GT(fs::file_size(alone / "v.mkv"), 1000u);
+}
+
 }  // namespace
 }  // namespace systest
