@@ -304,8 +304,7 @@ void report(const std::string& name, const pc::Machine& machine,
 
 int run_main(int argc, char** argv, const ProgramInfo& info) {
   Setup s;
-  platform::Utf8Arguments args(argc, argv);
-  if (std::optional<int> code = set_up(args.argc(), args.argv(), info, s)) return *code;
+  if (std::optional<int> code = set_up(argc, argv, info, s)) return *code;
   RunOptions& o = s.options;
 
   pc::Machine machine(*s.host, o.clock.value_or(s.host->default_clock()));

@@ -11,6 +11,7 @@
 #include "platform/utf8.h"
 
 int main(int argc, char** argv) {
+  platform::Utf8Arguments args(argc, argv);
   std::string block_file;
   app::ProgramInfo info;
   info.name = "intro";
@@ -29,5 +30,5 @@ int main(int argc, char** argv) {
       throw app::UsageError(error);
   };
   info.run = [&](pc::Machine& machine) { intro::play(machine, *block); };
-  return app::run_main(argc, argv, info);
+  return app::run_main(args.argc(), args.argv(), info);
 }
