@@ -1,6 +1,7 @@
 #include "app/data_files.h"
 
 #include "platform/program_path.h"
+#include "platform/utf8.h"
 
 namespace data_files {
 
@@ -18,7 +19,7 @@ std::vector<std::filesystem::path> search_dirs(const std::filesystem::path& dir)
 std::filesystem::path find(std::string_view name, const std::vector<std::filesystem::path>& dirs) {
   for (const std::filesystem::path& d : dirs) {
     std::error_code ec;
-    std::filesystem::path p = d / name;
+    std::filesystem::path p = d / platform::path_of(name);
     if (std::filesystem::is_regular_file(p, ec)) return p;
   }
   return {};
@@ -36,7 +37,7 @@ std::filesystem::path locate(std::string_view name) {
   const std::vector<std::filesystem::path> dirs = search_dirs();
   std::filesystem::path found = find(name, dirs);
   if (!found.empty()) return found;
-  return dirs.empty() ? std::filesystem::path(name) : dirs.front() / name;
+  return dirs.empty() ? platform::path_of(name) : dirs.front() / platform::path_of(name);
 }
 
 }  // namespace data_files

@@ -18,6 +18,7 @@
 #include "platform/dir_files.h"
 #include "platform/sockets.h"
 #include "platform/terminal_device.h"
+#include "platform/utf8.h"
 
 namespace app {
 namespace {
@@ -38,7 +39,8 @@ std::tm local_now() {
 // Why a drop file cannot be read, or "" with its text in `text`.
 std::string read_drop_file(const std::string& path, std::string& text) {
   std::error_code ec;
-  const std::filesystem::file_type type = std::filesystem::status(path, ec).type();
+  const std::filesystem::file_type type =
+      std::filesystem::status(platform::path_of(path), ec).type();
   if (type == std::filesystem::file_type::directory) return "it is a directory, not a drop file";
   if (type == std::filesystem::file_type::fifo) return "it is a FIFO, not a drop file";
   if (type != std::filesystem::file_type::regular &&
@@ -46,7 +48,8 @@ std::string read_drop_file(const std::string& path, std::string& text) {
     return "it is not a regular file";
   if (type != std::filesystem::file_type::regular) return "no such drop file";
   std::string why;
-  if (!pc::read_input_file(path, hosts::door::max_drop_file_bytes, text, &why)) return why;
+  if (!pc::read_input_file(platform::path_of(path), hosts::door::max_drop_file_bytes, text, &why))
+    return why;
   return "";
 }
 
@@ -97,14 +100,15 @@ platform::Handle caller_line(std::string_view text) {
 // Makes DIR/NAME (NAME-2, NAME-3 ... when taken); returns its path.
 std::filesystem::path make_run_dir(const std::filesystem::path& dir, const std::string& name) {
   for (int n = 1; n <= 100; ++n) {
-    const std::filesystem::path p = dir / (n == 1 ? name : name + "-" + std::to_string(n));
+    const std::filesystem::path p =
+        dir / platform::path_of(n == 1 ? name : name + "-" + std::to_string(n));
     const int err = platform::make_private_dir(p);
     if (err == 0) return p;
     if (err != EEXIST)
-      throw UsageError("--door-dir=" + dir.string() +
+      throw UsageError("--door-dir=" + platform::utf8_of(dir) +
                        ": cannot make a folder there: " + std::strerror(err));
   }
-  throw UsageError("--door-dir=" + dir.string() + ": too many runs of this name");
+  throw UsageError("--door-dir=" + platform::utf8_of(dir) + ": too many runs of this name");
 }
 
 // The next node number from DIR/door.node (1 up to the largest, then 1
@@ -113,7 +117,8 @@ int next_node(const std::filesystem::path& dir) {
   std::string why;
   const int node = platform::next_count(dir / "door.node", hosts::door::max_drop_node, &why);
   if (node <= 0)
-    throw UsageError("--door-dir=" + dir.string() + ": cannot count nodes in door.node: " + why);
+    throw UsageError("--door-dir=" + platform::utf8_of(dir) +
+                     ": cannot count nodes in door.node: " + why);
   return node;
 }
 
@@ -171,11 +176,12 @@ void set_up_door(RunOptions& o) {
   hosts::DoorOptions& door = o.host.door;
   if (!given.door_size.empty()) read_door_size(given.door_size, door);
 
-  const std::filesystem::path dir = given.door_dir.empty() ? "." : given.door_dir;
+  const std::filesystem::path dir =
+      platform::path_of(given.door_dir.empty() ? "." : given.door_dir);
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec))
-    throw UsageError("--door-dir=" + dir.string() + ": not a directory");
-  door.log_path = (dir / "door.log").string();
+    throw UsageError("--door-dir=" + platform::utf8_of(dir) + ": not a directory");
+  door.log_path = platform::utf8_of(dir / "door.log");
 
   if (by_socket) {
     const std::string option = "--door-socket=" + std::to_string(given.door_socket);
@@ -220,9 +226,8 @@ void set_up_door(RunOptions& o) {
     door.drop = std::move(known);
   }
 
-  door.run_dir =
-      make_run_dir(dir, hosts::door::run_folder_name(local_now(), door.drop.node, door.drop.handle))
-          .string();
+  door.run_dir = platform::utf8_of(make_run_dir(
+      dir, hosts::door::run_folder_name(local_now(), door.drop.node, door.drop.handle)));
   door.on = true;
 
   // What a door implies, unless asked otherwise (its charset is the door
@@ -234,8 +239,8 @@ void set_up_door(RunOptions& o) {
 void drop_empty_run_dir(const RunOptions& o) {
   if (o.host.door.run_dir.empty()) return;
   std::error_code ec;
-  if (std::filesystem::is_empty(o.host.door.run_dir, ec))
-    std::filesystem::remove(o.host.door.run_dir, ec);
+  const std::filesystem::path dir = platform::path_of(o.host.door.run_dir);
+  if (std::filesystem::is_empty(dir, ec)) std::filesystem::remove(dir, ec);
 }
 
 }  // namespace app

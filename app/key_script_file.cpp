@@ -2,6 +2,7 @@
 
 #include "app/usage_error.h"
 #include "pc/input_file.h"
+#include "platform/utf8.h"
 
 namespace app {
 namespace {
@@ -12,7 +13,7 @@ constexpr std::size_t max_key_script_bytes = 16 * pc::mib;
 std::vector<pc::ScriptKey> read_key_script(const std::string& file) {
   std::string text, why;
   // A key script may come down a pipe (a FIFO, /dev/stdin), read to its end.
-  if (!pc::read_input_or_stream(file, max_key_script_bytes, text, &why))
+  if (!pc::read_input_or_stream(platform::path_of(file), max_key_script_bytes, text, &why))
     throw UsageError("cannot read key script " + file + ": " + why);
   try {
     return pc::parse_key_script(text, file);

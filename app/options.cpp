@@ -10,6 +10,7 @@
 #include "app/key_script_file.h"
 #include "hosts/record/encoder.h"
 #include "pc/input_file.h"
+#include "platform/utf8.h"
 
 namespace app {
 namespace {
@@ -132,7 +133,7 @@ SnapshotRequest parse_snapshot(const std::string& spec) {
   r.spelled = spec;
   r.path = spec;
   auto known_type = [](const std::string& path) {
-    const std::string ext = lower(std::filesystem::path(path).extension().string());
+    const std::string ext = lower(platform::utf8_of(platform::path_of(path).extension()));
     return !path.empty() && (ext == ".png" || ext == ".txt" || ext == ".bin");
   };
   const std::size_t at = spec.rfind('@');
@@ -182,7 +183,7 @@ void finish_options(RunOptions& o) {
   }
 
   if (!o.video_recording.empty()) {
-    if (!hosts::record::format_of(o.video_recording))
+    if (!hosts::record::format_of(platform::path_of(o.video_recording)))
       throw UsageError("--record " + o.video_recording +
                        ": the file must end in .mkv, .mp4 or .webm");
     if (o.audio == AudioChoice::record)

@@ -28,6 +28,7 @@
 #include "pc/machine.h"
 #include "pc/quoted.h"
 #include "platform/signals.h"
+#include "platform/utf8.h"
 
 #ifndef BBS_VERSION
 #define BBS_VERSION "unknown"
@@ -77,7 +78,7 @@ class TimedSnapshots : public pc::TimeObserver {
 
   void take(const pc::Vga& vga, std::uint64_t frame, const SnapshotRequest& r) {
     std::string error;
-    if (!write_snapshot(vga, frame, r.path, &error, render_)) {
+    if (!write_snapshot(vga, frame, platform::path_of(r.path), &error, render_)) {
       messages_.push_back("snapshot " + r.spelled + ": " + error);
       failed_ = true;
     }
@@ -103,15 +104,16 @@ std::string lower(std::string s) {
 // look in, whatever the case of their names.
 std::vector<std::filesystem::path> inputs_of(const ProgramInfo& info, const RunOptions& o) {
   std::vector<std::filesystem::path> inputs;
-  if (!o.given.keys_file.empty()) inputs.emplace_back(o.given.keys_file);
+  if (!o.given.keys_file.empty()) inputs.push_back(platform::path_of(o.given.keys_file));
   for (const ProgramOption& option : info.options)
-    if (option.existing_file && !option.value->empty()) inputs.emplace_back(*option.value);
+    if (option.existing_file && !option.value->empty())
+      inputs.push_back(platform::path_of(*option.value));
   for (const std::filesystem::path& dir : {std::filesystem::path("."), data_files::first_dir()}) {
     std::error_code ec;
     if (dir.empty()) continue;
     for (auto it = std::filesystem::directory_iterator(dir, ec);
          !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-      const std::string name = lower(it->path().filename().string());
+      const std::string name = lower(platform::utf8_of(it->path().filename()));
       for (const std::string& tune : info.tunes)
         if (name == lower(tune)) inputs.push_back(it->path());
     }
@@ -127,12 +129,12 @@ std::unique_ptr<hosts::audio::WavRecording> open_recording(const ProgramInfo& in
   if (o.audio != AudioChoice::record) return nullptr;
   for (const std::filesystem::path& input : inputs_of(info, o)) {
     std::error_code ec;
-    if (std::filesystem::equivalent(o.recording, input, ec))
-      throw UsageError("--audio=" + o.recording + ": it is " + input.string() +
+    if (std::filesystem::equivalent(platform::path_of(o.recording), input, ec))
+      throw UsageError("--audio=" + o.recording + ": it is " + platform::utf8_of(input) +
                        ", an input of this run");
   }
   std::string error;
-  auto wav = hosts::audio::make_wav_out(o.recording, &error);
+  auto wav = hosts::audio::make_wav_out(platform::path_of(o.recording), &error);
   if (!wav) throw UsageError("--audio=" + o.recording + ": cannot record to this file: " + error);
   return wav;
 }
@@ -144,14 +146,14 @@ std::unique_ptr<hosts::record::Recording> open_video_recording(const ProgramInfo
   if (o.video_recording.empty()) return nullptr;
   for (const std::filesystem::path& input : inputs_of(info, o)) {
     std::error_code ec;
-    if (std::filesystem::equivalent(o.video_recording, input, ec))
-      throw UsageError("--record=" + o.video_recording + ": it is " + input.string() +
+    if (std::filesystem::equivalent(platform::path_of(o.video_recording), input, ec))
+      throw UsageError("--record=" + o.video_recording + ": it is " + platform::utf8_of(input) +
                        ", an input of this run");
   }
   hosts::record::RecordingOptions options;
   options.eight_dot = o.host.eight_dot;  // as the window shows it
   std::string error;
-  auto video = hosts::record::make_recording(o.video_recording, options, &error);
+  auto video = hosts::record::make_recording(platform::path_of(o.video_recording), options, &error);
   if (!video) throw UsageError("--record=" + o.video_recording + ": " + error);
   return video;
 }
@@ -184,12 +186,26 @@ void open_outputs(const ProgramInfo& info, Setup& s) {
     s.recording->finish(nullptr);
     s.recording.reset();
     std::error_code ec;
-    std::filesystem::remove(o.recording, ec);  // nothing was recorded
+    std::filesystem::remove(platform::path_of(o.recording), ec);  // nothing was recorded
   }
   if (o.host.door.on) throw UsageError("--door: " + error);
   throw UsageError("--video=" + std::string(hosts::word_of(hosts::video_words, o.host.video)) +
                    ": " + error);
 }
+
+// CLI::ExistingFile's check, with the name read as UTF-8 on every system.
+const CLI::Validator existing_file(
+    [](std::string& name) -> std::string {
+      std::error_code ec;
+      const std::filesystem::file_type type =
+          std::filesystem::status(platform::path_of(name), ec).type();
+      if (type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none)
+        return "File does not exist: " + name;
+      if (type == std::filesystem::file_type::directory)
+        return "File is actually a directory: " + name;
+      return {};
+    },
+    "FILE");
 
 // Reads the command line and opens the outputs.  An exit code when the run
 // ends here: --help and --version, or bad input (one line, exit code 2).
@@ -201,7 +217,7 @@ std::optional<int> set_up(int argc, char** argv, const ProgramInfo& info, Setup&
   add_shared_options(cli, s.options);
   for (const ProgramOption& option : info.options) {
     CLI::Option* o = cli.add_option(option.name, *option.value, option.help);
-    if (option.existing_file) o->check(CLI::ExistingFile);
+    if (option.existing_file) o->check(existing_file);
     if (!option.choices.empty()) o->check(CLI::IsMember(option.choices));
   }
   if (!info.footer.empty()) cli.footer(info.footer);
@@ -294,7 +310,7 @@ int run_main(int argc, char** argv, const ProgramInfo& info) {
   pc::Machine machine(*s.host, o.clock.value_or(s.host->default_clock()));
   machine.program_name = info.name;
   machine.dos().set_program_dir(data_files::first_dir());
-  if (o.host.door.on) machine.dos().set_current_dir(o.host.door.run_dir);
+  if (o.host.door.on) machine.dos().set_current_dir(platform::path_of(o.host.door.run_dir));
   if (o.keys) machine.set_key_script(std::move(*o.keys));
 
   std::vector<std::string> messages;

@@ -60,7 +60,8 @@ struct ProgramInfo {
 
 // The whole main() of a program.  Bad options or a bad key script give one
 // line on standard error (and, in the page, the line under the screen) and
-// exit code 2 before anything runs.
+// exit code 2 before anything runs.  The arguments are UTF-8: main reads
+// them through platform::Utf8Arguments.
 int run_main(int argc, char** argv, const ProgramInfo& info);
 
 }  // namespace app

@@ -15,6 +15,7 @@
 #include "pc/dir_files.h"
 #include "pc/quoted.h"
 #include "pc/text_page.h"
+#include "platform/utf8.h"
 
 namespace app {
 
@@ -59,7 +60,8 @@ namespace {
 void on_png_warning(png_structp, png_const_charp) {}
 
 std::string write_failure(const std::filesystem::path& path, int err) {
-  return "cannot write " + path.string() + (err ? std::string(": ") + std::strerror(err) : "");
+  return "cannot write " + platform::utf8_of(path) +
+         (err ? std::string(": ") + std::strerror(err) : "");
 }
 
 }  // namespace
@@ -67,13 +69,13 @@ std::string write_failure(const std::filesystem::path& path, int err) {
 bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::string* error) {
   const pc::HeldDir dir(path.parent_path());
   pc::NewFile out;
-  if (pc::FileError e = out.create(dir, path.filename().string())) {
-    set_error(error, "cannot create " + path.string() + ": " + e.reason);
+  if (pc::FileError e = out.create(dir, platform::utf8_of(path.filename()))) {
+    set_error(error, "cannot create " + platform::utf8_of(path) + ": " + e.reason);
     return false;
   }
   std::unique_ptr<FILE, int (*)(FILE*)> file(out.open_stream(), &std::fclose);
   if (!file) {
-    set_error(error, "cannot create " + path.string());
+    set_error(error, "cannot create " + platform::utf8_of(path));
     return false;
   }
   png_structp png =
@@ -81,7 +83,7 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    set_error(error, "cannot encode " + path.string());
+    set_error(error, "cannot encode " + platform::utf8_of(path));
     return false;
   }
   std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
@@ -115,7 +117,7 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
     return false;
   }
   if (pc::FileError e = out.commit()) {
-    set_error(error, "cannot write " + path.string() + ": " + e.reason);
+    set_error(error, "cannot write " + platform::utf8_of(path) + ": " + e.reason);
     return false;
   }
   return true;
@@ -123,7 +125,7 @@ bool write_png(const pc::Frame& frame, const std::filesystem::path& path, std::s
 
 bool write_snapshot(const pc::Vga& vga, std::uint64_t frame, const std::filesystem::path& path,
                     std::string* error, pc::RenderOptions render) {
-  std::string ext = path.extension().string();
+  std::string ext = platform::utf8_of(path.extension());
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext == ".png") return write_png(pc::render(vga, frame, render), path, error);
   if (ext == ".txt") {
@@ -135,7 +137,7 @@ bool write_snapshot(const pc::Vga& vga, std::uint64_t frame, const std::filesyst
       return write_bytes(path, vga.a000().data(), 64000, error);
     return write_bytes(path, vga.b800().data(), pc::text_page_bytes, error);
   }
-  set_error(error, "unknown snapshot type " + pc::quoted(ext) + " for " + path.string() +
+  set_error(error, "unknown snapshot type " + pc::quoted(ext) + " for " + platform::utf8_of(path) +
                        " (use .png, .txt or .bin)");
   return false;
 }

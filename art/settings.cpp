@@ -4,6 +4,7 @@
 #include "art/text_lines.h"
 #include "pc/input_file.h"
 #include "pc/quoted.h"
+#include "platform/utf8.h"
 
 namespace artfmt {
 
@@ -20,7 +21,7 @@ bool is_identifier(std::string_view s) {
 std::string read_file_bytes(const std::string& path, std::size_t max_bytes) {
   std::string bytes, why;
   bool not_opened = false;
-  if (!pc::read_input_file(path, max_bytes, bytes, &why, &not_opened))
+  if (!pc::read_input_file(platform::path_of(path), max_bytes, bytes, &why, &not_opened))
     throw ArtError(path, not_opened ? "cannot open the file" : "cannot read the file: " + why);
   return bytes;
 }

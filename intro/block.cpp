@@ -9,6 +9,7 @@
 #include "pc/dir_files.h"
 #include "pc/input_file.h"
 #include "platform/c_file.h"
+#include "platform/utf8.h"
 
 namespace intro {
 
@@ -49,7 +50,7 @@ void sync_windows(Block& block) {
 
 bool read_block_file(const std::filesystem::path& path, Block& block, std::string* error) {
   auto fail = [&](const std::string& why) {
-    if (error) *error = path.string() + ": " + why;
+    if (error) *error = platform::utf8_of(path) + ": " + why;
     return false;
   };
   const auto not_a_block = [&](std::uintmax_t size) {

@@ -8,8 +8,10 @@
 #include "intro/block.h"
 #include "intro/player.h"
 #include "pc/machine.h"
+#include "platform/utf8.h"
 
 int main(int argc, char** argv) {
+  platform::Utf8Arguments args(argc, argv);
   std::string block_file;
   app::ProgramInfo info;
   info.name = "intro";
@@ -23,9 +25,10 @@ int main(int argc, char** argv) {
   auto block = std::make_unique<intro::Block>(intro::default_block());
   info.load_inputs = [&] {
     std::string error;
-    if (!block_file.empty() && !intro::read_block_file(block_file, *block, &error))
+    if (!block_file.empty() &&
+        !intro::read_block_file(platform::path_of(block_file), *block, &error))
       throw app::UsageError(error);
   };
   info.run = [&](pc::Machine& machine) { intro::play(machine, *block); };
-  return app::run_main(argc, argv, info);
+  return app::run_main(args.argc(), args.argv(), info);
 }

@@ -16,6 +16,7 @@
 #include "pc/cp437.h"
 #include "pc/machine.h"
 #include "pc/quoted.h"
+#include "platform/utf8.h"
 
 namespace pc {
 namespace {
@@ -139,7 +140,7 @@ std::filesystem::path Dos::host_path(std::string_view cp437_name) const {
   std::error_code ec;
   const std::filesystem::path dir =
       cwd_.path().empty() ? std::filesystem::current_path(ec) : cwd_.path();
-  return dir / name;
+  return dir / platform::path_of(name);
 }
 
 void Dos::create(TextFile& f, std::string_view cp437_name) {

@@ -15,8 +15,6 @@ namespace platform::backend {
 // backend.cpp
 // Closes `h`: an errno value, or 0.
 int close_handle(Handle h);
-// The last part of `path` as a name in a directory, in UTF-8.
-std::string file_name_of(const std::filesystem::path& path);
 // This process's number.
 unsigned long long process_id();
 

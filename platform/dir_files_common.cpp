@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/backend.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -79,11 +80,11 @@ void NewFile::close_handle() {
 std::string write_new_file(const std::filesystem::path& path, const void* data, std::size_t n) {
   const HeldDir dir(path.parent_path());
   NewFile file;
-  if (FileError e = file.create(dir, backend::file_name_of(path)))
-    return "cannot create " + path.string() + ": " + e.reason;
+  if (FileError e = file.create(dir, utf8_of(path.filename())))
+    return "cannot create " + utf8_of(path) + ": " + e.reason;
   if (const int err = file.write(data, n))
-    return "cannot write " + path.string() + ": " + std::strerror(err);
-  if (FileError e = file.commit()) return "cannot write " + path.string() + ": " + e.reason;
+    return "cannot write " + utf8_of(path) + ": " + std::strerror(err);
+  if (FileError e = file.commit()) return "cannot write " + utf8_of(path) + ": " + e.reason;
   return {};
 }
 

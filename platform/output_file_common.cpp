@@ -6,6 +6,7 @@
 
 #include "platform/backend.h"
 #include "platform/output_file.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -21,7 +22,7 @@ bool OutputFile::open(const std::filesystem::path& path, std::string* error) {
   }
   auto file = std::make_unique<NewFile>();
   const HeldDir dir(path.parent_path());
-  if (const FileError e = file->create(dir, backend::file_name_of(path))) {
+  if (const FileError e = file->create(dir, utf8_of(path.filename()))) {
     if (error) *error = e.reason;
     return false;
   }

@@ -16,6 +16,7 @@
 
 #include "platform/output_file.h"
 #include "platform/signals.h"
+#include "platform/utf8.h"
 
 namespace hosts::audio {
 namespace {
@@ -209,7 +210,7 @@ class WavOut final : public WavRecording {
 std::unique_ptr<WavRecording> make_wav_out(const std::filesystem::path& path, std::string* error) {
   auto file = std::make_unique<platform::OutputFile>();
   if (!file->open(path, error)) return nullptr;
-  return std::make_unique<WavOut>(std::move(file), path.string());
+  return std::make_unique<WavOut>(std::move(file), platform::utf8_of(path));
 }
 
 }  // namespace hosts::audio

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/output_file.h"
+#include "platform/utf8.h"
 
 namespace hosts::door {
 
@@ -53,7 +54,7 @@ std::string log_line(std::tm when, int node, std::string_view handle, std::strin
 }
 
 std::string append_log(const std::string& path, const std::string& line) {
-  switch (const int err = platform::append_to_file(path, line + "\n")) {
+  switch (const int err = platform::append_to_file(platform::path_of(path), line + "\n")) {
     case 0:
       return {};
     case ELOOP:

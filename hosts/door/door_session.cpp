@@ -8,6 +8,7 @@
 
 #include "hosts/door/door_files.h"
 #include "pc/machine.h"
+#include "platform/utf8.h"
 
 namespace hosts::door {
 
@@ -80,16 +81,16 @@ void DoorSession::write_log(pc::Machine& machine, int exit_code, const std::stri
                             std::uint64_t keys_dropped) const {
   std::string outcome;
   std::error_code ec;
-  const std::filesystem::path dir = door_.run_dir;
+  const std::filesystem::path dir = platform::path_of(door_.run_dir);
   std::vector<std::string> names;
   if (!dir.empty()) {
     for (const auto& e : std::filesystem::directory_iterator(dir, ec))
-      names.push_back(e.path().filename().string());
+      names.push_back(platform::utf8_of(e.path().filename()));
   }
   std::sort(names.begin(), names.end());
   for (const std::string& n : names) {
     outcome += outcome.empty() ? "wrote " : ", ";
-    outcome += (dir.filename() / n).string();
+    outcome += platform::utf8_of(dir.filename() / platform::path_of(n));
   }
   if (names.empty()) {
     outcome = "no file";

@@ -9,6 +9,7 @@
 #include "hosts/record/encoder_module.h"
 #include "platform/program_path.h"
 #include "platform/shared_library.h"
+#include "platform/utf8.h"
 
 namespace hosts::record {
 
@@ -32,12 +33,13 @@ BbsRecordMakeEncoder module_entry(std::string* why) {
       std::string error;
       void* f = platform::library_function(place, "bbs_record_make_encoder", &error);
       if (f != nullptr) return reinterpret_cast<BbsRecordMakeEncoder>(f);
-      failure = place.string() + ": " + error;
+      failure = platform::utf8_of(place) + ": " + error;
       return BbsRecordMakeEncoder{};
     }
     failure = "the recorder " + std::string(BBS_RECORD_MODULE) + " is not installed (looked in " +
-              places.front().parent_path().string() +
-              (places.size() > 1 ? " and " + places.back().parent_path().string() : "") + ")";
+              platform::utf8_of(places.front().parent_path()) +
+              (places.size() > 1 ? " and " + platform::utf8_of(places.back().parent_path()) : "") +
+              ")";
     return BbsRecordMakeEncoder{};
   }();
   *why = failure;

@@ -21,6 +21,7 @@
 #include "hosts/record/progress.h"
 #include "pc/dir_files.h"
 #include "pc/renderer.h"
+#include "platform/utf8.h"
 
 namespace hosts::record {
 namespace {
@@ -198,7 +199,7 @@ class FileRecording final : public Recording {
 }  // namespace
 
 std::optional<Format> format_of(const std::filesystem::path& path) {
-  std::string ext = path.extension().string();
+  std::string ext = platform::utf8_of(path.extension());
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext == ".mkv") return Format::mkv;
   if (ext == ".mp4") return Format::mp4;
@@ -219,7 +220,7 @@ std::unique_ptr<Recording> make_recording(const std::filesystem::path& path,
   if (!dir.is_open())
     return say("cannot record to this file: " + std::string(std::strerror(dir.open_errno())));
   auto file = std::make_unique<pc::NewFile>();
-  if (pc::FileError e = file->create(dir, path.filename().string()))
+  if (pc::FileError e = file->create(dir, platform::utf8_of(path.filename())))
     return say("cannot record to this file: " + e.reason);
   std::FILE* stream = file->open_stream();
   if (!stream) return say("cannot record to this file: " + std::string(std::strerror(errno)));
@@ -231,9 +232,9 @@ std::unique_ptr<Recording> make_recording(const std::filesystem::path& path,
   spec.height = pc::text_frame_height;
   spec.sound_rate_hz = audio::usual_rate_hz;
   try {
-    auto encoder = make_encoder(spec, stream, path.string());
+    auto encoder = make_encoder(spec, stream, platform::utf8_of(path));
     return std::make_unique<FileRecording>(std::move(file), stream, std::move(encoder),
-                                           path.string(), options);
+                                           platform::utf8_of(path), options);
   } catch (const audio::RecordingError& e) {
     std::fclose(stream);
     return say(e.what());

@@ -11,10 +11,6 @@ int close_handle(Handle h) {
   return ::close(static_cast<int>(h)) != 0 ? errno : 0;
 }
 
-std::string file_name_of(const std::filesystem::path& path) {
-  return path.filename().string();
-}
-
 unsigned long long process_id() {
   return static_cast<unsigned long long>(getpid());
 }

@@ -9,10 +9,6 @@ int close_handle(Handle h) {
   return CloseHandle(win32::handle_of(h)) ? 0 : win32::last_errno();
 }
 
-std::string file_name_of(const std::filesystem::path& path) {
-  return win32::narrow(path.filename().native());
-}
-
 unsigned long long process_id() {
   return static_cast<unsigned long long>(GetCurrentProcessId());
 }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/utf8.h"
 #include "platform/win32/win32.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ namespace backend {
 bool names_a_stream(const std::filesystem::path& path) {
   const std::wstring& w = path.native();
   if (w.rfind(L"\\\\.\\", 0) == 0 || w.rfind(L"//./", 0) == 0) return true;
-  return win32::is_device_name(path.filename().string());
+  return win32::is_device_name(utf8_of(path.filename()));
 }
 
 Handle open_stream(const std::filesystem::path& path, bool* seekable, std::string* error) {

@@ -10,6 +10,7 @@
 #include "pc/cp437.h"
 #include "pc/keyscript.h"
 #include "pc/text_page.h"
+#include "platform/utf8.h"
 
 namespace testkit {
 namespace {
@@ -20,7 +21,8 @@ std::filesystem::path make_temp_dir() {
   thread_local std::mt19937_64 random{std::random_device{}()};  // threads may make them at once
   const std::filesystem::path base = std::filesystem::temp_directory_path();
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::filesystem::path dir = base / ("bbs-test-" + std::to_string(random() % 1000000000));
+    const std::filesystem::path dir =
+        base / platform::path_of("bbs-test-" + std::to_string(random() % 1000000000));
     std::error_code ec;
     if (std::filesystem::create_directory(dir, ec)) return dir;
   }

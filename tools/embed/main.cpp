@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pc/input_file.h"
+#include "platform/utf8.h"
 
 namespace {
 // Data built into a program: a show block, a font; far less than this.
@@ -14,12 +15,14 @@ constexpr std::size_t max_input_bytes = 16 * pc::mib;
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::Utf8Arguments utf8_args(argc, argv);
+  argc = utf8_args.argc(), argv = utf8_args.argv();
   if (argc != 4) {
     std::cerr << "usage: embed INPUT OUTPUT.cpp NAMESPACE::NAME\n";
     return 2;
   }
   std::string data, why;
-  if (!pc::read_input_file(argv[1], max_input_bytes, data, &why)) {
+  if (!pc::read_input_file(platform::path_of(argv[1]), max_input_bytes, data, &why)) {
     std::cerr << argv[1] << ": " << why << "\n";
     return 2;
   }
@@ -30,7 +33,7 @@ int main(int argc, char** argv) {
     ns = name.substr(0, p);
     var = name.substr(p + 2);
   }
-  std::ofstream out(argv[2], std::ios::trunc);
+  std::ofstream out(platform::path_of(argv[2]), std::ios::trunc);
   out << "// Generated from " << argv[1] << "; do not edit.\n";
   if (!ns.empty()) out << "namespace " << ns << " {\n";
   out << "extern const unsigned char " << var << "[];\nextern const unsigned long " << var

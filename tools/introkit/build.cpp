@@ -13,6 +13,7 @@
 #include "markup.h"
 #include "pc/dir_files.h"
 #include "pc/quoted.h"
+#include "platform/utf8.h"
 #include "png_io.h"
 
 namespace introkit {
@@ -36,7 +37,7 @@ IndexedImage read_sheet(const std::filesystem::path& path, const char* what) {
   std::string error;
   if (!read_indexed_png(path, img, &error)) throw KitError(error);
   if (img.width != 320 || img.height != 200) {
-    throw KitError(path.string() + ": " + what + " must be 320 x 200 pixels, not " +
+    throw KitError(platform::utf8_of(path) + ": " + what + " must be 320 x 200 pixels, not " +
                    std::to_string(img.width) + " x " + std::to_string(img.height));
   }
   return img;
@@ -142,8 +143,8 @@ bool takes_default_font(const BuildOptions& o) {
 
 PartNames part_names(const BuildOptions& o) {
   auto name = [&](const std::filesystem::path& given, const char* option) {
-    if (!given.empty()) return given.string();
-    if (!o.base.empty()) return o.base.string();
+    if (!given.empty()) return platform::utf8_of(given);
+    if (!o.base.empty()) return platform::utf8_of(o.base);
     return std::string(option) + " (not given)";
   };
   PartNames n{name(o.picture, "--picture"), name(o.font, "--font"), name(o.glyphs, "--glyphs"),
@@ -183,14 +184,15 @@ std::vector<Advice> build_block(const BuildOptions& o, Block& b) {
     }
   }
   if (!o.glyphs.empty()) {
-    GlyphMap map = parse_glyph_map(read_text_file(o.glyphs), o.glyphs.string());
+    GlyphMap map = parse_glyph_map(read_text_file(o.glyphs), platform::utf8_of(o.glyphs));
     b.set_word(data_at::glyph_width, static_cast<std::uint16_t>(map.width));
     b.set_word(data_at::glyph_height, static_cast<std::uint16_t>(map.height));
     for (int c = 0; c < 256; ++c)
       b.set_word(static_cast<std::uint16_t>(data_at::glyph_offsets + 2 * c), map.offsets[c]);
   }
   if (!o.text.empty()) {
-    std::vector<std::uint8_t> text = parse_markup(read_text_file(o.text), o.text.string());
+    std::vector<std::uint8_t> text =
+        parse_markup(read_text_file(o.text), platform::utf8_of(o.text));
     bool has_restart = false;
     for (std::size_t i = 0; i < text.size(); ++i) {
       if (text[i] == SCROLL_RESTART) has_restart = true;
@@ -198,8 +200,8 @@ std::vector<Advice> build_block(const BuildOptions& o, Block& b) {
     }
     if (!has_restart) text.push_back(SCROLL_RESTART);
     if (text.size() > scroll_text_bytes) {
-      throw KitError(o.text.string() + ": the scroll text takes " + std::to_string(text.size()) +
-                     " bytes, more than the 4000 of its field");
+      throw KitError(platform::utf8_of(o.text) + ": the scroll text takes " +
+                     std::to_string(text.size()) + " bytes, more than the 4000 of its field");
     }
     for (int i = 0; i < scroll_text_bytes; ++i) {
       b.set_byte(static_cast<std::uint16_t>(data_at::scroll_text + i),
@@ -209,7 +211,7 @@ std::vector<Advice> build_block(const BuildOptions& o, Block& b) {
   std::vector<Advice> end_screen_advice;
   if (!o.end_screen.empty()) {
     EndScreen s = read_end_screen(o.end_screen, o.settings);
-    const std::string file = o.end_screen.string();
+    const std::string file = platform::utf8_of(o.end_screen);
     const auto add = [&](Advice::Kind kind, const std::string& line) {
       const bool named = line.rfind(file + ": ", 0) == 0;
       end_screen_advice.push_back({kind, file, named ? line.substr(file.size() + 2) : line});
@@ -262,7 +264,7 @@ std::vector<Advice> build_block(const BuildOptions& o, Block& b) {
       spec.kind = kind;
       t = make_band(spec, b.word(data_at::glyph_height));
     } else {
-      t = parse_band(read_text_file(kind), kind);
+      t = parse_band(read_text_file(platform::path_of(kind)), kind);
     }
     for (int r = 0; r < band_rows_max; ++r)
       b.set_word(static_cast<std::uint16_t>(data_at::band_row_steps + 2 * r), t.row_steps[r]);
@@ -279,7 +281,7 @@ std::vector<Advice> build_block(const BuildOptions& o, Block& b) {
     if (*v == "rows" || *v == "spiral" || *v == "random" || *v == "zero") {
       order = make_order(*v, seed);
     } else {
-      order = parse_order(read_text_file(*v), *v);
+      order = parse_order(read_text_file(platform::path_of(*v)), *v);
     }
     for (int i = 0; i < order_bytes; ++i)
       b.set_byte(static_cast<std::uint16_t>(field + i), order[i]);
@@ -303,19 +305,19 @@ void dump_block(const Block& block, const std::filesystem::path& dir) {
   Block b = block;
   std::error_code ec;
   if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
-    throw KitError(dir.string() + ": not a directory");
+    throw KitError(platform::utf8_of(dir) + ": not a directory");
   std::filesystem::create_directories(dir, ec);
-  if (ec) throw KitError(dir.string() + ": cannot make the directory: " + ec.message());
+  if (ec) throw KitError(platform::utf8_of(dir) + ": cannot make the directory: " + ec.message());
   std::string error;
   // Each text part is read back as build reads it before it is written.
   auto write_part = [&](const char* name, const std::string& text, auto read_back) {
-    const std::string file = (dir / name).string();
+    const std::string file = platform::utf8_of(dir / platform::path_of(name));
     try {
       read_back(text, file);
     } catch (const KitError& e) {
       throw KitError(file + ": not written: build would refuse it (" + e.what() + ")");
     }
-    write_text_file(dir / name, text);
+    write_text_file(dir / platform::path_of(name), text);
   };
   IndexedImage pic;
   pic.width = 320, pic.height = 200;

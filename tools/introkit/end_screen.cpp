@@ -8,6 +8,7 @@
 #include "art/screen_source.h"
 #include "art/settings.h"
 #include "kit_error.h"
+#include "platform/utf8.h"
 
 namespace introkit {
 
@@ -34,14 +35,14 @@ EndScreen parse_ansi(std::string_view bytes, const std::string& file) {
 
 EndScreen read_end_screen(const std::filesystem::path& path,
                           const std::filesystem::path& settings) {
-  std::string ext = path.extension().string();
+  std::string ext = platform::utf8_of(path.extension());
   std::transform(ext.begin(), ext.end(), ext.begin(),
                  [](unsigned char c) { return std::tolower(c); });
   if (ext == ".screen") {
     try {
-      const artfmt::ScreenSource src = artfmt::load_screen(path.string());
+      const artfmt::ScreenSource src = artfmt::load_screen(platform::utf8_of(path));
       artfmt::Settings texts;
-      if (!src.places.empty()) texts = artfmt::Settings::load(settings.string());
+      if (!src.places.empty()) texts = artfmt::Settings::load(platform::utf8_of(settings));
       EndScreen s;
       s.cells = artfmt::compose(src, texts);
       return s;
@@ -50,12 +51,12 @@ EndScreen read_end_screen(const std::filesystem::path& path,
     }
   }
   std::string bytes = read_all(path);
-  if (ext == ".ans") return parse_ansi(bytes, path.string());
+  if (ext == ".ans") return parse_ansi(bytes, platform::utf8_of(path));
   if (ext != ".bin")
-    throw KitError(path.string() + ": an end screen is a .bin, .ans or .screen file");
+    throw KitError(platform::utf8_of(path) + ": an end screen is a .bin, .ans or .screen file");
   if (bytes.size() > pc::text_page_bytes || bytes.size() % 2 != 0) {
     throw KitError(
-        path.string() +
+        platform::utf8_of(path) +
         ": a .bin end screen holds at most 4000 bytes of character and attribute pairs, not " +
         std::to_string(bytes.size()));
   }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "pc/input_file.h"
+#include "platform/utf8.h"
 
 namespace introkit {
 
@@ -32,7 +33,7 @@ inline constexpr std::size_t max_config_bytes = 64 * 1024;
 inline std::string read_kit_input(const std::filesystem::path& path, std::size_t max_bytes) {
   std::string bytes, why;
   if (!pc::read_input_file(path, max_bytes, bytes, &why))
-    throw KitError(path.string() + ": cannot read: " + why);
+    throw KitError(platform::utf8_of(path) + ": cannot read: " + why);
   return bytes;
 }
 

@@ -18,6 +18,7 @@
 #include "kit_error.h"
 #include "pc/quoted.h"
 #include "platform/signals.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ std::filesystem::path resolve(const std::filesystem::path& p,
 // line does not give itself.
 std::vector<std::string> config_arguments(const std::string& file,
                                           const std::vector<std::string>& given) {
-  std::istringstream in(introkit::read_kit_input(file, introkit::max_config_bytes));
+  std::istringstream in(
+      introkit::read_kit_input(platform::path_of(file), introkit::max_config_bytes));
   std::vector<std::string> out;
   std::string line;
   int line_no = 0;
@@ -171,8 +173,8 @@ std::vector<std::string> with_config(std::vector<std::string> args) {
 introkit::BuildOptions build_options(const BuildArgs& a, const CLI::App& build) {
   introkit::BuildOptions o = a.direct;
   std::filesystem::path config_dir;
-  if (!a.config.empty()) config_dir = std::filesystem::path(a.config).parent_path();
-  auto path = [&](const std::string& s) { return resolve(s, config_dir); };
+  if (!a.config.empty()) config_dir = platform::path_of(a.config).parent_path();
+  auto path = [&](const std::string& s) { return resolve(platform::path_of(s), config_dir); };
   o.base = path(a.base), o.picture = path(a.picture), o.font = path(a.font);
   o.glyphs = path(a.glyphs), o.text = path(a.text), o.end_screen = path(a.end_screen);
   o.settings = a.settings.empty() ? data_files::locate("settings.conf") : path(a.settings);
@@ -189,12 +191,12 @@ introkit::BuildOptions build_options(const BuildArgs& a, const CLI::App& build) 
                  build.count("--band-amplitude") || build.count("--band-period");
   if (!a.band.empty()) {
     const bool table = a.band != "straight" && a.band != "slant" && a.band != "wave";
-    o.band = table ? path(a.band).string() : a.band;
+    o.band = table ? platform::utf8_of(path(a.band)) : a.band;
   }
   auto order = [&](const std::string& s) -> std::optional<std::string> {
     if (s.empty()) return std::nullopt;
     if (s == "rows" || s == "spiral" || s == "random" || s == "zero") return s;
-    return path(s).string();
+    return platform::utf8_of(path(s));
   };
   o.dissolve_in = order(a.dissolve_in), o.dissolve_out = order(a.dissolve_out);
   if (build.count("--signature")) o.signature = a.signature;
@@ -213,14 +215,16 @@ int run_build(const introkit::BuildOptions& o, const std::string& out_file) {
   for (const introkit::Advice& a : advice)
     std::cerr << pc::printable_message(introkit::format_advice(a)) << "\n";
   std::string error;
-  if (!intro::write_block_file(out_file, *block, &error)) throw introkit::KitOutputError(error);
+  if (!intro::write_block_file(platform::path_of(out_file), *block, &error))
+    throw introkit::KitOutputError(error);
   return 0;
 }
 
 std::unique_ptr<intro::Block> read_block(const std::string& file) {
   auto block = std::make_unique<intro::Block>();
   std::string error;
-  if (!intro::read_block_file(file, *block, &error)) throw introkit::KitError(error);
+  if (!intro::read_block_file(platform::path_of(file), *block, &error))
+    throw introkit::KitError(error);
   return block;
 }
 
@@ -237,7 +241,7 @@ int run_check(const std::string& file) {
 }
 
 int run_dump(const std::string& file, const std::string& dir) {
-  introkit::dump_block(*read_block(file), dir);
+  introkit::dump_block(*read_block(file), platform::path_of(dir));
   return 0;
 }
 
@@ -246,6 +250,8 @@ int run_dump(const std::string& file, const std::string& dir) {
 int main(int argc, char** argv) {
   // A write past the file-size limit fails where it is made, and is reported.
   platform::ignore_write_signals();
+  platform::Utf8Arguments utf8_args(argc, argv);
+  argc = utf8_args.argc(), argv = utf8_args.argv();
   CLI::App app{"introkit: builds, checks and dumps the intro's content blocks", "introkit"};
   app.allow_windows_style_options(false);  // a word with a slash is a path on every system
   app.require_subcommand(1);

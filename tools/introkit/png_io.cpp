@@ -14,6 +14,7 @@
 #include "pc/dir_files.h"
 #include "pc/input_file.h"
 #include "platform/c_file.h"
+#include "platform/utf8.h"
 
 namespace introkit {
 
@@ -28,7 +29,7 @@ struct FileCloser {
 };
 
 void set_error(std::string* error, const std::filesystem::path& path, const std::string& what) {
-  if (error) *error = path.string() + ": " + what;
+  if (error) *error = platform::utf8_of(path) + ": " + what;
 }
 
 // libpng's complaint, kept for the message; warnings are dropped.
@@ -195,7 +196,7 @@ bool write_indexed_png(const std::filesystem::path& path, const IndexedImage& im
   // at the name as it was.
   const pc::HeldDir dir(path.parent_path());
   pc::NewFile out;
-  if (pc::FileError e = out.create(dir, path.filename().string())) {
+  if (pc::FileError e = out.create(dir, platform::utf8_of(path.filename()))) {
     set_error(error, path, "cannot create: " + e.reason);
     return false;
   }

@@ -5,13 +5,15 @@
 // source is one line "FILE:LINE: what" on standard error and exit code 1; an
 // output that cannot be written is "modc: cannot write FILE: why" and exit
 // code 70, the earlier module left as it was.
-#include <cstdio>
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 #include "pc/dir_files.h"
 #include "pc/input_file.h"
 #include "pc/quoted.h"
 #include "platform/signals.h"
+#include "platform/utf8.h"
 #include "tools/modc/mod_writer.h"
 #include "tools/modc/synth.h"
 #include "tools/modc/tune_source.h"
@@ -38,9 +40,17 @@ void set_timing(modc::Song& song) {
 
 constexpr int exit_write_failed = 70;
 
+// Removes what a failed run may have left at `name`.
+void remove_output(const char* name) {
+  std::error_code ec;
+  std::filesystem::remove(platform::path_of(name), ec);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::Utf8Arguments utf8_args(argc, argv);
+  argc = utf8_args.argc(), argv = utf8_args.argv();
   // A write past the file-size limit fails where it is made, and is reported.
   platform::ignore_write_signals();
   if (argc != 3) {
@@ -48,7 +58,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string text, why;
-  if (!pc::read_input_file(argv[1], max_tune_source_bytes, text, &why)) {
+  if (!pc::read_input_file(platform::path_of(argv[1]), max_tune_source_bytes, text, &why)) {
     std::cerr << "modc: " << pc::printable_message(argv[1]) << ": cannot read: " << why << "\n";
     return 2;
   }
@@ -60,22 +70,23 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> bytes = modc::write_mod(song, samples);
     // Under a temporary name, renamed when whole: a failure leaves the
     // earlier module as it was.
-    if (const std::string why = pc::write_new_file(argv[2], bytes.data(), bytes.size());
+    if (const std::string why =
+            pc::write_new_file(platform::path_of(argv[2]), bytes.data(), bytes.size());
         !why.empty()) {
       std::cerr << "modc: " << pc::printable_message(why) << "\n";
       return exit_write_failed;
     }
   } catch (const std::runtime_error& e) {  // a fault in the source: no module, not a stale one
     std::cerr << "modc: " << pc::printable_message(e.what()) << "\n";
-    std::remove(argv[2]);
+    remove_output(argv[2]);
     return 1;
   } catch (const std::exception& e) {
     std::cerr << "modc: internal error: " << pc::printable_message(e.what()) << "\n";
-    std::remove(argv[2]);
+    remove_output(argv[2]);
     return 70;
   } catch (...) {
     std::cerr << "modc: internal error\n";
-    std::remove(argv[2]);
+    remove_output(argv[2]);
     return 70;
   }
   return 0;

@@ -18,6 +18,7 @@
 #include "art/settings.h"
 #include "art/text_art.h"
 #include "pc/quoted.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ int run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::Utf8Arguments utf8_args(argc, argv);
+  argc = utf8_args.argc(), argv = utf8_args.argv();
   try {
     return run(parse_args(argc, argv));
   } catch (const artfmt::ArtError& e) {

@@ -29,6 +29,7 @@
 #include "pc/renderer.h"
 #include "pc/vga.h"
 #include "platform/signals.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ struct Args {
 };
 
 artfmt::Settings load_settings(const Args& a) {
-  return artfmt::Settings::load(a.settings.empty() ? data_files::locate("settings.conf").string()
-                                                   : a.settings);
+  return artfmt::Settings::load(
+      a.settings.empty() ? platform::utf8_of(data_files::locate("settings.conf")) : a.settings);
 }
 
 [[noreturn]] void usage(const std::string& why) {
@@ -109,7 +110,7 @@ Args parse_args(int argc, char** argv) {
 }
 
 bool has_extension(const std::string& path, const char* ext) {
-  std::string e = std::filesystem::path(path).extension().string();
+  std::string e = platform::utf8_of(platform::path_of(path).extension());
   for (char& c : e) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return e == ext;
 }
@@ -117,7 +118,7 @@ bool has_extension(const std::string& path, const char* ext) {
 // Under a temporary name, renamed when whole: a failure leaves the earlier
 // file as it was, and a link at the name is replaced, not written through.
 void write_file(const std::string& path, const std::string& bytes) {
-  const std::string why = pc::write_new_file(path, bytes.data(), bytes.size());
+  const std::string why = pc::write_new_file(platform::path_of(path), bytes.data(), bytes.size());
   if (!why.empty()) throw OutputError(why);
 }
 
@@ -155,11 +156,12 @@ void write_png(const pc::TextScreen& cells, const std::string& path) {
   vga.set_cursor_type(0x20, 0x00);
   vga.b800().write(0, cells.data(), cells.size());
   std::string error;
-  if (!app::write_png(pc::render(vga, 0), path, &error)) throw OutputError(error);
+  if (!app::write_png(pc::render(vga, 0), platform::path_of(path), &error))
+    throw OutputError(error);
 }
 
 std::string identifier_from(const std::string& path) {
-  std::string s = std::filesystem::path(path).stem().string();
+  std::string s = platform::utf8_of(platform::path_of(path).stem());
   for (char& c : s)
     if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
   if (s.empty() || std::isdigit(static_cast<unsigned char>(s[0]))) s = "screen_" + s;
@@ -194,7 +196,7 @@ int run(const Args& a) {
     options.name = a.name.empty() ? identifier_from(a.out) : a.name;
     options.info = f.info;
     artfmt::ScreenSource base;
-    if (!a.fresh && std::filesystem::exists(a.out)) {
+    if (!a.fresh && std::filesystem::exists(platform::path_of(a.out))) {
       base = artfmt::load_screen(a.out);
       const std::string base_name = base.name;
       if (!a.name.empty()) base.name = a.name;
@@ -209,7 +211,7 @@ int run(const Args& a) {
       options.base = &base;
     } else {
       options.comment =
-          "Imported by screentool from " + std::filesystem::path(a.in).filename().string();
+          "Imported by screentool from " + platform::utf8_of(platform::path_of(a.in).filename());
     }
     write_file(a.out, artfmt::write_screen(f.cells, options));
     return 0;
@@ -222,6 +224,8 @@ int run(const Args& a) {
 int main(int argc, char** argv) {
   // A write past the file-size limit fails where it is made, and is reported.
   platform::ignore_write_signals();
+  platform::Utf8Arguments utf8_args(argc, argv);
+  argc = utf8_args.argc(), argv = utf8_args.argv();
   try {
     return run(parse_args(argc, argv));
   } catch (const ArtError& e) {

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "pc/input_file.h"
+#include "platform/utf8.h"
 #include "png_io.h"
 
 namespace {
@@ -114,7 +115,7 @@ using Bitmap = std::vector<std::string>;
 std::map<std::string, Bitmap> read_font(const std::filesystem::path& path) {
   std::string text, why;
   if (!pc::read_input_file(path, 1 * pc::mib, text, &why)) {
-    std::cerr << path.string() << ": " << why << "\n";
+    std::cerr << platform::utf8_of(path) << ": " << why << "\n";
     std::exit(2);
   }
   std::istringstream in(text);
@@ -131,7 +132,7 @@ std::map<std::string, Bitmap> read_font(const std::filesystem::path& path) {
       continue;
     }
     if (name.empty() || line.size() != 6 || glyphs[name].size() >= 7) {
-      std::cerr << path.string() << ":" << line_no
+      std::cerr << platform::utf8_of(path) << ":" << line_no
                 << ": expected 7 rows of 6 cells after 'glyph NAME'\n";
       std::exit(2);
     }
@@ -403,13 +404,15 @@ void write_font(const std::map<std::string, Bitmap>& font, const std::filesystem
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::Utf8Arguments utf8_args(argc, argv);
+  argc = utf8_args.argc(), argv = utf8_args.argv();
   if (argc != 3) {
     std::cerr << "usage: showgen FONT.txt OUTDIR\n";
     return 2;
   }
-  std::filesystem::path dir = argv[2];
+  std::filesystem::path dir = platform::path_of(argv[2]);
   std::filesystem::create_directories(dir);
-  auto font = read_font(argv[1]);
+  auto font = read_font(platform::path_of(argv[1]));
   make_palette();
   Rng rng{0x5EED1994u};
   draw_sky(rng);
